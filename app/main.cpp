@@ -1,0 +1,25 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "main/FormMain.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/SingleInstance.h"
+
+int main(int argc, char** argv) {
+  Application app(argc, argv);
+  app.setApplicationDisplayName(QStringLiteral("トルヴェルナ簡易設計見積システム"));
+  const QString programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+  SingleInstance guard(programPath);
+  if (!guard.acquired()) return refuseSecondStart(guard);
+  int rc = 0;
+  try {
+    TFormMain form(QFileInfo(programPath).absolutePath());
+    form.FormCreate();
+    guard.listen(&form);
+    form.show();
+    rc = app.exec();
+  } catch (const std::exception& e) {
+    Application::showException(&e);
+  }
+  return rc == 0 ? 0 : rc;
+}

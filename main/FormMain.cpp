@@ -1,0 +1,197 @@
+#include "main/FormMain.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+
+#include "main/steps/Customer.h"
+#include "main/steps/DkFan.h"
+#include "main/steps/ExhaustFan.h"
+#include "main/steps/FanRemoval.h"
+#include "main/steps/House.h"
+#include "main/steps/RoomsFile.h"
+#include "main/steps/SupplyFan.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+const char* const kPageCaptions[11] = {
+    "顧客情報登録", "住宅情報入力", "給気ファン設計", "給気口設計", "ダクト設計", "排気ファン設計",
+    "給気ファン削除", "同時給排型ファン設計", "局所換気部材設計", "各マスタ情報\u3000", "各集計"};
+}
+
+TFormMain::TFormMain(const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), ProgramDir(QDir::cleanPath(programDir)) {
+  FormMain = this;
+  Ui::FormMain::setupUi(this);
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  setFont(font);
+  setFixedSize(1012, 710 + MainMenu1->sizeHint().height());
+  BuildPages();
+  BuildStepRow();
+  StatusBar1->setFixedHeight(19);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(50);
+  Timer1->start();
+
+  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  connect(S2, &QAction::triggered, this, [this] { S2Click(); });
+  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+  connect(R1, &QAction::triggered, this, [this] { R1Click(); });
+  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+  connect(RzButton1, &QPushButton::clicked, this, [this] { RzButton1Click(); });
+
+  Customer = std::make_unique<CustomerStep>(*this);
+  House = std::make_unique<HouseStep>(*this);
+  Rooms = std::make_unique<RoomsFile>(*this);
+  SupplyFans = std::make_unique<SupplyFanStep>(*this);
+  ExhaustFans = std::make_unique<ExhaustFanStep>(*this);
+  FanRemoval = std::make_unique<FanRemovalStep>(*this);
+  DkFans = std::make_unique<DkFanStep>(*this);
+  InstallTableLooks(*this);
+  msg::setParentWindow(this);
+}
+
+TFormMain::~TFormMain() {
+  FormDestroy();
+  msg::setParentWindow(nullptr);
+  if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::BuildPages() {
+  QWidget** sheets[11] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6,
+                          &TabSheet7, &TabSheet8, &TabSheet9, &TabSheet10, &TabSheet11};
+  for (int i = 0; i < 11; ++i) {
+    *sheets[i] = new QWidget;
+    (*sheets[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+  }
+  Ui::CustomerPage::setupUi(TabSheet1);
+  Ui::HousePage::setupUi(TabSheet2);
+  Ui::SupplyFanPage::setupUi(TabSheet3);
+  Ui::SupplyVentPage::setupUi(TabSheet4);
+  Ui::DuctPage::setupUi(TabSheet5);
+  Ui::ExhaustPage::setupUi(TabSheet6);
+  Ui::RemovalPage::setupUi(TabSheet7);
+  Ui::DkPage::setupUi(TabSheet8);
+  Ui::LocalPartsPage::setupUi(TabSheet9);
+  Ui::MasterDataPage::setupUi(TabSheet10);
+  Ui::SummaryPage::setupUi(TabSheet11);
+  for (int i = 0; i < 11; ++i) PageControl1->addPage(*sheets[i], QString::fromUtf8(kPageCaptions[i]));
+  PageControl1->setShowHandler(0, [this] { ShowCustomerStep(false); });
+}
+
+void TFormMain::BuildStepRow() {
+  QFont arrowFont = font();
+  arrowFont.setPixelSize(27);
+  for (int k = 0; k < 8; ++k) {
+    auto* b = new QPushButton(Panel1);
+    b->setObjectName(k < 7 ? QStringLiteral("Button%1").arg(10 + k) : QStringLiteral("Button18"));
+    b->setGeometry(12 + 128 * k, 24, 89, 25);
+    b->hide();
+    StepButtons[k] = b;
+    connect(b, &QPushButton::clicked, this, [this, b] { GoToStep(b->text()); });
+    if (k < 7) {
+      auto* l = new QLabel(QStringLiteral("→"), Panel1);
+      l->setObjectName(k < 6 ? QStringLiteral("Label%1").arg(30 + k) : QStringLiteral("Label42"));
+      l->setFont(arrowFont);
+      l->setGeometry(108 + 128 * k, 16, 27, 36);
+      l->hide();
+      StepArrows[k] = l;
+    }
+  }
+  Button10 = StepButtons[0]; Button11 = StepButtons[1]; Button12 = StepButtons[2]; Button13 = StepButtons[3];
+  Button14 = StepButtons[4]; Button15 = StepButtons[5]; Button16 = StepButtons[6]; Button18 = StepButtons[7];
+  Label30 = StepArrows[0]; Label31 = StepArrows[1]; Label32 = StepArrows[2]; Label33 = StepArrows[3];
+  Label34 = StepArrows[4]; Label35 = StepArrows[5]; Label42 = StepArrows[6];
+}
+
+QString TFormMain::SettingsPath() const { return ProgramDir + QStringLiteral("/Tolvernaxis.ini"); }
+
+void TFormMain::FormCreate() {
+  try {
+    // 1. the string lists are members and exist already.
+    LoadSettings(SettingsPath());  // 2
+    // 3. busy window and energy window: created by their own modules when they exist.
+    ExcelColumnLetters.clear();  // 4
+    ExcelColumnLetters << QStringLiteral(" ");
+    for (char c = 'A'; c <= 'Y'; ++c) ExcelColumnLetters << QString(QChar(c));
+    for (char c = 'A'; c <= 'N'; ++c) ExcelColumnLetters << QStringLiteral("A") + QChar(c);
+    QStringList rates;  // 5
+    for (double r : NeedAirCount) rates << numtext::general(r);
+    ComboBox2->setItems(rates);
+    AdvStringGrid2->mergeCells(0, 0, 1, 2);  // 6
+    for (int c = 0; c <= 5; ++c) AdvStringGrid5->mergeCells(c, 0, 1, 2);
+    AdvStringGrid5->mergeCells(6, 0, 2, 1);
+    for (int i = 1; i < 11; ++i) PageControl1->setTabVisible(i, false);  // 7
+    SupplyFanRemoved = false;  // 8
+    Edit1->clear();  // 9
+    Edit2->clear();
+    Edit3->clear();
+    ComboBox1->setItemIndex(-1);
+    ComboBox2->setItemIndex(-1);
+    ComboBox3->setItemIndex(-1);
+    RadioButton1->setCheckedSilently(true);  // 10
+    RadioButton3->setCheckedSilently(true);
+    LoadMasterTables();  // 11
+  } catch (const std::exception& e) {
+    Application::showException(&e);
+  }
+}
+
+void TFormMain::FormActivate() {
+  ListBox1->clear();
+  for (const QString& line : MasterMemo) ListBox1->addItem(line);
+  ComboBox1->setItemIndex(FrequencyFlag);
+  // The item whose own text reads back equal to the confirmed rate: the items keep the rates of the start.
+  for (int i = 0; i < ComboBox2->count(); ++i) {
+    double v = 0;
+    if (numtext::tryParse(ComboBox2->itemText(i), v) && v == Ventilation) ComboBox2->setItemIndex(i);
+  }
+  ComboBox3->setItemIndex(PlanTypeFlag);
+  if (FanSwitch) RadioButton2->setCheckedSilently(true); else RadioButton1->setCheckedSilently(true);
+  if (FanUpType != 0) RadioButton4->setCheckedSilently(true); else RadioButton3->setCheckedSilently(true);
+}
+
+bool TFormMain::FormCloseQuery() {
+  if (msg::box(QStringLiteral("終了してもよろしいですか？"), QStringLiteral("確認"), msg::Buttons::OkCancel,
+               msg::Icon::Question) != msg::Answer::Ok)
+    return false;
+  SaveSettings(SettingsPath());
+  return true;
+}
+
+void TFormMain::FormDestroy() {
+  // The busy and energy windows are children of this window and go with it.
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+  bool ok = false;
+  try {
+    ok = FormCloseQuery();
+  } catch (const std::exception& ex) {
+    Application::showException(&ex);
+  }
+  if (ok) e->accept(); else e->ignore();
+}
+
+void TFormMain::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!activatedOnce_) {
+    activatedOnce_ = true;
+    FormActivate();
+  }
+}
+
+void TFormMain::Exit1Click() { close(); }
+
+void TFormMain::RzButton1Click() {}
+
+void TFormMain::S2Click() {}
+void TFormMain::N1Click() {}
+void TFormMain::R1Click() {}
+void TFormMain::About1Click() {}

@@ -1,0 +1,158 @@
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "main/DesignState.h"
+#include "ui_CustomerPage.h"
+#include "ui_DkPage.h"
+#include "ui_DuctPage.h"
+#include "ui_ExhaustPage.h"
+#include "ui_FormMain.h"
+#include "ui_HousePage.h"
+#include "ui_LocalPartsPage.h"
+#include "ui_MasterDataPage.h"
+#include "ui_RemovalPage.h"
+#include "ui_SummaryPage.h"
+#include "ui_SupplyFanPage.h"
+#include "ui_SupplyVentPage.h"
+
+class XlsWorkbook;
+class CustomerStep;
+class HouseStep;
+class RoomsFile;
+class SupplyFanStep;
+class ExhaustFanStep;
+class FanRemovalStep;
+class DkFanStep;
+
+// Design stages, in page order.
+enum Stage : int32_t {
+  StageCustomer = 0, StageHouse, StageSupplyFan, StageSupplyVent, StageDuct,
+  StageExhaustFan, StageFanRemoval, StageDkFan, StageLocalParts
+};
+
+// The main window: owns the design state, every design table (as widgets of its pages) and the step flow.
+// Its state and components are public on purpose: the dialogs, steps and outputs read and write them directly.
+class TFormMain : public QMainWindow,
+                  public DesignState,
+                  public Ui::FormMain,
+                  public Ui::CustomerPage,
+                  public Ui::HousePage,
+                  public Ui::SupplyFanPage,
+                  public Ui::SupplyVentPage,
+                  public Ui::DuctPage,
+                  public Ui::ExhaustPage,
+                  public Ui::RemovalPage,
+                  public Ui::DkPage,
+                  public Ui::LocalPartsPage,
+                  public Ui::MasterDataPage,
+                  public Ui::SummaryPage {
+  Q_OBJECT
+ public:
+  // programDir: the program's folder (settings file, master data, templates); tests give their own.
+  explicit TFormMain(const QString& programDir, QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // ---- life cycle ----
+  void FormCreate();
+  // Runs at the first showing and again after every modal dialog and the energy window return
+  // (message boxes do not count: they must not undo a choice the user just confirmed).
+  void FormActivate();
+  bool FormCloseQuery();  // true: the window may close
+  void FormDestroy();
+
+  // ---- menu ----
+  void Exit1Click();
+  void S2Click();
+  void N1Click();
+  void R1Click();
+  void About1Click();
+  void RzButton1Click();
+
+  // ---- settings file ----
+  QString SettingsPath() const;
+  void LoadSettings(const QString& path);
+  void SaveSettings(const QString& path);
+
+  // ---- master workbook ----
+  void LoadMasterTables();
+  void ReloadRoomMaster();  // from the workbook in memory
+  std::shared_ptr<XlsWorkbook> MasterWorkbook;  // the loaded master workbook (null when unreadable)
+
+  // ---- step flow ----
+  void ShowCustomerStep(bool reset);
+  void ShowHouseStep(bool reset);
+  void ShowSupplyFanStep(bool reset);
+  void ShowSupplyVentStep(bool reset);
+  void ShowDuctStep(bool reset);
+  void ShowExhaustFanStep(bool reset);
+  void ShowFanRemovalStep(bool reset);
+  void ShowDkFanStep(bool reset);
+  void ShowLocalPartsStep(bool reset);
+  void GoToStep(const QString& historyName);
+  void TruncateStepHistory(const QString& historyName);
+  void UpdateStepButtons();
+  void HideCurrentPage();
+  // Asks the re-design question for the step of that history name; true on Yes.
+  bool AskRedesign(const QString& stepName);
+  // Empties the tables of every step after `stage`, by each table's own rule.
+  void EmptyTablesAfter(int32_t stage);
+  void Button10Click();
+  void Button11Click();
+  void Button12Click();
+  void Button13Click();
+  void Button14Click();
+  void Button15Click();
+  void Button16Click();
+  void Button18Click();
+
+  // ---- shared helpers ----
+  static QString RoundToText(int32_t mode, int32_t digits, double value);
+  static QString ToHalfWidth(const QString& text);
+  void AddPriceExcludedItem(int32_t kind, const QString& name);
+
+  // Operations of later steps that the flow calls; a step installs its own.
+  std::function<void()> FinishDesign;  // local-parts question, then the estimate
+
+  // ---- components made in code ----
+  QWidget* TabSheet1 = nullptr; QWidget* TabSheet2 = nullptr; QWidget* TabSheet3 = nullptr;
+  QWidget* TabSheet4 = nullptr; QWidget* TabSheet5 = nullptr; QWidget* TabSheet6 = nullptr;
+  QWidget* TabSheet7 = nullptr; QWidget* TabSheet8 = nullptr; QWidget* TabSheet9 = nullptr;
+  QWidget* TabSheet10 = nullptr; QWidget* TabSheet11 = nullptr;
+  std::array<QPushButton*, 8> StepButtons{};  // Button10 .. Button16, Button18
+  std::array<QLabel*, 7> StepArrows{};        // Label30 .. Label35, Label42
+  QPushButton *Button10, *Button11, *Button12, *Button13, *Button14, *Button15, *Button16, *Button18;
+  QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35, *Label42;
+  QTimer* Timer1 = nullptr;
+
+  // ---- the steps ----
+  std::unique_ptr<CustomerStep> Customer;
+  std::unique_ptr<HouseStep> House;
+  std::unique_ptr<RoomsFile> Rooms;
+  std::unique_ptr<SupplyFanStep> SupplyFans;
+  std::unique_ptr<ExhaustFanStep> ExhaustFans;
+  std::unique_ptr<FanRemovalStep> FanRemoval;
+  std::unique_ptr<DkFanStep> DkFans;
+
+  const QString ProgramDir;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void BuildPages();
+  void BuildStepRow();
+  bool activatedOnce_ = false;
+};
+
+// Installs the look rules of the design tables.
+void InstallTableLooks(TFormMain& f);
+
+// The one main window of the run (null before it exists).
+extern TFormMain* FormMain;

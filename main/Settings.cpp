@@ -1,0 +1,49 @@
+#include "main/FormMain.h"
+#include "platform/IniFile.h"
+
+namespace {
+const QString kCustomer = QStringLiteral("Customer");
+const QString kSetUp = QStringLiteral("SetUp");
+}
+
+void TFormMain::LoadSettings(const QString& path) {
+  IniFile ini(path);
+  FrequencyFlag = ini.readInteger(kCustomer, QStringLiteral("FrequencyFlag"), 0);
+  Ventilation = ini.readFloat(kCustomer, QStringLiteral("Ventilation"), 0);
+  PlanTypeFlag = ini.readInteger(kCustomer, QStringLiteral("PlanTypeFlag"), 0);
+  FanSwitch = ini.readBool(kCustomer, QStringLiteral("FanSwitch"), true);
+  FanUpType = ini.readInteger(kCustomer, QStringLiteral("FanUpType"), 0);
+
+  AutoInputFlag = ini.readBool(kSetUp, QStringLiteral("AutoInputFlag"), true);
+  AutoPrintSaveFlag = ini.readBool(kSetUp, QStringLiteral("AutoPrintSaveFlag"), true);
+  MasterDirectory = ini.readString(kSetUp, QStringLiteral("MasterDirectory"), QString());
+  if (MasterDirectory.isEmpty())
+    MasterDirectory = ProgramDir + QStringLiteral("/MasterData/Tolvernaxis_Master.xls");
+  PrintFileDirectory = ini.readString(kSetUp, QStringLiteral("PrintFileDirectory"), QString());
+  if (PrintFileDirectory.isEmpty()) PrintFileDirectory = ProgramDir + QStringLiteral("/印刷用雛形ファイル");
+  AirPocketFlag = ini.readInteger(kSetUp, QStringLiteral("AirPocketFlag"), 1);
+  MasterPassword = ini.readString(kSetUp, QStringLiteral("MasterPassword"), QStringLiteral("qzv"));
+  ElectricPrice = ini.readInteger(kSetUp, QStringLiteral("ElectricPrice"), 27);
+  for (int i = 0; i < 4; ++i) NeedAirCount[i] = ini.readFloat(kSetUp, QStringLiteral("NeedAirCount%1").arg(i), 0);
+  for (int i = 0; i < 5; ++i) MasterMemo[i] = ini.readString(kSetUp, QStringLiteral("MasterMemo%1").arg(i), QString());
+}
+
+void TFormMain::SaveSettings(const QString& path) {
+  IniFile ini(path);
+  ini.writeInteger(kCustomer, QStringLiteral("FrequencyFlag"), FrequencyFlag);
+  ini.writeFloat(kCustomer, QStringLiteral("Ventilation"), Ventilation);
+  ini.writeInteger(kCustomer, QStringLiteral("PlanTypeFlag"), PlanTypeFlag);
+  ini.writeBool(kCustomer, QStringLiteral("FanSwitch"), FanSwitch);
+  ini.writeInteger(kCustomer, QStringLiteral("FanUpType"), FanUpType);
+
+  ini.writeBool(kSetUp, QStringLiteral("AutoInputFlag"), AutoInputFlag);
+  ini.writeBool(kSetUp, QStringLiteral("AutoPrintSaveFlag"), AutoPrintSaveFlag);
+  ini.writeString(kSetUp, QStringLiteral("MasterDirectory"), MasterDirectory);
+  ini.writeString(kSetUp, QStringLiteral("PrintFileDirectory"), PrintFileDirectory);
+  ini.writeInteger(kSetUp, QStringLiteral("AirPocketFlag"), AirPocketFlag);
+  ini.writeString(kSetUp, QStringLiteral("MasterPassword"), MasterPassword);
+  ini.writeInteger(kSetUp, QStringLiteral("ElectricPrice"), ElectricPrice);
+  for (int i = 0; i < 4; ++i) ini.writeFloat(kSetUp, QStringLiteral("NeedAirCount%1").arg(i), NeedAirCount[i]);
+  for (int i = 0; i < 5; ++i) ini.writeString(kSetUp, QStringLiteral("MasterMemo%1").arg(i), MasterMemo[i]);
+  ini.save();
+}

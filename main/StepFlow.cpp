@@ -1,0 +1,142 @@
+#include "main/FormMain.h"
+#include "main/steps/Customer.h"
+#include "main/steps/DkFan.h"
+#include "main/steps/ExhaustFan.h"
+#include "main/steps/FanRemoval.h"
+#include "main/steps/House.h"
+#include "main/steps/SupplyFan.h"
+#include "platform/Messages.h"
+
+int IndexOfText(const QStringList& list, const QString& text) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+namespace {
+const char* const kStepNames[9] = {"顧客情報", "住宅情報", "給気ファン設計", "給気口設計", "ダクト設計",
+                                   "排気ファン設計", "給気ファン削除", "DKファン設計", "局所換気部材"};
+}
+
+void TFormMain::ShowCustomerStep(bool reset) {
+  PageControl1->setTabVisible(0, true);
+  if (reset) DesignStage = StageCustomer;
+}
+
+void TFormMain::ShowHouseStep(bool reset) {
+  if (reset) DesignStage = StageHouse;
+  PageControl1->setTabVisible(1, true);
+}
+
+void TFormMain::ShowSupplyFanStep(bool reset) {
+  if (reset) DesignStage = StageSupplyFan;
+  SupplyFans->Show(reset);
+  PageControl1->setTabVisible(2, true);
+}
+
+void TFormMain::ShowSupplyVentStep(bool reset) {
+  if (reset) DesignStage = StageSupplyVent;
+  PageControl1->setTabVisible(3, true);
+}
+
+void TFormMain::ShowDuctStep(bool reset) {
+  if (reset) DesignStage = StageDuct;
+  PageControl1->setTabVisible(4, true);
+}
+
+void TFormMain::ShowExhaustFanStep(bool reset) {
+  if (reset) DesignStage = StageExhaustFan;
+  ExhaustFans->Show(reset);
+  PageControl1->setTabVisible(5, true);
+}
+
+void TFormMain::ShowFanRemovalStep(bool reset) {
+  if (reset) DesignStage = StageFanRemoval;
+  FanRemoval->Show(reset);
+  PageControl1->setTabVisible(6, true);
+}
+
+void TFormMain::ShowDkFanStep(bool reset) {
+  if (reset) DesignStage = StageDkFan;
+  DkFans->Show(reset);
+  PageControl1->setTabVisible(7, true);
+}
+
+void TFormMain::ShowLocalPartsStep(bool reset) {
+  if (reset) DesignStage = StageLocalParts;
+  PageControl1->setTabVisible(8, true);
+}
+
+void TFormMain::HideCurrentPage() {
+  for (int i = 0; i < 9; ++i) PageControl1->setTabVisible(i, false);
+}
+
+void TFormMain::GoToStep(const QString& historyName) {
+  HideCurrentPage();
+  int step = -1;
+  for (int i = 0; i < 9; ++i)
+    if (historyName == QString::fromUtf8(kStepNames[i])) step = i;
+  switch (step) {
+    case StageCustomer: ShowCustomerStep(false); break;
+    case StageHouse: ShowHouseStep(false); break;
+    case StageSupplyFan: ShowSupplyFanStep(false); break;
+    case StageSupplyVent: ShowSupplyVentStep(false); break;
+    case StageDuct: ShowDuctStep(false); break;
+    case StageExhaustFan: ShowExhaustFanStep(false); break;
+    case StageFanRemoval: ShowFanRemovalStep(false); break;
+    case StageDkFan: ShowDkFanStep(false); break;
+    case StageLocalParts: ShowLocalPartsStep(false); break;
+    default: break;
+  }
+}
+
+void TFormMain::TruncateStepHistory(const QString& historyName) {
+  const int i = IndexOfText(StepHistory, historyName);
+  if (i < 0) StepHistory.clear();
+  else StepHistory = StepHistory.mid(0, i + 1);
+}
+
+void TFormMain::UpdateStepButtons() {
+  const int n = static_cast<int>(StepHistory.size());
+  if (n == 0) return;
+  for (int i = 0; i < n && i < 8; ++i) {
+    StepButtons[i]->setText(StepHistory[i]);
+    StepButtons[i]->setVisible(true);
+    if (i >= 1) StepArrows[i - 1]->setVisible(true);
+  }
+  for (int i = n; i < 8; ++i) StepButtons[i]->setVisible(false);
+  for (int i = std::max(n - 1, 0); i < 7; ++i) StepArrows[i]->setVisible(false);
+}
+
+bool TFormMain::AskRedesign(const QString& s) {
+  const QString text = QStringLiteral("設計済みのデータを変更する場合、") + s +
+                       QStringLiteral("から再設計する必要があります。\n再設計を行う場合、") + s +
+                       QStringLiteral("以降に入力したデータがすべてクリアされます。\n再設計を行ってもよろしいですか?");
+  return msg::box(text, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes;
+}
+
+void TFormMain::EmptyTablesAfter(int32_t stage) {
+  if (stage < StageSupplyFan) AdvStringGrid5->clearRowsFrom(2);
+  if (stage < StageSupplyVent) AdvStringGrid6->clearRowsFrom(1);
+  if (stage < StageDuct) {
+    AdvStringGrid8->clearRowsFrom(1);
+    AdvStringGrid34->clearRowsFrom(1);
+    AdvStringGrid34->setRowCount(2);
+  }
+  if (stage < StageExhaustFan) AdvStringGrid10->clearRowsFrom(3);
+  if (stage < StageFanRemoval) AdvStringGrid11->clearRowsFrom(1);
+  if (stage < StageDkFan) AdvStringGrid12->clearRowsFrom(1);
+  if (stage < StageLocalParts) {
+    AdvStringGrid13->clearCells(1, 1, AdvStringGrid13->colCount() - 1, AdvStringGrid13->rowCount() - 1);
+    AdvStringGrid14->clearCells(1, 1, AdvStringGrid14->colCount() - 1, AdvStringGrid14->rowCount() - 1);
+  }
+}
+
+void TFormMain::Button10Click() { GoToStep(Button10->text()); }
+void TFormMain::Button11Click() { GoToStep(Button11->text()); }
+void TFormMain::Button12Click() { GoToStep(Button12->text()); }
+void TFormMain::Button13Click() { GoToStep(Button13->text()); }
+void TFormMain::Button14Click() { GoToStep(Button14->text()); }
+void TFormMain::Button15Click() { GoToStep(Button15->text()); }
+void TFormMain::Button16Click() { GoToStep(Button16->text()); }
+void TFormMain::Button18Click() { GoToStep(Button18->text()); }

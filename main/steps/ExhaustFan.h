@@ -1,0 +1,13 @@
+#pragma once
+
+class TFormMain;
+
+class ExhaustFanStep {
+ public:
+  explicit ExhaustFanStep(TFormMain& form);
+  // Builds the page from the earlier steps when reset is true; shows it as it is otherwise.
+  void Show(bool reset);
+
+ private:
+  TFormMain& f;
+};

@@ -1,0 +1,149 @@
+#include "main/steps/RoomsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "main/FormMain.h"
+#include "platform/Messages.h"
+
+namespace {
+constexpr int kCols = 8;
+constexpr int kRows = 60;
+const QString kFilter = QStringLiteral("csv files (*.csv *.CSV)");
+
+QString field(const QString& t) {
+  if (t.isEmpty()) return QStringLiteral("\"\"");
+  if (t.contains(QLatin1Char('"')) || t.contains(QLatin1Char(','))) {
+    QString q = t;
+    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QStringLiteral("\"") + q + QStringLiteral("\"");
+  }
+  return t;
+}
+
+// Plan 3 hides the target and DK columns; the file always carries all eight.
+struct ShowHiddenColumns {
+  TFormMain& f;
+  bool plan3;
+  explicit ShowHiddenColumns(TFormMain& form) : f(form), plan3(form.PlanTypeFlag == 3) {
+    f.AdvStringGrid3->beginUpdate();
+    if (plan3) { f.AdvStringGrid3->setColHidden(5, false); f.AdvStringGrid3->setColHidden(7, false); }
+  }
+  ~ShowHiddenColumns() {
+    if (plan3) { f.AdvStringGrid3->setColHidden(5, true); f.AdvStringGrid3->setColHidden(7, true); }
+    f.AdvStringGrid3->endUpdate();
+  }
+};
+}  // namespace
+
+RoomsFile::RoomsFile(TFormMain& form) : f(form) {
+  QObject::connect(f.Button19, &QPushButton::clicked, &f, [this] { Button19Click(); });
+  QObject::connect(f.Button20, &QPushButton::clicked, &f, [this] { Button20Click(); });
+}
+
+QString RoomsFile::Folder() const { return f.ProgramDir + QStringLiteral("/居室設計履歴"); }
+
+QString RoomsFile::WithCsvExtension(const QString& chosen) {
+  if (chosen.contains(QStringLiteral(".csv")) || chosen.contains(QStringLiteral(".CSV"))) return chosen;
+  return chosen + QStringLiteral(".csv");
+}
+
+QByteArray RoomsFile::Encode(const std::vector<QStringList>& lines) {
+  QByteArray out("\xEF\xBB\xBF");
+  for (const QStringList& line : lines) {
+    QStringList fields;
+    for (const QString& t : line) fields << field(t);
+    out += fields.join(QLatin1Char(',')).toUtf8();
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::vector<QStringList> RoomsFile::Decode(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  std::vector<QStringList> lines;
+  QStringList fields;
+  QString cur;
+  bool quoted = false, any = false;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == QLatin1Char('"')) {
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) { cur += c; ++i; }
+        else quoted = false;
+      } else {
+        cur += c;
+      }
+      continue;
+    }
+    if (c == QLatin1Char('"')) { quoted = true; any = true; }
+    else if (c == QLatin1Char(',')) { fields << cur; cur.clear(); any = true; }
+    else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+      fields << cur;
+      lines.push_back(fields);
+      fields.clear();
+      cur.clear();
+      any = false;
+    } else { cur += c; any = true; }
+  }
+  if (any || !cur.isEmpty() || !fields.isEmpty()) { fields << cur; lines.push_back(fields); }
+  return lines;
+}
+
+void RoomsFile::Button19Click() {
+  const QString chosen = msg::saveFile(QStringLiteral("ファイルを保存する"), Folder(), kFilter);
+  if (chosen.isEmpty()) return;
+  const QString path = WithCsvExtension(chosen);
+  if (QFileInfo::exists(path) &&
+      msg::box(QStringLiteral("同じファイルがありますが、上書きしてもよろしいですか？"), QStringLiteral("確認"),
+               msg::Buttons::OkCancel, msg::Icon::Question) != msg::Answer::Ok)
+    return;
+  std::vector<QStringList> lines;
+  {
+    ShowHiddenColumns shown(f);
+    TextGrid* staging = f.AdvStringGrid24;
+    staging->clearRowsFrom(0);
+    staging->setColCount(kCols);
+    staging->setRowCount(kRows);
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) staging->setCell(c, r, f.AdvStringGrid3->cell(c, r));
+    for (int r = 0; r < kRows; ++r) {
+      QStringList line;
+      for (int c = 0; c < kCols; ++c) line << staging->cell(c, r);
+      lines.push_back(line);
+    }
+  }
+  // A temporary file renamed into place: a failed write never leaves half a file behind.
+  QSaveFile out(path);
+  const QByteArray bytes = Encode(lines);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    throw std::runtime_error(QStringLiteral("ファイルを保存できませんでした: %1 (%2)")
+                                 .arg(path, out.errorString()).toStdString());
+}
+
+void RoomsFile::Button20Click() {
+  const QString path = msg::openFile(QStringLiteral("ファイルを開く"), Folder(), kFilter);
+  if (path.isEmpty()) return;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly))
+    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)").arg(path, in.errorString()).toStdString());
+  const QByteArray bytes = in.readAll();
+  if (bytes.isEmpty() || bytes == QByteArray("\xEF\xBB\xBF"))
+    throw std::runtime_error(QStringLiteral("ファイルが空です: %1").arg(path).toStdString());
+  std::vector<QStringList> lines = Decode(bytes);
+  if (lines.size() > static_cast<size_t>(kRows)) lines.resize(kRows);
+  TextGrid* staging = f.AdvStringGrid24;
+  staging->clearRowsFrom(0);
+  staging->setColCount(kCols);
+  staging->setRowCount(static_cast<int>(lines.size()));
+  for (int r = 0; r < static_cast<int>(lines.size()); ++r)
+    for (int c = 0; c < kCols && c < lines[r].size(); ++c) staging->setCell(c, r, lines[r][c]);
+  ShowHiddenColumns shown(f);
+  // Rows the file does not reach keep what they hold.
+  for (int r = 1; r < staging->rowCount(); ++r)
+    for (int c = 0; c < kCols && c < lines[r].size(); ++c) f.AdvStringGrid3->setCell(c, r, staging->cell(c, r));
+}

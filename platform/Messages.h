@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// Message boxes and file dialogs of the whole program go through one service, so tests can script them.
+namespace msg {
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Icon { None, Question, Information, Warning, Stop };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// The system's message box: text ("\n" breaks lines), caption "確認" / "エラー" / "警告", buttons, icon.
+Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon);
+// The plain box: OK only, no icon, the application's title as caption.
+void plain(const QString& text);
+// File dialogs: the chosen path, or the empty text when cancelled. filter e.g. "CSV (*.csv *.CSV)".
+QString openFile(const QString& title, const QString& startDir, const QString& filter);
+QString saveFile(const QString& title, const QString& startDir, const QString& filter);
+
+// One box as it was shown.
+struct Shown {
+  enum Kind { Box, Plain, OpenFile, SaveFile } kind = Box;
+  QString text;     // message text, or the dialog title
+  QString caption;  // box caption, or the dialog start folder
+  Buttons buttons = Buttons::Ok;
+  Icon icon = Icon::None;
+};
+
+// The interface behind the functions above.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual Answer box(const QString& text, const QString& caption, Buttons, Icon) = 0;
+  virtual void plain(const QString& text) = 0;
+  virtual QString openFile(const QString& title, const QString& startDir, const QString& filter) = 0;
+  virtual QString saveFile(const QString& title, const QString& startDir, const QString& filter) = 0;
+};
+
+// Installs a service (the real one is used when none is installed); returns the previous one.
+Service* install(Service* service);
+// The parent window of the real boxes (the main window once it exists).
+void setParentWindow(QWidget* parent);
+
+// Test double: answers in the order queued and records every box. A box or dialog with no queued
+// answer fails the running test (gtest ADD_FAILURE through the failure hook) and answers Cancel/No/empty.
+class Script : public Service {
+ public:
+  Script();   // installs itself
+  ~Script();  // restores the previous service
+  Script& answer(Answer a);          // next box's answer
+  Script& file(const QString& path);  // next file dialog's path ("" = cancelled)
+  std::vector<Shown> shown;
+  // Boxes whose answer does not matter (OK-only boxes) need no queued answer when this is true.
+  bool autoOk = true;
+  Answer box(const QString& text, const QString& caption, Buttons, Icon) override;
+  void plain(const QString& text) override;
+  QString openFile(const QString& title, const QString& startDir, const QString& filter) override;
+  QString saveFile(const QString& title, const QString& startDir, const QString& filter) override;
+  // Texts of every box shown, in order.
+  QStringList texts() const;
+  // Called when a box has no scripted answer; tests set it to fail (defaults to a stderr line + abort-free).
+  static void (*onUnscripted)(const QString& what);
+
+ private:
+  std::deque<Answer> answers_;
+  std::deque<QString> files_;
+  Service* previous_ = nullptr;
+};
+
+}  // namespace msg

@@ -1,0 +1,116 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+#include <optional>
+
+class TextGridModel;
+
+// The design table: every cell holds a text, addressed (column, row); row 0 is the header and a grid may
+// have more fixed rows. Reading outside the grid gives "". Changes made by code fire no callback; the
+// callbacks below run only for a user's edits, clicks and ticks.
+class TextGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit TextGrid(QWidget* parent = nullptr);
+  ~TextGrid() override;
+
+  // ---- shape (changing a count keeps the data that still fits) ----
+  int colCount() const;
+  void setColCount(int n);
+  int rowCount() const;
+  void setRowCount(int n);
+  int fixedRows() const;
+  void setFixedRows(int n);  // header rows, drawn as headers and never edited
+  int fixedCols() const;
+  void setFixedCols(int n);
+
+  // ---- cells ----
+  QString cell(int col, int row) const;               // "" outside the grid
+  void setCell(int col, int row, const QString& text);  // ignored outside the grid
+  void clearCells(int fromCol, int fromRow, int toCol, int toRow);  // inclusive corners, clipped
+  void clearRowsFrom(int fromRow);                     // every column of rows fromRow..last
+  void removeRow(int row);                             // rows below move up; the row count drops by one
+  void insertRow(int row);                             // an empty row at row; the row count grows by one
+  QStringList rowTexts(int row) const;
+  QStringList colTexts(int col) const;
+
+  // ---- columns and rows (hidden and zero-width columns keep their data) ----
+  void setColWidth(int col, int px);
+  int colWidth(int col) const;
+  void setColHidden(int col, bool hidden);
+  bool isColHidden(int col) const;
+  void setRowHeightPx(int row, int px);
+  void setDefaultRowHeight(int px);
+  void setStretchCol(int col);  // column that takes the spare width (-1: none)
+
+  // ---- merged cells ----
+  void mergeCells(int col, int row, int cols, int rows);
+  void splitAllCells();
+  bool isMergedOrigin(int col, int row) const;
+
+  // ---- look ----
+  struct Look {
+    std::optional<QColor> background;
+    std::optional<QColor> fontColor;
+    std::optional<Qt::Alignment> alignment;
+    std::optional<int> fontSize;  // pixels
+    bool bold = false;
+    bool wrap = false;
+  };
+  // Per-cell overrides set by code.
+  void setCellColor(int col, int row, const QColor& c);
+  void setCellFontColor(int col, int row, const QColor& c);
+  void setCellAlignment(int col, int row, Qt::Alignment a);
+  void setCellFontSize(int col, int row, int px);
+  void setCellBold(int col, int row, bool bold);
+  void setHeaderWordWrap(bool wrap);
+  // A rule consulted for every cell drawn (after the per-cell overrides), e.g. the table look of the design.
+  std::function<void(int col, int row, const QString& text, Look& look)> lookRule;
+  Look lookOf(int col, int row) const;  // what would be drawn: overrides then rule
+
+  // ---- check boxes (in chosen cells; a row may have none) ----
+  void addCheckBox(int col, int row, bool checked = false);
+  void removeCheckBox(int col, int row);
+  bool hasCheckBox(int col, int row) const;
+  bool isChecked(int col, int row) const;  // false without a check box
+  void setChecked(int col, int row, bool checked);
+
+  // ---- drawing suspension ----
+  void beginUpdate();
+  void endUpdate();
+
+  // ---- current cell ----
+  int curCol() const;
+  int curRow() const;
+  void setCurrentCell(int col, int row);
+
+  // ---- editing ----
+  enum class Editor { None, Text, Numeric, DropDownEdit, DropDownList };
+  std::function<bool(int col, int row)> canEdit;              // default: data cells editable
+  std::function<Editor(int col, int row)> editorKind;          // default: Text
+  std::function<QStringList(int col, int row)> listItems;      // built each time a drop-down opens
+  // Runs with the new text already in the cell; may rewrite `text`; false refuses (the old text returns).
+  std::function<bool(int col, int row, QString& text)> validate;
+  std::function<void(int col, int row)> onCellChanged;  // after a user's edit was taken
+  std::function<void(int col, int row)> onEditDone;     // after an editor closed
+  std::function<void(int col, int row)> onClick;        // a user's click on a cell
+  std::function<void(int col, int row, bool checked)> onCheckClick;
+  std::function<bool(int col, int row, int key)> onEditorKey;  // a key in an open editor; true consumes it
+
+  // The same roads a user's actions take, for tests and for code that acts for the user.
+  // Returns whether the edit was taken (false when the cell can't be edited or validate refused).
+  bool userEdit(int col, int row, const QString& text);
+  void userClick(int col, int row);
+  void userToggle(int col, int row);
+  QStringList editorItems(int col, int row);  // what the drop-down would offer now
+  // Width the drop-down list opens with: widest item in the window's font + 6 px.
+  int dropDownListWidth(const QStringList& items) const;
+
+ private:
+  friend class TextGridDelegate;
+  TextGridModel* model_;
+  int updateDepth_ = 0;
+};

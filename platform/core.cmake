@@ -1,0 +1,8 @@
+add_library(tv_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/NumText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ErrorDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
+)
+target_link_libraries(tv_core PUBLIC Qt6::Widgets)

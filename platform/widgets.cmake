@@ -1,0 +1,6 @@
+add_library(tv_widgets STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/TextGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChoiceControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageControl.cpp
+)
+target_link_libraries(tv_widgets PUBLIC tv_core Qt6::Widgets)

@@ -1,0 +1,4 @@
+add_library(tv_xls STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/XlsReader.cpp
+)
+target_link_libraries(tv_xls PUBLIC tv_core PkgConfig::FREEXL)
