@@ -6,6 +6,7 @@
 
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
+#include "main/steps/ExhaustBalance.h"
 #include "main/steps/ExhaustFan.h"
 #include "main/steps/FanRemoval.h"
 #include "main/steps/House.h"
@@ -51,6 +52,7 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   Rooms = std::make_unique<RoomsFile>(*this);
   SupplyFans = std::make_unique<SupplyFanStep>(*this);
   ExhaustFans = std::make_unique<ExhaustFanStep>(*this);
+  Balance = std::make_unique<ExhaustBalance>(*this);
   FanRemoval = std::make_unique<FanRemovalStep>(*this);
   DkFans = std::make_unique<DkFanStep>(*this);
   InstallTableLooks(*this);

@@ -27,6 +27,7 @@ class HouseStep;
 class RoomsFile;
 class SupplyFanStep;
 class ExhaustFanStep;
+class ExhaustBalance;
 class FanRemovalStep;
 class DkFanStep;
 
@@ -116,8 +117,11 @@ class TFormMain : public QMainWindow,
   static QString ToHalfWidth(const QString& text);
   void AddPriceExcludedItem(int32_t kind, const QString& name);
 
-  // Operations of later steps that the flow calls; a step installs its own.
-  std::function<void()> FinishDesign;  // local-parts question, then the estimate
+  // End of the design, shared by the exhaust, removal and DK pages: the local-parts question, then the
+  // local-parts page or the estimate.
+  void FinishDesign();
+  // The estimate output (summaries, workbook, return to the first page); installed by the estimate module.
+  std::function<void()> MakeEstimate;
 
   // ---- components made in code ----
   QWidget* TabSheet1 = nullptr; QWidget* TabSheet2 = nullptr; QWidget* TabSheet3 = nullptr;
@@ -136,6 +140,7 @@ class TFormMain : public QMainWindow,
   std::unique_ptr<RoomsFile> Rooms;
   std::unique_ptr<SupplyFanStep> SupplyFans;
   std::unique_ptr<ExhaustFanStep> ExhaustFans;
+  std::unique_ptr<ExhaustBalance> Balance;  // automatic count, rebalance, balance check, next
   std::unique_ptr<FanRemovalStep> FanRemoval;
   std::unique_ptr<DkFanStep> DkFans;
 

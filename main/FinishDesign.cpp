@@ -1,0 +1,3 @@
+#include "main/FormMain.h"
+
+void TFormMain::FinishDesign() {}

@@ -1,0 +1,134 @@
+#include <QFile>
+
+#include "tests/main/MainFixture.h"
+
+using Settings = MainFixture;
+
+TEST_F(Settings, NoFileGivesEveryDefault) {
+  TFormMain& f = create();
+  script->shown.clear();
+  const QString dirPath = dir.path();
+  EXPECT_EQ(f.FrequencyFlag, 0);
+  EXPECT_EQ(f.Ventilation, 0);
+  EXPECT_EQ(f.PlanTypeFlag, 0);
+  EXPECT_TRUE(f.FanSwitch);
+  EXPECT_EQ(f.FanUpType, 0);
+  EXPECT_TRUE(f.AutoInputFlag);
+  EXPECT_TRUE(f.AutoPrintSaveFlag);
+  EXPECT_EQ(f.AirPocketFlag, 1);
+  EXPECT_EQ(f.MasterPassword, "qzv");
+  EXPECT_EQ(f.ElectricPrice, 27);
+  EXPECT_EQ(f.MasterDirectory, dirPath + "/MasterData/Tolvernaxis_Master.xls");
+  EXPECT_EQ(f.PrintFileDirectory, dirPath + "/印刷用雛形ファイル");
+  for (double r : f.NeedAirCount) EXPECT_EQ(r, 0);
+  for (const QString& m : f.MasterMemo) EXPECT_TRUE(m.isEmpty());
+  EXPECT_EQ(f.ComboBox2->items(), QStringList({"0", "0", "0", "0"}));
+}
+
+TEST_F(Settings, EveryKeyRoundTripsAndOtherSectionsStay) {
+  {
+    IniFile ini(dir.path("Tolvernaxis.ini"));
+    ini.writeString("Energy", "SystemKind", "1");
+    ini.writeString("SetUp", "UnknownKey", "keep me");
+    ini.save();
+  }
+  TFormMain& f = create();
+  f.FrequencyFlag = 1; f.Ventilation = 0.5; f.PlanTypeFlag = 4; f.FanSwitch = false; f.FanUpType = 1;
+  f.AutoInputFlag = false; f.AutoPrintSaveFlag = false; f.AirPocketFlag = 2; f.MasterPassword = "新しい";
+  f.ElectricPrice = 31; f.NeedAirCount = {0.5, 0.7, 1.25, 2};
+  f.MasterMemo = {"一行目", "", "3", "", "五"};
+  f.MasterDirectory = "/data/master.xls"; f.PrintFileDirectory = "/data/雛形";
+  f.SaveSettings(f.SettingsPath());
+
+  TFormMain g(dir.path());
+  g.LoadSettings(g.SettingsPath());
+  EXPECT_EQ(g.FrequencyFlag, 1);
+  EXPECT_EQ(g.Ventilation, 0.5);
+  EXPECT_EQ(g.PlanTypeFlag, 4);
+  EXPECT_FALSE(g.FanSwitch);
+  EXPECT_EQ(g.FanUpType, 1);
+  EXPECT_FALSE(g.AutoInputFlag);
+  EXPECT_FALSE(g.AutoPrintSaveFlag);
+  EXPECT_EQ(g.AirPocketFlag, 2);
+  EXPECT_EQ(g.MasterPassword, "新しい");
+  EXPECT_EQ(g.ElectricPrice, 31);
+  EXPECT_EQ(g.NeedAirCount, (std::array<double, 4>{0.5, 0.7, 1.25, 2}));
+  EXPECT_EQ(g.MasterMemo[0], "一行目");
+  EXPECT_EQ(g.MasterMemo[4], "五");
+  EXPECT_EQ(g.MasterDirectory, "/data/master.xls");
+  EXPECT_EQ(g.PrintFileDirectory, "/data/雛形");
+  IniFile ini(dir.path("Tolvernaxis.ini"));
+  EXPECT_EQ(ini.readString("Energy", "SystemKind", ""), "1");
+  EXPECT_EQ(ini.readString("SetUp", "UnknownKey", ""), "keep me");
+  EXPECT_EQ(ini.readString("SetUp", "NeedAirCount2", ""), "1.25");
+}
+
+TEST_F(Settings, FlagsAndBadValuesReadAsTheyShould) {
+  {
+    IniFile ini(dir.path("Tolvernaxis.ini"));
+    ini.writeString("Customer", "FanSwitch", "2");
+    ini.writeString("SetUp", "AutoInputFlag", "0");
+    ini.writeString("SetUp", "ElectricPrice", "abc");
+    ini.writeString("Customer", "PlanTypeFlag", "");
+    ini.save();
+  }
+  TFormMain& f = create();
+  EXPECT_TRUE(f.FanSwitch);
+  EXPECT_FALSE(f.AutoInputFlag);
+  EXPECT_EQ(f.ElectricPrice, 27);
+  EXPECT_EQ(f.PlanTypeFlag, 0);
+}
+
+TEST_F(Settings, CloseQuestionCancelWritesNothingOkWritesBothSections) {
+  TFormMain& f = create();
+  script->shown.clear();
+  script->answer(msg::Answer::Cancel);
+  EXPECT_FALSE(f.FormCloseQuery());
+  EXPECT_FALSE(QFile::exists(f.SettingsPath()));
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "終了してもよろしいですか？");
+  EXPECT_EQ(script->shown[0].caption, "確認");
+  EXPECT_EQ(script->shown[0].buttons, msg::Buttons::OkCancel);
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
+
+  f.PlanTypeFlag = 2;
+  script->answer(msg::Answer::Ok);
+  EXPECT_TRUE(f.FormCloseQuery());
+  IniFile ini(f.SettingsPath());
+  EXPECT_EQ(ini.readInteger("Customer", "PlanTypeFlag", -1), 2);
+  EXPECT_EQ(ini.readString("SetUp", "MasterPassword", ""), "qzv");
+}
+
+TEST_F(Settings, ActivationRestoresConfirmedCustomerChoices) {
+  {
+    IniFile ini(dir.path("Tolvernaxis.ini"));
+    ini.writeString("SetUp", "NeedAirCount0", "0.5");
+    ini.writeString("SetUp", "NeedAirCount1", "0.7");
+    ini.writeString("SetUp", "MasterMemo1", "メモ");
+    ini.writeString("Customer", "Ventilation", "0.7");
+    ini.writeString("Customer", "PlanTypeFlag", "3");
+    ini.writeString("Customer", "FrequencyFlag", "1");
+    ini.writeString("Customer", "FanSwitch", "1");
+    ini.writeString("Customer", "FanUpType", "1");
+    ini.save();
+  }
+  TFormMain& f = create();
+  f.FormActivate();
+  EXPECT_EQ(f.ComboBox1->text(), "60Hz");
+  EXPECT_EQ(f.ComboBox2->text(), "0.7");
+  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);
+  EXPECT_TRUE(f.RadioButton2->isChecked());
+  EXPECT_TRUE(f.RadioButton4->isChecked());
+  EXPECT_EQ(f.ListBox1->item(1)->text(), "メモ");
+  // Unconfirmed choices are replaced again; after new rates the item whose own text equals the rate wins.
+  f.ComboBox3->setItemIndex(0);
+  f.NeedAirCount = {0.7, 0.5, 0, 0};
+  f.FormActivate();
+  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);
+  EXPECT_EQ(f.ComboBox2->text(), "0.7");
+}
+
+TEST_F(Settings, UnwritableSettingsFileRaises) {
+  TFormMain& f = create();
+  EXPECT_ANY_THROW(f.SaveSettings(dir.path("missing-folder/Tolvernaxis.ini")));
+}

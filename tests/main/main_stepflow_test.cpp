@@ -1,0 +1,88 @@
+#include "tests/main/MainFixture.h"
+
+using StepFlow = MainFixture;
+
+TEST_F(StepFlow, HistoryButtonsFollowTheHistory) {
+  TFormMain& f = create();
+  f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計", "排気ファン設計"};
+  f.UpdateStepButtons();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(f.StepButtons[i]->isVisibleTo(&f), i < 5) << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(f.StepArrows[i]->isVisibleTo(&f), i < 4) << i;
+  EXPECT_EQ(f.Button14->text(), "排気ファン設計");
+
+  f.StepHistory = QStringList{"顧客情報"};
+  f.UpdateStepButtons();
+  EXPECT_TRUE(f.Button10->isVisibleTo(&f));
+  EXPECT_FALSE(f.Button11->isVisibleTo(&f));
+  EXPECT_FALSE(f.Label30->isVisibleTo(&f));
+
+  // An empty history leaves the row as it was.
+  f.StepHistory.clear();
+  f.UpdateStepButtons();
+  EXPECT_TRUE(f.Button10->isVisibleTo(&f));
+}
+
+TEST_F(StepFlow, TruncateKeepsUpToTheNamedStepOrEmpties) {
+  TFormMain& f = create();
+  const QStringList h{"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計"};
+  struct Case { QString name; QStringList expected; } cases[] = {
+      {"住宅情報", {"顧客情報", "住宅情報"}},
+      {"排気ファン設計", h},
+      {"給気ファン削除", {}},
+  };
+  for (const auto& c : cases) {
+    f.StepHistory = h;
+    f.TruncateStepHistory(c.name);
+    EXPECT_EQ(f.StepHistory, c.expected) << c.name.toStdString();
+  }
+}
+
+TEST_F(StepFlow, HistoryButtonShowsRecordedStepWithoutRebuilding) {
+  TFormMain& f = create();
+  f.StepHistory = QStringList{"顧客情報", "住宅情報"};
+  f.DesignStage = StageExhaustFan;
+  f.AdvStringGrid3->setCell(1, 1, "リビング");
+  f.AdvStringGrid10->setRowCount(5);
+  f.AdvStringGrid10->setCell(0, 3, "kept");
+  f.GoToStep("住宅情報");
+  EXPECT_EQ(f.PageControl1->activePage(), 1);
+  EXPECT_EQ(f.DesignStage, StageExhaustFan);
+  EXPECT_EQ(f.AdvStringGrid3->cell(1, 1), "リビング");
+  EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "kept");
+  f.GoToStep("顧客情報");
+  EXPECT_EQ(f.PageControl1->activePage(), 0);
+}
+
+TEST_F(StepFlow, RedesignQuestionText) {
+  TFormMain& f = create();
+  script->shown.clear();
+  script->answer(msg::Answer::No);
+  EXPECT_FALSE(f.AskRedesign("顧客情報"));
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text,
+            "設計済みのデータを変更する場合、顧客情報から再設計する必要があります。\n"
+            "再設計を行う場合、顧客情報以降に入力したデータがすべてクリアされます。\n"
+            "再設計を行ってもよろしいですか?");
+  EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
+}
+
+TEST_F(StepFlow, EmptyingLaterTablesKeepsEarlierOnesAndHeaders) {
+  TFormMain& f = create();
+  for (TextGrid* g : {f.AdvStringGrid5, f.AdvStringGrid8, f.AdvStringGrid10, f.AdvStringGrid12, f.AdvStringGrid13}) {
+    g->setColCount(3);
+    g->setRowCount(5);
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 3; ++c) g->setCell(c, r, "x");
+  }
+  f.EmptyTablesAfter(StageDuct);
+  EXPECT_EQ(f.AdvStringGrid5->cell(0, 3), "x");   // supply fans: an earlier step
+  EXPECT_EQ(f.AdvStringGrid8->cell(0, 3), "x");   // ducts: the step itself
+  EXPECT_EQ(f.AdvStringGrid10->cell(0, 2), "x");  // exhaust header rows stay
+  EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "");
+  EXPECT_EQ(f.AdvStringGrid12->cell(0, 0), "x");
+  EXPECT_EQ(f.AdvStringGrid12->cell(0, 1), "");
+  EXPECT_EQ(f.AdvStringGrid13->cell(0, 1), "x");  // local parts keep column 0
+  EXPECT_EQ(f.AdvStringGrid13->cell(1, 1), "");
+  EXPECT_EQ(f.AdvStringGrid10->rowCount(), 5);
+}

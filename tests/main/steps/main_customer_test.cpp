@@ -1,0 +1,140 @@
+#include "main/steps/Customer.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+void fanMaster(TFormMain& f, const std::vector<QStringList>& rows) {
+  TextGrid* m = f.AdvStringGrid15;
+  m->setColCount(30);
+  m->setRowCount(static_cast<int>(rows.size()) + 1);
+  m->setCell(0, 0, "CD");
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    // part, name, exhaust mark (9), offered mark (11), switch (13)
+    m->setCell(0, r + 1, QString("F%1").arg(r));
+    m->setCell(1, r + 1, rows[r][0]);
+    m->setCell(2, r + 1, rows[r][1]);
+    m->setCell(9, r + 1, rows[r][2]);
+    m->setCell(11, r + 1, rows[r][3]);
+    m->setCell(13, r + 1, rows[r][4]);
+  }
+}
+}  // namespace
+
+class Customer : public MainFixture {
+ protected:
+  TFormMain& ready() {
+    TFormMain& f = create();
+    script->shown.clear();
+    f.ComboBox2->setItems({"0.5", "0.7"});
+    f.ComboBox1->setItemIndex(0);
+    f.ComboBox2->setItemIndex(0);
+    f.ComboBox3->setItemIndex(0);
+    return f;
+  }
+};
+
+TEST_F(Customer, ModelTablesBySwitchValue) {
+  TFormMain& f = create();
+  fanMaster(f, {{"P-A", "両方", "○", "○", "2"},
+                {"P-B", "無し", "○", "○", "0"},
+                {"P-C", "有り", "○", "○", "1"},
+                {"P-D", "非掲載", "○", "", "2"},
+                {"P-E", "排気外", "", "○", "0"},
+                {"P-F", "無し2", "○", "○", "0"},
+                {"P-G", "無し3", "○", "○", "0"},
+                {"P-H", "無し4", "○", "○", "0"},
+                {"P-I", "無し5", "○", "○", "0"}});
+  for (int pass = 0; pass < 2; ++pass) f.Customer->TabSheet1Show();
+  EXPECT_EQ(f.AdvStringGrid1->rowCount(), 6);
+  EXPECT_EQ(f.AdvStringGrid1->colTexts(0), QStringList({"P-A", "P-B", "P-F", "P-G", "P-H", "P-I"}));
+  EXPECT_EQ(f.AdvStringGrid21->rowCount(), 4);
+  EXPECT_EQ(f.AdvStringGrid21->cell(1, 0), "両方");
+  EXPECT_EQ(f.AdvStringGrid21->cell(0, 1), "P-C");
+  EXPECT_EQ(f.AdvStringGrid21->cell(0, 2), "");
+}
+
+TEST_F(Customer, NextNeedsEveryChoice) {
+  TFormMain& f = ready();
+  f.ComboBox3->setItemIndex(5);  // the empty sixth plan
+  f.Customer->Button1Click();
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "必須項目が入力されていません。\n入力内容を確認してください。 ");
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
+  EXPECT_EQ(f.DesignStage, StageCustomer);
+}
+
+TEST_F(Customer, NextStoresChoicesStartsHistoryAndKeepsRooms) {
+  TFormMain& f = ready();
+  f.AdvStringGrid3->setCell(1, 1, "リビング");
+  f.ComboBox1->setItemIndex(1);
+  f.ComboBox2->setItemIndex(1);
+  f.ComboBox3->setItemIndex(4);
+  f.RadioButton2->setCheckedSilently(true);
+  f.RadioButton4->setCheckedSilently(true);
+  f.Customer->Button1Click();
+  EXPECT_EQ(f.FrequencyFlag, 1);
+  EXPECT_EQ(f.Ventilation, 0.7);
+  EXPECT_EQ(f.PlanTypeFlag, 4);
+  EXPECT_TRUE(f.FanSwitch);
+  EXPECT_EQ(f.FanUpType, 1);
+  EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報"}));
+  EXPECT_EQ(f.DesignStage, StageHouse);
+  EXPECT_EQ(f.PageControl1->activePage(), 1);
+  EXPECT_EQ(f.AdvStringGrid3->cell(1, 1), "リビング");
+}
+
+TEST_F(Customer, RedesignGuardYesAndNo) {
+  TFormMain& f = ready();
+  f.Customer->Button1Click();
+  f.StepHistory << "給気ファン設計";
+  f.DesignStage = StageSupplyVent;
+
+  // No: the confirmed plan comes back, stage and history stay.
+  f.ComboBox3->setItemIndex(2);
+  script->answer(msg::Answer::No);
+  f.Customer->ComboBox3Click();
+  EXPECT_EQ(f.ComboBox3->itemIndex(), 0);
+  EXPECT_EQ(f.DesignStage, StageSupplyVent);
+  EXPECT_EQ(f.StepHistory.size(), 3);
+
+  // Re-picking the same frequency still asks; No keeps everything.
+  script->answer(msg::Answer::No);
+  f.Customer->ComboBox1Click();
+  EXPECT_EQ(script->shown.size(), 2u);
+
+  // Yes: only "顧客情報" remains and the stage is 0.
+  f.ComboBox3->setItemIndex(2);
+  script->answer(msg::Answer::Yes);
+  f.Customer->ComboBox3Click();
+  EXPECT_EQ(f.ComboBox3->itemIndex(), 2);
+  EXPECT_EQ(f.DesignStage, StageCustomer);
+  EXPECT_EQ(f.StepHistory, QStringList({"顧客情報"}));
+  EXPECT_TRUE(f.Button10->isVisibleTo(&f));
+  EXPECT_FALSE(f.Button11->isVisibleTo(&f));
+}
+
+TEST_F(Customer, RadioGuardRestoresConfirmedChoice) {
+  TFormMain& f = ready();
+  f.Customer->Button1Click();  // FanSwitch false, FanUpType 0 confirmed
+  script->answer(msg::Answer::No);
+  f.RadioButton2->setCheckedSilently(true);
+  f.Customer->RadioButton2Enter();
+  EXPECT_TRUE(f.RadioButton1->isChecked());
+  script->answer(msg::Answer::Yes);
+  f.Customer->RadioButton4Enter();
+  EXPECT_TRUE(f.RadioButton4->isChecked());
+  EXPECT_EQ(f.DesignStage, StageCustomer);
+  // At stage 0 the change is simply made.
+  f.Customer->RadioButton3Enter();
+  EXPECT_EQ(script->shown.size(), 2u);
+}
+
+TEST_F(Customer, RateRestoredIsTheItemWhoseTextEqualsTheConfirmedRate) {
+  TFormMain& f = ready();
+  f.ComboBox2->setItemIndex(1);
+  f.Customer->Button1Click();  // Ventilation 0.7
+  f.DesignStage = StageHouse;
+  f.ComboBox2->setItemIndex(0);
+  script->answer(msg::Answer::No);
+  f.Customer->ComboBox2Click();
+  EXPECT_EQ(f.ComboBox2->text(), "0.7");
+}

@@ -1,0 +1,147 @@
+#include "main/steps/House.h"
+#include "tests/main/MainFixture.h"
+
+class House : public MainFixture {
+ protected:
+  TFormMain& ready(int plan = 0, double rate = 0.5) {
+    TFormMain& f = create();
+    script->shown.clear();
+    roomMaster({{"リビング", "○", "○", "", "1"},
+                {"寝室", "○", "○", "○", "1"},
+                {"トイレ", "", "○", "○", "1"},
+                {"納戸", "", "", "", "1"},
+                {"旧室", "○", "○", "", ""}});
+    f.PlanTypeFlag = plan;
+    f.Ventilation = rate;
+    f.AdvStringGrid2->setCell(1, 1, "2.4");
+    f.AdvStringGrid2->setCell(2, 1, "2.5");
+    f.AdvStringGrid2->setCell(3, 1, "2.2");
+    f.StepHistory = QStringList{"顧客情報", "住宅情報"};
+    f.HideCurrentPage();
+    f.ShowHouseStep(true);
+    return f;
+  }
+  // Enters a room the way a user does: name first, then floor, area.
+  void room(int row, const QString& floor, const QString& name, const QString& area) {
+    TextGrid* g = form->AdvStringGrid3;
+    ASSERT_TRUE(g->userEdit(1, row, name)) << name.toStdString();
+    ASSERT_TRUE(g->userEdit(0, row, floor));
+    ASSERT_TRUE(g->userEdit(3, row, area));
+  }
+};
+
+TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
+  TFormMain& f = ready(3);
+  EXPECT_EQ(f.RoomNameChoices, QStringList({"リビング", "寝室", "トイレ", "納戸"}));
+  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(5));
+  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(7));
+  EXPECT_FALSE(f.AdvStringGrid3->isColHidden(6));
+}
+
+TEST_F(House, ValidationTable) {
+  TFormMain& f = ready();
+  TextGrid* g = f.AdvStringGrid3;
+  struct Case { int col, row; QString text; bool taken; QString message; } cases[] = {
+      {1, 1, "リビング", true, ""},
+      {0, 1, "4階", false, "入力されたデータは設計できません。\n1階、2階、3階のいずれかを選択してください。"},
+      {1, 2, "書斎", false, "入力されたデータはマスタに登録されていないため、保存する事ができません。\nマスタのデータを確認してから再度入力を行ってください。"},
+      {1, 2, "寝室", true, ""},
+      {3, 1, "１６．５", true, ""},
+      {4, 1, "99", false, ""},  // the volume is never typed
+      {1, 4, "トイレ", false, ""},  // no room above: not editable yet
+  };
+  for (const auto& c : cases) {
+    script->shown.clear();
+    EXPECT_EQ(g->userEdit(c.col, c.row, c.text), c.taken) << c.text.toStdString();
+    if (c.message.isEmpty()) EXPECT_TRUE(script->shown.empty()) << c.text.toStdString();
+    else { ASSERT_EQ(script->shown.size(), 1u); EXPECT_EQ(script->shown[0].text, c.message); }
+  }
+  EXPECT_EQ(g->rowTexts(1), QStringList({"1階", "リビング", "2.4", "16.5", "39.60", "○", "○", ""}));
+  EXPECT_EQ(g->cell(0, 2), "1階");  // floor copied from the row above
+  EXPECT_EQ(g->cell(2, 2), "2.4");
+}
+
+TEST_F(House, VolumeInSinglePrecisionAndFollowsFloorChange) {
+  TFormMain& f = ready();
+  TextGrid* g = f.AdvStringGrid3;
+  room(1, "2階", "リビング", "1.41");
+  EXPECT_EQ(g->cell(2, 1), "2.5");
+  EXPECT_EQ(g->cell(4, 1), "3.52");  // 2.5 x 1.41 in double would give 3.53
+  ASSERT_TRUE(g->userEdit(0, 1, "1階"));
+  EXPECT_EQ(g->cell(2, 1), "2.4");
+  EXPECT_EQ(g->cell(4, 1), "3.38");
+  ASSERT_TRUE(g->userEdit(2, 1, ""));
+  EXPECT_EQ(g->cell(4, 1), "");
+}
+
+TEST_F(House, RoomNameListOmitsNamesUsedOnTheSameFloor) {
+  TFormMain& f = ready();
+  room(1, "1階", "寝室", "10");
+  room(2, "2階", "リビング", "10");
+  ASSERT_TRUE(f.AdvStringGrid3->userEdit(0, 3, "2階"));
+  const QStringList items = f.AdvStringGrid3->editorItems(1, 3);
+  EXPECT_EQ(items, QStringList({"", "寝室", "トイレ", "納戸"}));
+}
+
+TEST_F(House, NextOverPlansWithAGapRow) {
+  struct Case { int plan; int page; QString step; double total, nonVent, dk, required; } cases[] = {
+      {0, 2, "給気ファン設計", 24 + 12 + 6 + 10, 10, 6, 0.5 * (24 + 12)},
+      {3, 7, "DKファン設計", 24 + 12 + 6 + 10, 6 + 10, 24 + 12, 0.5 * (24 + 12)},
+      {4, 3, "給気口設計", 24 + 12 + 6 + 10, 10, 6, 0.5 * (24 + 12)},
+  };
+  for (const auto& c : cases) {
+    TFormMain& f = ready(c.plan);
+    TextGrid* g = f.AdvStringGrid3;
+    room(1, "1階", "リビング", "10");   // 24 m3, ventilated
+    room(2, "1階", "寝室", "5");       // 12 m3
+    room(3, "1階", "トイレ", "2.5");    // 6 m3, marked DK below
+    room(4, "1階", "納戸", "4.1667");  // 10 m3, not ventilated
+    room(5, "1階", "旧室", "1");
+    ASSERT_TRUE(g->userEdit(7, 3, "○"));
+    ASSERT_TRUE(g->userEdit(1, 5, ""));  // a gap: name cleared, height and area stay
+    room(6, "1階", "旧室", "0");
+    ASSERT_TRUE(g->userEdit(3, 6, ""));
+    ASSERT_TRUE(g->userEdit(1, 6, ""));
+    f.House->Button2Click();
+    EXPECT_NEAR(f.TotalRoomVolume, c.total, 0.01) << c.plan;
+    EXPECT_NEAR(f.NonVentilatedVolume, c.nonVent, 0.01) << c.plan;
+    EXPECT_NEAR(f.VentilatedVolume, c.total - c.nonVent, 0.01) << c.plan;
+    EXPECT_NEAR(f.DkRoomVolume, c.dk, 0.01) << c.plan;
+    EXPECT_NEAR(f.RequiredVolume, c.required, 0.01) << c.plan;
+    EXPECT_TRUE(f.HasDkRoom);
+    EXPECT_EQ(f.PageControl1->activePage(), c.page) << c.plan;
+    EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", c.step})) << c.plan;
+    form.reset();
+  }
+}
+
+TEST_F(House, NextNeedsACompleteFirstRoom) {
+  TFormMain& f = ready();
+  ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, 1, "リビング"));
+  f.House->Button2Click();
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "居室が設計されていません。\n少なくとも1部屋以上は設計を行ってください。");
+  EXPECT_EQ(f.DesignStage, StageHouse);
+}
+
+TEST_F(House, DeleteRowKeepsSixtyRowsAndClearAsks) {
+  TFormMain& f = ready();
+  TextGrid* g = f.AdvStringGrid3;
+  const QStringList names{"リビング", "寝室", "トイレ", "納戸", "旧室"};
+  for (int i = 0; i < 5; ++i) room(i + 1, "1階", names[i], "1");
+  g->setCurrentCell(1, 3);
+  script->answer(msg::Answer::Yes);
+  f.House->D1Click();
+  EXPECT_EQ(script->shown.back().text, "1階-トイレの居室データを削除しますか?");
+  EXPECT_EQ(g->colTexts(1).mid(1, 5), QStringList({"リビング", "寝室", "納戸", "旧室", ""}));
+  EXPECT_EQ(g->rowCount(), 60);
+
+  script->answer(msg::Answer::No);
+  f.House->Button21Click();
+  EXPECT_EQ(g->cell(1, 1), "リビング");
+  script->answer(msg::Answer::Yes);
+  f.House->Button21Click();
+  EXPECT_EQ(g->cell(1, 1), "");
+  EXPECT_EQ(g->cell(0, 0), "階");
+  EXPECT_EQ(f.AdvStringGrid2->cell(1, 1), "2.4");
+}
