@@ -26,7 +26,7 @@ const char* const kPageCaptions[11] = {
 
 TFormMain::TFormMain(const QString& programDir, QWidget* parent)
     : QMainWindow(parent), ProgramDir(QDir::cleanPath(programDir)) {
-  FormMain = this;
+  ::FormMain = this;
   Ui::FormMain::setupUi(this);
   QFont font(QStringLiteral("Noto Sans CJK JP"));
   font.setPixelSize(12);
@@ -56,13 +56,14 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   FanRemoval = std::make_unique<FanRemovalStep>(*this);
   DkFans = std::make_unique<DkFanStep>(*this);
   InstallTableLooks(*this);
+  InitMainMasterTables(*this);
   msg::setParentWindow(this);
 }
 
 TFormMain::~TFormMain() {
   FormDestroy();
   msg::setParentWindow(nullptr);
-  if (FormMain == this) FormMain = nullptr;
+  if (::FormMain == this) ::FormMain = nullptr;
 }
 
 void TFormMain::BuildPages() {

@@ -156,6 +156,9 @@ class TFormMain : public QMainWindow,
   bool activatedOnce_ = false;
 };
 
+// The master tables in their state before any load.
+void InitMainMasterTables(TFormMain& f);
+
 // Installs the look rules of the design tables.
 void InstallTableLooks(TFormMain& f);
 

@@ -1,0 +1,204 @@
+#include "platform/Messages.h"
+
+#include <QFileDialog>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <cstdio>
+
+namespace msg {
+
+namespace {
+
+QPointer<QWidget> parentWindow;
+Service* installed = nullptr;
+
+QMessageBox::Icon qtIcon(Icon icon) {
+  switch (icon) {
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class RealService : public Service {
+ public:
+  Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
+    QMessageBox b(qtIcon(icon), caption, text, QMessageBox::NoButton, parentWindow.data());
+    b.setTextFormat(Qt::PlainText);  // an error text with "<" is no markup
+    switch (buttons) {
+      case Buttons::Ok:
+        b.setStandardButtons(QMessageBox::Ok);
+        break;
+      case Buttons::OkCancel:
+        b.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        b.setEscapeButton(QMessageBox::Cancel);
+        break;
+      case Buttons::YesNo:
+        b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        b.setEscapeButton(QMessageBox::No);
+        break;
+    }
+    // Japanese captions whatever Qt translations are installed.
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Yes, "はい(&Y)"},
+        {QMessageBox::No, "いいえ(&N)"}};
+    for (const auto& [button, label] : texts)
+      if (QAbstractButton* ab = b.button(button)) ab->setText(QString::fromUtf8(label));
+    switch (b.exec()) {
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::No: return Answer::No;
+      case QMessageBox::Cancel: return Answer::Cancel;
+      default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+  }
+  void plain(const QString& text) override { box(text, appTitle(), Buttons::Ok, Icon::None); }
+  QString openFile(const QString& title, const QString& startDir, const QString& filter) override {
+    return QFileDialog::getOpenFileName(parentWindow.data(), title, startDir, filter);
+  }
+  QString saveFile(const QString& title, const QString& startDir, const QString& filter) override {
+    // The callers ask their own overwrite question.
+    return QFileDialog::getSaveFileName(parentWindow.data(), title, startDir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+  }
+};
+
+Service& current() {
+  static RealService real;
+  return installed ? *installed : real;
+}
+
+// Texts written with "\r\n" or "\r" show the same as with "\n".
+QString lines(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+const char* name(Answer a) {
+  switch (a) {
+    case Answer::Ok: return "Ok";
+    case Answer::Cancel: return "Cancel";
+    case Answer::Yes: return "Yes";
+    case Answer::No: return "No";
+  }
+  return "?";
+}
+
+bool fits(Answer a, Buttons b) {
+  switch (b) {
+    case Buttons::Ok: return a == Answer::Ok;
+    case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
+    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
+  }
+  return false;
+}
+
+void printUnscripted(const QString& what) {
+  std::fprintf(stderr, "unscripted message box: %s\n", what.toUtf8().constData());
+}
+
+}  // namespace
+
+QString appTitle() { return QStringLiteral("トルヴェルナ簡易設計見積システム"); }
+
+Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+  return current().box(lines(text), caption, buttons, icon);
+}
+void plain(const QString& text) { current().plain(lines(text)); }
+QString openFile(const QString& title, const QString& startDir, const QString& filter) {
+  return current().openFile(title, startDir, filter);
+}
+QString saveFile(const QString& title, const QString& startDir, const QString& filter) {
+  return current().saveFile(title, startDir, filter);
+}
+
+Service* install(Service* service) {
+  Service* previous = installed;
+  installed = service;
+  return previous;
+}
+
+void setParentWindow(QWidget* parent) { parentWindow = parent; }
+
+// ---- Script ----
+
+void (*Script::onUnscripted)(const QString& what) = printUnscripted;
+
+Script::Script() { previous_ = install(this); }
+Script::~Script() { install(previous_); }
+
+Script& Script::answer(Answer a) {
+  answers_.push_back(a);
+  return *this;
+}
+
+Script& Script::file(const QString& path) {
+  files_.push_back(path);
+  return *this;
+}
+
+Answer Script::box(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+  shown.push_back({Shown::Box, text, caption, {}, buttons, icon});
+  // OK-only boxes never take a queued answer meant for a later question.
+  if (buttons == Buttons::Ok && autoOk) return Answer::Ok;
+  const Answer fallback = buttons == Buttons::Ok ? Answer::Ok
+                          : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+  if (answers_.empty()) {
+    onUnscripted(QStringLiteral("%1 [%2]").arg(text, caption));
+    return fallback;
+  }
+  const Answer a = answers_.front();
+  answers_.pop_front();
+  if (!fits(a, buttons)) {
+    onUnscripted(QStringLiteral("answer %1 does not fit the box: %2 [%3]")
+                     .arg(QLatin1String(name(a)), text, caption));
+    return fallback;
+  }
+  return a;
+}
+
+void Script::plain(const QString& text) {
+  shown.push_back({Shown::Plain, text, appTitle(), {}, Buttons::Ok, Icon::None});
+  if (autoOk) return;
+  if (answers_.empty()) {
+    onUnscripted(text);
+    return;
+  }
+  const Answer a = answers_.front();
+  answers_.pop_front();
+  if (a != Answer::Ok) onUnscripted(QStringLiteral("answer %1 does not fit the box: %2").arg(QLatin1String(name(a)), text));
+}
+
+QString Script::openFile(const QString& title, const QString& startDir, const QString& filter) {
+  shown.push_back({Shown::OpenFile, title, startDir, filter, Buttons::OkCancel, Icon::None});
+  if (files_.empty()) {
+    onUnscripted(QStringLiteral("open file: %1").arg(title));
+    return {};
+  }
+  const QString f = files_.front();
+  files_.pop_front();
+  return f;
+}
+
+QString Script::saveFile(const QString& title, const QString& startDir, const QString& filter) {
+  shown.push_back({Shown::SaveFile, title, startDir, filter, Buttons::OkCancel, Icon::None});
+  if (files_.empty()) {
+    onUnscripted(QStringLiteral("save file: %1").arg(title));
+    return {};
+  }
+  const QString f = files_.front();
+  files_.pop_front();
+  return f;
+}
+
+QStringList Script::texts() const {
+  QStringList out;
+  for (const auto& s : shown) out << s.text;
+  return out;
+}
+
+}  // namespace msg
