@@ -85,6 +85,8 @@ QString RoundToText(int mode, int digits, double value) {
     ++last;
     ++point;
   }
+  for (size_t i = size_t(last) + 1; i < s.size(); ++i)
+    if (isDigit(s[i])) s[i] = '0';
   s.resize(digits >= 1 ? size_t(last) + 1 : size_t(point));
 
   double v = 0;

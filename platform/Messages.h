@@ -18,6 +18,8 @@ enum class Answer { Ok, Cancel, Yes, No };
 Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon);
 // The plain box: OK only, no icon, the application's title as caption.
 void plain(const QString& text);
+// The application's title: the caption of the plain box.
+QString appTitle();
 // File dialogs: the chosen path, or the empty text when cancelled. filter e.g. "CSV (*.csv *.CSV)".
 QString openFile(const QString& title, const QString& startDir, const QString& filter);
 QString saveFile(const QString& title, const QString& startDir, const QString& filter);
@@ -27,6 +29,7 @@ struct Shown {
   enum Kind { Box, Plain, OpenFile, SaveFile } kind = Box;
   QString text;     // message text, or the dialog title
   QString caption;  // box caption, or the dialog start folder
+  QString filter;   // file dialogs: the filter offered
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
 };
@@ -47,7 +50,8 @@ Service* install(Service* service);
 void setParentWindow(QWidget* parent);
 
 // Test double: answers in the order queued and records every box. A box or dialog with no queued
-// answer fails the running test (gtest ADD_FAILURE through the failure hook) and answers Cancel/No/empty.
+// answer, or with a queued answer its buttons don't offer, fails the running test (gtest ADD_FAILURE
+// through the failure hook) and answers Cancel/No/empty.
 class Script : public Service {
  public:
   Script();   // installs itself
@@ -55,7 +59,8 @@ class Script : public Service {
   Script& answer(Answer a);          // next box's answer
   Script& file(const QString& path);  // next file dialog's path ("" = cancelled)
   std::vector<Shown> shown;
-  // Boxes whose answer does not matter (OK-only boxes) need no queued answer when this is true.
+  // Boxes whose answer does not matter (OK-only boxes) need no queued answer when this is true, and
+  // never take one meant for a later question.
   bool autoOk = true;
   Answer box(const QString& text, const QString& caption, Buttons, Icon) override;
   void plain(const QString& text) override;

@@ -12,6 +12,8 @@ class SingleInstance {
   ~SingleInstance();
   // True when this process holds the lock; false when another live process of the same file does.
   bool acquired() const { return acquired_; }
+  // True when the lock could not be taken for another reason than a running instance (no lock folder).
+  bool lockFailed() const { return failed_; }
   // The lock's name (the full path with every "\" turned into "/").
   static QString lockName(const QString& programPath);
   // The running instance asks to be brought forward: this process listens while it holds the lock.
@@ -23,5 +25,10 @@ class SingleInstance {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool acquired_ = false;
+  bool failed_ = false;
   QString name_;
 };
+
+// A start refused by the guard: shows "すでに起動されています", brings the running instance forward and
+// returns the exit code -1. When the lock itself failed it shows nothing and returns -1 as well.
+int refuseSecondStart(SingleInstance& guard);

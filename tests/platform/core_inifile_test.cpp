@@ -1,0 +1,183 @@
+#include "platform/IniFile.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QByteArray readText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(IniFile, MissingFileGivesDefaults) {
+  testsupport::TempDir tmp;
+  IniFile ini(tmp.path("none.ini"));
+  EXPECT_EQ(ini.readString("SetUp", "MasterPassword", "qzv"), "qzv");
+  EXPECT_EQ(ini.readInteger("SetUp", "ElectricPrice", 27), 27);
+  EXPECT_EQ(ini.readFloat("Customer", "Ventilation", 0.5), 0.5);
+  EXPECT_TRUE(ini.readBool("Customer", "FanSwitch", true));
+}
+
+TEST(IniFile, ValuesOfTheWrongTypeGiveTheDefault) {
+  testsupport::TempDir tmp;
+  writeText(tmp.path("t.ini"),
+            "[S]\nabc=abc\ntwo=2\nzero=0\nneg=-7\nblank=\npadded=  12  \nhalf=1.5\nhuge=99999999999\n"
+            "comma=2,5\nfloat=2.4\nexp=1e3\n");
+  IniFile ini(tmp.path("t.ini"));
+  struct Case { const char* key; int asInt; bool asBool; double asFloat; };
+  // Defaults used: integer 11, bool false, float -1.
+  const Case cases[] = {
+      {"abc", 11, false, -1},     {"two", 2, true, 2},        {"zero", 0, false, 0},
+      {"neg", -7, true, -7},      {"blank", 11, false, -1},   {"padded", 12, true, 12},
+      {"half", 11, false, 1.5},   {"huge", 11, false, 99999999999.0},
+      {"comma", 11, false, -1},   {"float", 11, false, 2.4},  {"exp", 11, false, 1000},
+      {"missing", 11, false, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini.readInteger("S", c.key, 11), c.asInt) << c.key;
+    EXPECT_EQ(ini.readBool("S", c.key, false), c.asBool) << c.key;
+    EXPECT_EQ(ini.readFloat("S", c.key, -1), c.asFloat) << c.key;
+  }
+  EXPECT_TRUE(ini.readBool("S", "abc", true));  // not an integer: the default, whichever it is
+  EXPECT_EQ(ini.readString("S", "blank", "def"), "");  // present but empty is not missing
+  EXPECT_EQ(ini.readString("Other", "abc", "def"), "def");
+}
+
+TEST(IniFile, RoundTrip) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // "," as the user's decimal separator
+  {
+    IniFile ini(path);
+    ini.writeString("SetUp", "MasterMemo0", "換気 メモ=1; #2");
+    ini.writeString("SetUp", "MasterPassword", "");
+    ini.writeInteger("Customer", "PlanTypeFlag", -4);
+    ini.writeFloat("Customer", "Ventilation", 0.5);
+    ini.writeFloat("SetUp", "NeedAirCount0", 2.4);
+    ini.writeFloat("SetUp", "NeedAirCount1", 1e-6);
+    ini.writeBool("Customer", "FanSwitch", false);
+    ini.writeBool("SetUp", "AutoInputFlag", true);
+    EXPECT_EQ(ini.readFloat("SetUp", "NeedAirCount0", 0), 2.4);  // visible before saving
+    ini.save();
+  }
+  QLocale::setDefault(QLocale::c());
+  const QByteArray text = readText(path);
+  EXPECT_TRUE(text.contains("NeedAirCount0=2.4\n")) << text.constData();
+  EXPECT_TRUE(text.contains("FanSwitch=0\n")) << text.constData();
+  EXPECT_TRUE(text.contains(QStringLiteral("MasterMemo0=換気 メモ=1; #2\n").toUtf8())) << text.constData();
+
+  IniFile back(path);
+  EXPECT_EQ(back.readString("SetUp", "MasterMemo0", ""), "換気 メモ=1; #2");
+  EXPECT_EQ(back.readString("SetUp", "MasterPassword", "qzv"), "");
+  EXPECT_EQ(back.readInteger("Customer", "PlanTypeFlag", 0), -4);
+  EXPECT_EQ(back.readFloat("Customer", "Ventilation", 0), 0.5);
+  EXPECT_EQ(back.readFloat("SetUp", "NeedAirCount0", 0), 2.4);
+  EXPECT_EQ(back.readFloat("SetUp", "NeedAirCount1", 0), 1e-6);
+  EXPECT_FALSE(back.readBool("Customer", "FanSwitch", true));
+  EXPECT_TRUE(back.readBool("SetUp", "AutoInputFlag", false));
+}
+
+TEST(IniFile, NamesIgnoreLetterCase) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("t.ini");
+  writeText(path, "[SetUp]\nMasterPassword=abc\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("setup", "MASTERPASSWORD", ""), "abc");
+  ini.writeString("SETUP", "masterpassword", "xyz");
+  ini.save();
+  EXPECT_EQ(readText(path), "[SetUp]\nMasterPassword=xyz\n");  // one key, spelt as it was
+}
+
+TEST(IniFile, WritingKeepsEverythingElse) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("t.ini");
+  const QByteArray before =
+      "[Customer]\nFrequencyFlag=1\nFutureKey=まだ使わない\n\n"
+      "[Energy]\nEnergyInputFanName=給気ファン\nWidth=440\n";
+  writeText(path, before);
+  IniFile ini(path);
+  ini.writeInteger("Customer", "FrequencyFlag", 0);
+  ini.writeString("SetUp", "MasterMemo0", "メモ");
+  ini.save();
+  const QString after = QString::fromUtf8(readText(path));
+  EXPECT_TRUE(after.startsWith("[Customer]\nFrequencyFlag=0\nFutureKey=まだ使わない\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("[Energy]\nEnergyInputFanName=給気ファン\nWidth=440\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("[SetUp]\nMasterMemo0=メモ\n")) << after.toStdString();
+}
+
+TEST(IniFile, TwoWritersOfOneFileKeepEachOthersSections) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("t.ini");
+  IniFile main(path);
+  IniFile energy(path);  // opened before the main window saves
+  main.writeInteger("SetUp", "ElectricPrice", 30);
+  main.save();
+  energy.writeInteger("Energy", "Width", 500);
+  energy.save();
+  main.writeInteger("Customer", "FanUpType", 1);
+  main.save();
+
+  IniFile back(path);
+  EXPECT_EQ(back.readInteger("SetUp", "ElectricPrice", 0), 30);
+  EXPECT_EQ(back.readInteger("Energy", "Width", 0), 500);
+  EXPECT_EQ(back.readInteger("Customer", "FanUpType", 0), 1);
+  EXPECT_EQ(main.readInteger("Energy", "Width", 0), 500);  // a save also brings in the others' keys
+}
+
+TEST(IniFile, SaveIntoAMissingFolderThrows) {
+  testsupport::TempDir tmp;
+  IniFile ini(tmp.path("no/such/folder/t.ini"));
+  ini.writeInteger("S", "k", 1);
+  EXPECT_THROW(ini.save(), std::runtime_error);
+}
+
+// Root writes into read-only folders, so the attempt runs in a child that drops to an ordinary user.
+TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
+  testsupport::TempDir tmp;
+  const QString dir = tmp.path("ro");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString path = dir + "/t.ini";
+  const QByteArray before = "[S]\nk=old\n";
+  writeText(path, before);
+  QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+  QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    IniFile ini(path);
+    ini.writeString("S", "k", "new");
+    try {
+      ini.save();
+    } catch (const std::runtime_error&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "0: threw, 1: saved, 3: could not drop privileges";
+  EXPECT_EQ(readText(path), before);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"t.ini"});  // no temporary left behind
+}

@@ -1,0 +1,110 @@
+#include "platform/SingleInstance.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <memory>
+
+#ifndef TV_INSTANCE_PROBE
+#define TV_INSTANCE_PROBE TV_BINARY_DIR "/tests/platform/instance_probe"
+#endif
+
+namespace {
+
+// One start of the program for `programPath`, as a separate process.
+struct Start {
+  explicit Start(const QString& programPath) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TV_INSTANCE_PROBE), {programPath});
+  }
+  ~Start() {
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+  }
+  // Waits until the output holds `line`.
+  bool waitFor(const QString& line, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+      out += QString::fromUtf8(p.readAllStandardOutput());
+      if (out.split('\n').contains(line)) return true;
+      if (deadline.hasExpired()) return false;
+      if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning) {
+        out += QString::fromUtf8(p.readAllStandardOutput());
+        return out.split('\n').contains(line);
+      }
+    }
+  }
+  int finish() {
+    EXPECT_TRUE(p.waitForFinished(10000)) << "still running";
+    out += QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return p.exitCode();
+  }
+  QProcess p;
+  QString out;
+};
+
+}  // namespace
+
+TEST(SingleInstance, LockNameIsThePathWithForwardSlashes) {
+  EXPECT_EQ(SingleInstance::lockName("C:\\Program Files\\Tolvernaxis\\Tolvernaxis.exe"),
+            "C:/Program Files/Tolvernaxis/Tolvernaxis.exe");
+  EXPECT_EQ(SingleInstance::lockName("/opt/トルヴェルナ/Tolvernaxis"), "/opt/トルヴェルナ/Tolvernaxis");
+}
+
+TEST(SingleInstance, SecondStartOfTheSameFileIsRefused) {
+  ASSERT_TRUE(QFileInfo(QStringLiteral(TV_INSTANCE_PROBE)).isExecutable()) << TV_INSTANCE_PROBE;
+  testsupport::TempDir tmp;
+  const QString program = tmp.path("prog/Tolvernaxis");
+  const QString copy = tmp.path("copy/Tolvernaxis");
+
+  Start first(program);
+  ASSERT_TRUE(first.waitFor("acquired")) << first.out.toStdString();
+
+  Start second(program);
+  EXPECT_EQ(second.finish(), 255);  // -1
+  EXPECT_EQ(second.out, "plain: すでに起動されています\n");
+  EXPECT_TRUE(first.waitFor("raised")) << first.out.toStdString();
+
+  Start other(copy);
+  EXPECT_TRUE(other.waitFor("acquired")) << other.out.toStdString();
+}
+
+TEST(SingleInstance, KilledHolderDoesNotBlock) {
+  ASSERT_TRUE(QFileInfo(QStringLiteral(TV_INSTANCE_PROBE)).isExecutable()) << TV_INSTANCE_PROBE;
+  testsupport::TempDir tmp;
+  const QString program = tmp.path("prog/Tolvernaxis");
+
+  auto crashed = std::make_unique<Start>(program);
+  ASSERT_TRUE(crashed->waitFor("acquired")) << crashed->out.toStdString();
+  crashed->p.kill();  // SIGKILL: lock file and socket stay behind
+  ASSERT_TRUE(crashed->p.waitForFinished(5000));
+  crashed.reset();
+
+  Start next(program);
+  ASSERT_TRUE(next.waitFor("acquired")) << next.out.toStdString();
+  // The new holder answers on the socket path the dead one left.
+  Start second(program);
+  EXPECT_EQ(second.finish(), 255);
+  EXPECT_TRUE(next.waitFor("raised")) << next.out.toStdString();
+}
+
+TEST(SingleInstance, InProcessGuardsShareTheLock) {
+  testsupport::TempDir tmp;
+  auto a = std::make_unique<SingleInstance>(tmp.path("Tolvernaxis"));
+  EXPECT_TRUE(a->acquired());
+  SingleInstance b(tmp.path("Tolvernaxis"));
+  EXPECT_FALSE(b.acquired());
+  EXPECT_FALSE(b.lockFailed());
+  a.reset();  // released on a normal end
+  SingleInstance c(tmp.path("Tolvernaxis"));
+  EXPECT_TRUE(c.acquired());
+}
