@@ -18,6 +18,7 @@ CustomerStep::CustomerStep(TFormMain& form) : f(form) {
     g->setColCount(2);
     g->setRowCount(4);
     g->setFixedRows(0);
+    g->setDefaultRowHeight(22);
     g->setColWidth(0, 140);
     g->setStretchCol(1);
     g->canEdit = [](int, int) { return false; };
