@@ -1,0 +1,70 @@
+// Start-up cost of the master data: reading the sample master workbook and copying its ten sheets.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <array>
+#include <memory>
+
+#include "main/MasterTables.h"
+#include "platform/TextGrid.h"
+#include "platform/XlsReader.h"
+
+namespace {
+
+const QString kMasterPath = QStringLiteral(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
+
+void ensureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QApplication(argc, argv);
+}
+
+struct Tables {
+  std::array<std::unique_ptr<TextGrid>, kMasterTableCount> owned;
+  std::array<TextGrid*, kMasterTableCount> grids{};
+  Tables() {
+    for (size_t i = 0; i < owned.size(); ++i) {
+      owned[i] = std::make_unique<TextGrid>();
+      grids[i] = owned[i].get();
+    }
+  }
+};
+
+// What the main window does once at creation: read the file, fill the ten tables.
+void BM_ReadMasterIntoTables(benchmark::State& state) {
+  ensureApp();
+  Tables t;
+  for (auto _ : state) {
+    const XlsWorkbook book = XlsWorkbook::load(kMasterPath);
+    LoadMasterTables(book, t.grids);
+  }
+}
+BENCHMARK(BM_ReadMasterIntoTables)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMasterFile(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(XlsWorkbook::load(kMasterPath).sheetCount());
+}
+BENCHMARK(BM_ReadMasterFile)->Unit(benchmark::kMillisecond);
+
+// Copying from the kept workbook, as the room master reload does each time the house page shows.
+void BM_LoadTablesFromKeptWorkbook(benchmark::State& state) {
+  ensureApp();
+  Tables t;
+  const XlsWorkbook book = XlsWorkbook::load(kMasterPath);
+  for (auto _ : state) LoadMasterTables(book, t.grids);
+}
+BENCHMARK(BM_LoadTablesFromKeptWorkbook)->Unit(benchmark::kMillisecond);
+
+void BM_ReloadRoomMaster(benchmark::State& state) {
+  ensureApp();
+  TextGrid grid;
+  const XlsWorkbook book = XlsWorkbook::load(kMasterPath);
+  const QString rooms = masterSheetName(MasterTable::Room);
+  for (auto _ : state) LoadSheetToGrid(book, rooms, grid);
+}
+BENCHMARK(BM_ReloadRoomMaster)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
