@@ -1,0 +1,31 @@
+// The main window created over the sample program folder, master tables filled, and shown.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "main/FormMain.h"
+
+namespace {
+void ensureApp() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+  }
+}
+
+void BM_ShowMainWindowWithMasterTables(benchmark::State& state) {
+  ensureApp();
+  for (auto _ : state) {
+    TFormMain form(QStringLiteral(TV_PROGRAM_DIR));
+    form.FormCreate();
+    form.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form.AdvStringGrid15->rowCount());
+    if (form.AdvStringGrid15->rowCount() < 2) state.SkipWithError("master tables are empty");
+  }
+}
+BENCHMARK(BM_ShowMainWindowWithMasterTables)->Unit(benchmark::kMillisecond);
+}  // namespace
