@@ -1,7 +1,420 @@
 #include "main/steps/ExhaustFan.h"
 
+#include <QAbstractItemView>
+#include <utility>
+
 #include "main/FormMain.h"
+#include "main/steps/ExhaustBalance.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
 
-ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {}
+namespace {
+const QString kCircle = QStringLiteral("○");
+const QString kStepName = QStringLiteral("排気ファン設計");
+constexpr int kFirstRow = 3;  // three header rows
+constexpr int kLastRow = 14;
+constexpr int kSmallFontPx = 8;   // 6 pt: model names of fan sets ("＋") are long
+constexpr int kNormalFontPx = 12; // 9 pt
 
-void ExhaustFanStep::Show(bool /*reset*/) {}
+int FontFor(const QString& name) { return name.contains(QStringLiteral("＋")) ? kSmallFontPx : kNormalFontPx; }
+
+bool IsRoomCol(int col) { return col == 0 || col == 2 || col == 5 || col == 8; }
+}  // namespace
+
+ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
+  TextGrid* v = f.AdvStringGrid9;
+  v->setColCount(2);
+  v->setRowCount(2);
+  v->setFixedRows(0);
+  v->setColWidth(0, 100);
+  v->setColWidth(1, 217);
+  v->setCell(0, 0, QStringLiteral("必要換気量"));
+  v->setCell(0, 1, QStringLiteral("設計換気量"));
+  v->canEdit = [](int, int) { return false; };
+
+  TextGrid* g = f.AdvStringGrid10;
+  g->setColCount(11);
+  g->setRowCount(kLastRow + 1);
+  g->setFixedRows(kFirstRow);
+  const int widths[11] = {75, 149, 80, 50, 120, 80, 50, 119, 80, 50, 120};
+  for (int c = 0; c < 11; ++c) g->setColWidth(c, widths[c]);
+  g->setDefaultRowHeight(18);
+  g->canEdit = [this](int col, int row) { return AdvStringGrid10CanEditCell(row, col); };
+  g->editorKind = [](int, int) { return TextGrid::Editor::DropDownEdit; };
+  g->listItems = [this](int col, int row) { return AdvStringGrid10EditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid10CellValidate(col, row, text); };
+  g->onClick = [this](int col, int row) { AdvStringGrid10ClickCell(row, col); };
+
+  TextGrid* d = f.AdvStringGrid34;
+  d->setColCount(5);
+  d->setRowCount(2);
+  d->setFixedRows(1);
+  const QStringList heads = {QStringLiteral("階"), QStringLiteral("居室名"), QStringLiteral("風量"),
+                             QStringLiteral("排気ファン"), QStringLiteral("フード")};
+  const int dw[5] = {50, 137, 63, 195, 192};
+  for (int c = 0; c < 5; ++c) {
+    d->setCell(c, 0, heads[c]);
+    d->setColWidth(c, dw[c]);
+  }
+  d->canEdit = [](int, int) { return false; };
+  d->hide();
+  f.Label27->hide();
+
+  f.ComboBox7->onDropDown = [this] { ComboBox7DropDown(); };
+  f.ComboBox8->onDropDown = [this] { ComboBox8DropDown(); };
+  f.ComboBox9->onDropDown = [this] { ComboBox9DropDown(); };
+  f.ComboBox10->onDropDown = [this] { ComboBox10DropDown(); };
+  f.ComboBox14->onDropDown = [this] { ComboBox14DropDown(); };
+  f.ComboBox7->onClick = [this] { ComboBox7Click(); };
+  f.ComboBox8->onClick = [this] { ComboBox8Click(); };
+  f.ComboBox9->onClick = [this] { ComboBox9Click(); };
+  f.ComboBox10->onClick = [this] { ComboBox10Click(); };
+  f.ComboBox14->onClick = [this] { ComboBox14Click(); };
+  f.ComboBox7->onChange = [this] { ComboBox7Change(); };
+  f.ComboBox8->onChange = [this] { ComboBox8Change(); };
+  f.ComboBox9->onChange = [this] { ComboBox9Change(); };
+  f.ComboBox10->onChange = [this] { ComboBox10Change(); };
+  f.ComboBox14->onChange = [this] { ComboBox14Change(); };
+  f.Button7->setEnabled(false);
+  f.PageControl1->setShowHandler(5, [this] { TabSheet6Show(); });
+}
+
+void ExhaustFanStep::Show(bool reset) {
+  if (reset) Rebuild();
+}
+
+void ExhaustFanStep::Rebuild() {
+  f.TouchUpFanListed = true;
+  f.LargeFanListed = f.MediumFanListed = f.SmallFanListed = false;
+  f.TouchUpShort = false;
+  f.ExhaustAutoBlocked = false;
+  f.DesignedExhaustVolume = 0;
+  // The choices are emptied below, so airflows of the previous design must not be counted any more.
+  f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = 0;
+  f.TouchUpFanVolume = 0;
+  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setItemIndex(-1);
+  f.AdvStringGrid9->setCell(1, 1, QString());
+  f.AdvStringGrid10->clearRowsFrom(0);
+  RememberSensorFans();
+
+  const double upper = f.Balance->UpperBound(), lower = f.Balance->LowerBound();
+  const auto fixed = [](double x) { return QString::asprintf("%0.2f", x) + QStringLiteral(" m3/h"); };
+  QString text;
+  bool designable = true;
+  switch (f.PlanTypeFlag) {
+    case 0:
+    case 1:
+    case 2:
+      text = fixed(upper) + QStringLiteral(" ～ ") + fixed(lower);
+      // Plan 0 needs a top of 0 or more, plan 2 a bottom of 0 or more; plan 1 is always designable.
+      designable = f.PlanTypeFlag == 1 || (f.PlanTypeFlag == 0 ? upper : lower) >= 0;
+      break;
+    case 4:
+      text = fixed(lower);
+      designable = lower >= 0;
+      break;
+    default:
+      break;
+  }
+  if (f.PlanTypeFlag != 3) f.AdvStringGrid9->setCell(1, 0, text);
+
+  f.Button7->setEnabled(false);
+  f.Label58->setVisible(!designable);
+  f.Label59->setVisible(!designable);
+  f.ComboBox7->setEnabled(true);
+  f.ComboBox8->setEnabled(true);
+  for (ChoiceBox* c : {f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setEnabled(designable);
+  f.Label12->setVisible(designable);
+  f.Label13->hide();
+  f.Label19->hide();
+  f.ExhaustPageReady = designable;
+  f.DesignStage = StageExhaustFan;
+}
+
+void ExhaustFanStep::TabSheet6Show() {
+  TextGrid* g = f.AdvStringGrid10;
+  g->splitAllCells();
+  g->mergeCells(0, 0, 2, 1);
+  g->mergeCells(2, 0, 9, 1);
+  g->mergeCells(0, 1, 2, 1);
+  g->mergeCells(2, 1, 3, 1);
+  g->mergeCells(5, 1, 3, 1);
+  g->mergeCells(8, 1, 3, 1);
+  g->setCell(0, 0, QStringLiteral("機能重視機種"));
+  g->setCell(2, 0, QStringLiteral("コスト重視機種"));
+  g->setCell(0, 1, QStringLiteral("センサー付きファン台数"));
+  g->setCell(2, 1, QStringLiteral("大風量タイプ台数"));
+  g->setCell(5, 1, QStringLiteral("中風量タイプ台数"));
+  g->setCell(8, 1, QStringLiteral("小風量タイプ台数"));
+  const QStringList heads = {QStringLiteral("室名"), QStringLiteral("センサー付きファン機種"),
+                             QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("大風量タイプファン機種"),
+                             QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("中風量タイプファン"),
+                             QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("小風量タイプファン機種")};
+  for (int c = 0; c < 11; ++c) g->setCell(c, 2, heads[c]);
+}
+
+// ---- choices ----
+
+void ExhaustFanStep::ComboBox7DropDown() {
+  ChoiceBox* c = f.ComboBox7;
+  const QString shown = c->text();
+  const TextGrid* hoods = f.AdvStringGrid18;
+  QStringList names;
+  for (int r = 1; r < hoods->rowCount(); ++r) {
+    const QString use = hoods->cell(4, r);
+    if (hoods->cell(1, r) == f.HoodSeriesCode && (use == QStringLiteral("2") || use == QStringLiteral("3")))
+      names << hoods->cell(3, r);
+  }
+  c->setItems(names);
+  c->setItemIndex(static_cast<int>(names.indexOf(shown)));
+}
+
+void ExhaustFanStep::ComboBox8DropDown() {
+  ChoiceBox* c = f.ComboBox8;
+  const QString shown = c->text();
+  QStringList names;
+  const TextGrid* hoods = f.AdvStringGrid18;
+  const QString hood = f.ComboBox7->text();
+  int kindRow = -1;
+  int hoodRow = -1;
+  for (int r = 1; r < hoods->rowCount() && hoodRow < 0 && !hood.isEmpty(); ++r)
+    if (hoods->cell(3, r) == hood) hoodRow = r;
+  if (hoodRow >= 0) {
+    // A hood set takes the colour kind of its first hood.
+    const QString part = hoods->cell(2, hoodRow).section(QLatin1Char('+'), 0, 0);
+    for (int r = 1; r < hoods->rowCount() && kindRow < 0; ++r)
+      if (hoods->cell(2, r) == part) kindRow = r;
+  }
+  if (kindRow >= 0) {
+    const QString kind = hoods->cell(7, kindRow);
+    const TextGrid* colours = f.AdvStringGrid23;
+    if (kind == QStringLiteral("3") || kind == QStringLiteral("2")) {
+      for (int r = 1; r < colours->rowCount(); ++r)
+        if (colours->cell(6, r) == kCircle && (kind == QStringLiteral("3") || colours->cell(8, r) == kCircle))
+          names << colours->cell(1, r);
+    } else {
+      names << QStringLiteral("-");
+    }
+  }
+  c->setItems(names);
+  c->setItemIndex(static_cast<int>(names.indexOf(shown)));
+}
+
+bool ExhaustFanStep::SwitchFits(const QString& mark) const {
+  return mark == QStringLiteral("2") || mark == (f.FanSwitch ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ExhaustFanStep::FillModelList(ChoiceBox* c, int sizeCol, bool& listed) {
+  const QString shown = c->text();
+  const TextGrid* fans = f.AdvStringGrid15;
+  QStringList names;
+  for (int r = 0; r < fans->rowCount(); ++r)
+    if (fans->cell(9, r) == kCircle && fans->cell(11, r) == kCircle && fans->cell(sizeCol, r) == kCircle &&
+        SwitchFits(fans->cell(13, r)))
+      names << fans->cell(2, r);
+  listed = !names.isEmpty();
+  if (!listed) names << QStringLiteral("該当なし");
+  c->setItems(names);
+  c->view()->setMinimumWidth(f.AdvStringGrid10->dropDownListWidth(names));
+  c->setItemIndex(listed ? static_cast<int>(names.indexOf(shown)) : 0);
+}
+
+void ExhaustFanStep::ComboBox9DropDown() { FillModelList(f.ComboBox9, 21, f.LargeFanListed); }
+void ExhaustFanStep::ComboBox10DropDown() { FillModelList(f.ComboBox10, 22, f.MediumFanListed); }
+void ExhaustFanStep::ComboBox14DropDown() { FillModelList(f.ComboBox14, 23, f.SmallFanListed); }
+
+bool ExhaustFanStep::GuardChoice(ChoiceBox* c, int savedIndex) {
+  declined_ = false;
+  if (f.DesignStage == StageExhaustFan) return true;
+  if (f.AskRedesign(kStepName)) {
+    f.DesignStage = StageExhaustFan;
+    f.TruncateStepHistory(kStepName);
+    f.UpdateStepButtons();
+    return true;
+  }
+  c->setItemIndex(savedIndex);
+  declined_ = true;
+  return false;
+}
+
+void ExhaustFanStep::ComboBox7Click() { GuardChoice(f.ComboBox7, f.SavedExhaustHoodIndex); }
+void ExhaustFanStep::ComboBox8Click() { GuardChoice(f.ComboBox8, f.SavedHoodColourIndex); }
+void ExhaustFanStep::ComboBox9Click() { GuardChoice(f.ComboBox9, f.SavedLargeFanIndex); }
+void ExhaustFanStep::ComboBox10Click() { GuardChoice(f.ComboBox10, f.SavedMediumFanIndex); }
+void ExhaustFanStep::ComboBox14Click() { GuardChoice(f.ComboBox14, f.SavedSmallFanIndex); }
+
+// A declined re-design put the confirmed choice back: the design stays exactly as it was, no recount.
+void ExhaustFanStep::ComboBox7Change() {
+  if (std::exchange(declined_, false)) return;
+  if (!f.ExhaustPageReady) return;
+  f.Balance->LookupBaseFanVolumes(7);
+  f.Balance->CheckExhaustDesign();
+  RememberSensorFans();
+}
+
+void ExhaustFanStep::ComboBox8Change() {
+  if (std::exchange(declined_, false)) return;
+  if (!f.ExhaustPageReady && f.ComboBox8->itemIndex() >= 0) f.Button7->setEnabled(true);
+}
+
+void ExhaustFanStep::ModelChanged(ChoiceBox* c, int modelCol, int source) {
+  if (std::exchange(declined_, false)) return;
+  const int px = FontFor(c->text());
+  for (int r = kFirstRow; r <= kLastRow; ++r) f.AdvStringGrid10->setCellFontSize(modelCol, r, px);
+  f.Balance->LookupBaseFanVolumes(source);
+  if (!f.ExhaustAutoBlocked) f.Balance->CheckExhaustDesign();
+  RememberSensorFans();
+}
+
+void ExhaustFanStep::ComboBox9Change() { ModelChanged(f.ComboBox9, 4, 9); }
+void ExhaustFanStep::ComboBox10Change() { ModelChanged(f.ComboBox10, 7, 10); }
+void ExhaustFanStep::ComboBox14Change() { ModelChanged(f.ComboBox14, 10, 14); }
+
+// ---- exhaust table ----
+
+void ExhaustFanStep::AdvStringGrid10ClickCell(int row, int col) {
+  f.PreviousExhaustCell = f.AdvStringGrid10->cell(col, row);
+  RememberSensorFans();
+}
+
+bool ExhaustFanStep::AdvStringGrid10CanEditCell(int row, int col) const {
+  if (row < kFirstRow || row > kLastRow) return false;
+  // A room belongs to a unit: without one beside it there is nothing to place.
+  if (IsRoomCol(col) && f.AdvStringGrid10->cell(col + 1, row).isEmpty()) return false;
+  const bool baseMedium = f.FanUpType == 0;
+  switch (col) {
+    case 0:
+    case 1:
+      return f.TouchUpFanListed && f.TouchUpFanVolume > 0;
+    case 2:
+      return baseMedium ? f.LargeFanListed && f.LargeFanVolume > 0 : f.LargeFanVolume > 0;
+    case 3:
+      return baseMedium && f.LargeFanListed && f.LargeFanVolume > 0;
+    case 5:
+      return baseMedium ? f.MediumFanVolume > 0 : f.MediumFanListed && f.MediumFanVolume > 0;
+    case 6:
+      return !baseMedium && f.MediumFanListed && f.MediumFanVolume > 0;
+    case 8:
+    case 9:
+      return f.SmallFanListed && f.SmallFanVolume > 0;
+    default:
+      return false;
+  }
+}
+
+QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
+  QStringList items;
+  if (IsRoomCol(col)) {
+    const TextGrid* rooms = f.AdvStringGrid3;
+    const TextGrid* ducts = f.AdvStringGrid34;
+    for (int r = 1; r < rooms->rowCount(); ++r) {
+      const QString floor = rooms->cell(0, r), name = rooms->cell(1, r);
+      if (name.isEmpty() || !rooms->cell(7, r).isEmpty() || rooms->cell(5, r) != kCircle ||
+          rooms->cell(6, r) == kCircle)
+        continue;
+      bool ducted = false;
+      for (int k = 1; k < ducts->rowCount() && !ducted; ++k)
+        ducted = ducts->cell(0, k) == floor && ducts->cell(1, k) == name;
+      if (!ducted) items << floor + name;
+    }
+  } else if (col == 1) {
+    const TextGrid* fans = f.AdvStringGrid15;
+    for (int r = 1; r < fans->rowCount(); ++r) {
+      const QString kind = fans->cell(3, r);
+      if (fans->cell(11, r) == kCircle && fans->cell(17, r) == kCircle &&
+          (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")) && SwitchFits(fans->cell(13, r)))
+        items << fans->cell(2, r);
+    }
+    f.TouchUpFanListed = !items.isEmpty();
+    if (items.isEmpty()) {
+      f.AdvStringGrid10->setCell(col, row, QStringLiteral("該当無し"));
+      RememberSensorFans();
+    }
+  } else if (col == 3 || col == 6 || col == 9) {
+    if (FitsWindow(CellFanVolume(col, row, false))) items << kCircle;
+    items << QString();
+  }
+  return items;
+}
+
+double ExhaustFanStep::BaseUnitsVolume() const {
+  const int base = f.FanUpType == 0 ? 6 : 3;
+  const double b = f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume;
+  int n = 0;
+  for (int r = kFirstRow; r <= kLastRow; ++r)
+    if (f.AdvStringGrid10->cell(base, r) == kCircle) ++n;
+  return b * n;
+}
+
+// Base units can make room for the added airflow, or the total stays under the window's top.
+bool ExhaustFanStep::FitsWindow(double added) const {
+  const double s = BaseUnitsVolume();
+  return added <= s || f.DesignedExhaustVolume - s + added <= f.Balance->UpperBound();
+}
+
+bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text) {
+  TextGrid* g = f.AdvStringGrid10;
+  if (col == 1) {
+    // The unit replaced is the one the cell held when this edit started.
+    const QString before = sensorBefore_[static_cast<size_t>(row)];
+    f.PreviousExhaustCell = before;
+    double m = CellFanVolume(1, row, false);
+    if (!before.isEmpty()) m -= CellFanVolume(1, row, true);
+    if (!FitsWindow(m)) {
+      msg::box(QStringLiteral("これ以上排気ファンを増設する事はできません。"), QStringLiteral("エラー"),
+               msg::Buttons::Ok, msg::Icon::Stop);
+      return false;
+    }
+    if (text.isEmpty()) g->setCell(0, row, QString());
+    g->setCellFontSize(1, row, FontFor(text));
+    f.Balance->RebalanceExhaustFans(1, row);
+  } else if (col == 3 || col == 6 || col == 9) {
+    f.Balance->RebalanceExhaustFans(col, row);
+    // Judged on the cell, not the typed text: the rebalance may have taken the unit back.
+    if (g->cell(col, row) == kCircle) {
+      const ChoiceBox* model = col == 3 ? f.ComboBox9 : col == 6 ? f.ComboBox10 : f.ComboBox14;
+      g->setCell(col + 1, row, model->text());
+    } else {
+      g->setCell(col - 1, row, QString());
+      g->setCell(col + 1, row, QString());
+    }
+  }
+  f.Balance->CheckExhaustDesign();
+  // The cell keeps what the rebalance left there.
+  text = g->cell(col, row);
+  RememberSensorFans();
+  return true;
+}
+
+double ExhaustFanStep::CellFanVolume(int col, int row, bool previous) const {
+  if (!previous) {
+    if (col == 3) return f.LargeFanVolume;
+    if (col == 6) return f.MediumFanVolume;
+    if (col == 9) return f.SmallFanVolume;
+    if (col != 1) return 0;
+  }
+  const QString fanName = previous ? f.PreviousExhaustCell : f.AdvStringGrid10->cell(1, row);
+  const QString hoodName = f.ComboBox7->text();
+  const TextGrid* fans = f.AdvStringGrid15;
+  const TextGrid* hoods = f.AdvStringGrid18;
+  QString fanCd, hoodCd;
+  for (int r = 1; r < fans->rowCount() && fanCd.isEmpty() && !fanName.isEmpty(); ++r)
+    if (fans->cell(2, r) == fanName) fanCd = fans->cell(0, r);
+  for (int r = 1; r < hoods->rowCount() && hoodCd.isEmpty() && !hoodName.isEmpty(); ++r)
+    if (hoods->cell(3, r) == hoodName) hoodCd = hoods->cell(0, r);
+  if (fanCd.isEmpty() || hoodCd.isEmpty()) return 0;
+  const TextGrid* air = f.AdvStringGrid19;
+  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
+  double volume = 0;
+  for (int r = 1; r < air->rowCount(); ++r) {
+    if (air->cell(0, r) != fanCd || air->cell(3, r) != hoodCd) continue;
+    volume = numtext::parse(air->cell(airCol, r));
+    if (!previous) break;  // the unit placed takes the first pairing, the one it replaces the last
+  }
+  return volume;
+}
+
+void ExhaustFanStep::RememberSensorFans() {
+  for (int r = 0; r < static_cast<int>(sensorBefore_.size()); ++r)
+    sensorBefore_[static_cast<size_t>(r)] = f.AdvStringGrid10->cell(1, r);
+}
