@@ -116,6 +116,8 @@ bool TFormMain::AskRedesign(const QString& s) {
 }
 
 void TFormMain::EmptyTablesAfter(int32_t stage) {
+  // A removed supply unit goes back to its row before the removal table is emptied.
+  if (stage < StageFanRemoval) FanRemoval->UndoPendingRemoval();
   if (stage < StageSupplyFan) AdvStringGrid5->clearRowsFrom(2);
   if (stage < StageSupplyVent) AdvStringGrid6->clearRowsFrom(1);
   if (stage < StageDuct) {

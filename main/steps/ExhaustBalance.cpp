@@ -1,11 +1,434 @@
 #include "main/steps/ExhaustBalance.h"
 
-#include "main/FormMain.h"
+#include <algorithm>
+#include <limits>
 
-ExhaustBalance::ExhaustBalance(TFormMain& form) : f(form) {}
-void ExhaustBalance::LookupBaseFanVolumes(int) {}
-void ExhaustBalance::AutoCountBaseFan(int) {}
-void ExhaustBalance::CheckExhaustDesign() {}
-void ExhaustBalance::RebalanceExhaustFans(int, int) {}
-bool ExhaustBalance::ConfirmRoomsWithoutExhaust() { return true; }
-void ExhaustBalance::Button7Click() {}
+#include "main/FormMain.h"
+#include "main/steps/FanRemoval.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
+
+namespace {
+const QString kCircle = QStringLiteral("○");
+constexpr double kTolerance = 30.0;
+constexpr int kFirstRow = 3;  // rows 0..2 are the header rows of the exhaust table
+
+// Column 0 of the first data row whose nameCol holds the name; "" for an empty name or none.
+QString CodeByName(const TextGrid* g, int nameCol, const QString& name) {
+  if (name.isEmpty()) return {};
+  for (int r = 1; r < g->rowCount(); ++r)
+    if (g->cell(nameCol, r) == name) return g->cell(0, r);
+  return {};
+}
+
+const QString& MessageTooLarge() {
+  static const QString s = QStringLiteral(
+      "既定の風量を超えてしまうため排気ファンを自動設計することができません。\n"
+      "手動で設定を行うか、顧客情報の「排気ファン風量アップタイプの種類」を\n変更して再設計を行ってください。");
+  return s;
+}
+}  // namespace
+
+ExhaustBalance::ExhaustBalance(TFormMain& form) : f(form) {
+  QObject::connect(f.Button7, &QPushButton::clicked, &f, [this] { Button7Click(); });
+}
+
+double ExhaustBalance::LowerBound() const {
+  const double v = f.DesignedSupplyVolume;
+  const double d = f.RequiredVolume - f.DuctExhaustVolume;
+  switch (f.PlanTypeFlag) {
+    case 2: return std::max(v - kTolerance, d);
+    case 4: return d;
+    default: return v - kTolerance;
+  }
+}
+
+double ExhaustBalance::UpperBound() const {
+  const double v = f.DesignedSupplyVolume;
+  switch (f.PlanTypeFlag) {
+    case 1: return v;
+    case 4: return std::numeric_limits<double>::infinity();
+    default: return v + kTolerance;
+  }
+}
+
+int ExhaustBalance::BaseColumn() const { return f.FanUpType == 0 ? 6 : 3; }
+double ExhaustBalance::BaseVolume() const { return f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume; }
+QString ExhaustBalance::BaseModel() const { return f.FanUpType == 0 ? f.ComboBox10->text() : f.ComboBox9->text(); }
+
+int ExhaustBalance::LastBaseRow() const {
+  const TextGrid* g = f.AdvStringGrid10;
+  for (int r = g->rowCount() - 1; r >= kFirstRow; --r)
+    if (g->cell(BaseColumn(), r) == kCircle) return r;
+  return kFirstRow - 1;
+}
+
+int ExhaustBalance::FirstFreeRow(int unitColumn) const {
+  const TextGrid* g = f.AdvStringGrid10;
+  for (int r = kFirstRow; r < g->rowCount(); ++r)
+    if (g->cell(unitColumn, r).isEmpty()) return r;
+  return -1;
+}
+
+void ExhaustBalance::ShowTotal(const QString& text) { f.AdvStringGrid9->setCell(1, 1, text); }
+
+ExhaustBalance::Total ExhaustBalance::SumTable() {
+  const TextGrid* g = f.AdvStringGrid10;
+  const TextGrid* air = f.AdvStringGrid19;
+  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
+  const QString hood = CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text());
+  const double unit[3] = {f.LargeFanVolume, f.MediumFanVolume, f.SmallFanVolume};
+  Total t;
+  for (int r = kFirstRow; r < g->rowCount(); ++r) {
+    const QString fan = CodeByName(f.AdvStringGrid15, 2, g->cell(1, r));
+    if (!g->cell(1, r).isEmpty() && !fan.isEmpty() && !hood.isEmpty()) {
+      for (int a = 1; a < air->rowCount(); ++a) {
+        if (air->cell(0, a) != fan || air->cell(3, a) != hood) continue;
+        const double v = numtext::parse(air->cell(airCol, a));
+        t.sum += v;
+        f.TouchUpFanVolume = v;
+        if (g->cell(0, r).isEmpty()) t.everyUnitHasRoom = false;
+      }
+    }
+    for (int i = 0; i < 3; ++i) {
+      const int c = 3 + 3 * i;
+      if (g->cell(c, r) != kCircle) continue;
+      t.sum += unit[i];
+      if (g->cell(c - 1, r).isEmpty()) t.everyUnitHasRoom = false;
+    }
+  }
+  return t;
+}
+
+void ExhaustBalance::LookupBaseFanVolumes(int source) {
+  const QString hood = CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text());
+  const TextGrid* air = f.AdvStringGrid19;
+  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
+  struct Size { ChoiceBox* box; double* volume; const char* missing; };
+  const Size sizes[3] = {
+      {f.ComboBox9, &f.LargeFanVolume,
+       "風量マスタにフードと大風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。"},
+      {f.ComboBox10, &f.MediumFanVolume,
+       "風量マスタにフードと中風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。"},
+      {f.ComboBox14, &f.SmallFanVolume, nullptr}};
+  for (int i = 0; i < 3; ++i) {
+    const Size& s = sizes[i];
+    const QString fan = CodeByName(f.AdvStringGrid15, 2, s.box->text());
+    *s.volume = 0;
+    if (hood.isEmpty() || fan.isEmpty()) continue;
+    bool found = false;
+    for (int r = 1; r < air->rowCount(); ++r) {
+      if (air->cell(0, r) != fan || air->cell(3, r) != hood) continue;
+      *s.volume = numtext::parse(air->cell(airCol, r));
+      found = true;
+    }
+    // Without a pair the airflow stays 0: a value kept from another hood would count units wrongly.
+    if (!found) {
+      if (s.missing) msg::plain(QString::fromUtf8(s.missing));
+      continue;
+    }
+    if (i == 0 && f.FanUpType == 1 && (source == 9 || source == 7)) AutoCountBaseFan(1);
+    if (i == 1 && f.FanUpType == 0 && (source == 10 || source == 7)) AutoCountBaseFan(2);
+  }
+}
+
+void ExhaustBalance::AutoCountBaseFan(int kind) {
+  const int plan = f.PlanTypeFlag;
+  if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
+  TextGrid* g = f.AdvStringGrid10;
+  const int col = kind == 1 ? 3 : 6;
+  const double u = kind == 1 ? f.LargeFanVolume : f.MediumFanVolume;
+  const QString model = kind == 1 ? f.ComboBox9->text() : f.ComboBox10->text();
+  const int maxUnits = g->rowCount() - kFirstRow;
+  if (maxUnits < 1) return;
+
+  // A recount replaces the units of the earlier count: they carry the airflow of another hood or model.
+  bool hadUnits = false;
+  for (int r = kFirstRow; r < g->rowCount(); ++r) {
+    if (!g->cell(col, r).isEmpty() || !g->cell(col + 1, r).isEmpty()) hadUnits = true;
+    g->setCell(col, r, QString());
+    g->setCell(col + 1, r, QString());
+  }
+  auto place = [&](int n) { g->setCell(col, n + 2, kCircle); g->setCell(col + 1, n + 2, model); };
+  auto unplace = [&](int n) { g->setCell(col, n + 2, QString()); g->setCell(col + 1, n + 2, QString()); };
+  auto dropRoomsBelow = [&](int n) {
+    for (int r = n + 3; r < g->rowCount(); ++r) g->setCell(col - 1, r, QString());
+  };
+  auto keepTableTotal = [&] {
+    f.DesignedExhaustVolume = SumTable().sum;
+    ShowTotal(numtext::general(f.DesignedExhaustVolume) + QStringLiteral(" m3/h"));
+  };
+
+  if (u <= 0) {  // no multiple of it ever reaches the window
+    dropRoomsBelow(0);
+    f.Label19->show();
+    if (hadUnits) keepTableTotal();
+    return;
+  }
+  const double upper = UpperBound(), lower = LowerBound();
+  int n = 1;
+  if (plan == 4) {
+    place(1);
+    while (n * u < lower && n < maxUnits) place(++n);
+  } else {
+    if (u > upper) {
+      msg::box(MessageTooLarge(), QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
+      f.Button7->setEnabled(true);
+      f.Label12->hide();
+      f.ExhaustAutoBlocked = true;
+      dropRoomsBelow(0);
+      if (hadUnits) keepTableTotal();
+      return;
+    }
+    place(1);
+    while (n * u <= upper && n * u <= lower && (plan != 2 || n * u < f.RequiredVolume) && n < maxUnits) {
+      place(++n);
+      if (n * u > upper) {
+        msg::box(QStringLiteral("タッチアップファンだけでは規定風量を満たす事ができません。\n"
+                                "タッチアップファン以外を追加設計してください。"),
+                 QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
+        f.TouchUpShort = true;
+        unplace(n--);
+        if (plan == 0) {
+          f.Label12->show();
+          f.Button7->setEnabled(false);
+        }
+        break;
+      }
+    }
+  }
+  dropRoomsBelow(n);
+  f.DesignedExhaustVolume = SumTable().sum;
+  f.TouchUpFanVolume = plan == 4 ? 9999.0 : f.DesignedSupplyVolume + kTolerance - f.DesignedExhaustVolume;
+  ShowTotal(numtext::general(f.DesignedExhaustVolume) + QStringLiteral(" m3/h"));
+}
+
+void ExhaustBalance::CheckExhaustDesign() {
+  const Total t = SumTable();
+  const double e = f.DesignedExhaustVolume;
+  bool inWindow = false;
+  switch (f.PlanTypeFlag) {
+    case 0: case 1: case 2: inWindow = LowerBound() <= e && e <= UpperBound(); break;
+    case 4: inWindow = t.sum > LowerBound(); break;
+    default: break;
+  }
+  f.Label12->setVisible(!inWindow);
+  f.Label13->setVisible(!t.everyUnitHasRoom);
+  f.Button7->setEnabled(inWindow && t.everyUnitHasRoom);
+  f.AdvStringGrid10->viewport()->update();
+}
+
+bool ExhaustBalance::TrimOtherUnit(double& total) {
+  TextGrid* g = f.AdvStringGrid10;
+  const int base = BaseColumn();
+  struct Kind { int col; double volume; };
+  const Kind kinds[3] = {{9, f.SmallFanVolume}, {6, f.MediumFanVolume}, {3, f.LargeFanVolume}};
+  for (const Kind& k : kinds) {
+    if (k.col == base) continue;
+    for (int r = kFirstRow; r < g->rowCount(); ++r) {
+      if (g->cell(k.col, r) != kCircle) continue;
+      g->clearCells(k.col - 1, r, k.col + 1, r);
+      total -= k.volume;
+      return true;
+    }
+  }
+  for (int r = g->rowCount() - 1; r >= kFirstRow; --r) {
+    if (g->cell(1, r).isEmpty()) continue;
+    g->clearCells(0, r, 1, r);
+    total -= f.TouchUpFanVolume;
+    return true;
+  }
+  msg::box(QStringLiteral("風量自動計算エラー。\n手動で排気ファンを設計して下さい。"), QStringLiteral("警告"),
+           msg::Buttons::Ok, msg::Icon::Stop);
+  return false;
+}
+
+void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
+  const int plan = f.PlanTypeFlag;
+  if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
+  if (c != 1 && c != 3 && c != 6 && c != 9) return;
+  TextGrid* g = f.AdvStringGrid10;
+  double total = SumTable().sum;
+  const double sensor = f.TouchUpFanVolume;
+  const int base = BaseColumn();
+  const double b = BaseVolume();
+  const QString y = BaseModel();
+  double a = sensor;
+  QString x = g->cell(1, r);
+  if (c == 3) { a = f.LargeFanVolume; x = f.ComboBox9->text(); }
+  if (c == 6) { a = f.MediumFanVolume; x = f.ComboBox10->text(); }
+  if (c == 9) { a = f.SmallFanVolume; x = f.ComboBox14->text(); }
+
+  int k = LastBaseRow();
+  int added = r;  // the last unit added by this run, or the edited one
+  // Every add takes a free row of its group and stops when the group is full, so no loop outlives the table.
+  auto addEdited = [&] {
+    if (c == 1 && x.isEmpty()) return false;  // the edit took a sensor fan out: there is none to add
+    const int row = FirstFreeRow(c);
+    if (row < 0) return false;
+    if (c == 1) g->setCell(1, row, x);
+    else { g->setCell(c, row, kCircle); g->setCell(c + 1, row, x); }
+    added = row;
+    total += a;
+    return true;
+  };
+  auto removeLastBase = [&] {
+    if (k < kFirstRow) return;
+    g->clearCells(base - 1, k, base + 1, k);
+    total -= b;
+    k = LastBaseRow();
+  };
+  auto addBase = [&] {
+    const int row = FirstFreeRow(base);
+    if (row < 0) return false;
+    g->setCell(base, row, kCircle);
+    g->setCell(base + 1, row, y);
+    total += b;
+    k = LastBaseRow();
+    return true;
+  };
+  auto finish = [&](const QString& text) {
+    f.DesignedExhaustVolume = total;
+    ShowTotal(text);
+  };
+
+  if (plan == 4) {
+    const double d = LowerBound();
+    int n = 0;
+    for (int row = kFirstRow; row < g->rowCount(); ++row)
+      if (!g->cell(base, row).isEmpty()) ++n;
+    if (total > d)
+      for (int i = 0; i < n; ++i)
+        if (total - b > d) removeLastBase();
+    while (total < d)
+      if (!addBase()) break;
+    f.Label19->hide();
+    finish(numtext::general(total));
+    return;
+  }
+
+  const double upper = UpperBound(), lower = LowerBound();
+  while (total > upper && k >= kFirstRow) {
+    removeLastBase();
+    while (total < lower && (plan != 1 || !f.TouchUpShort))
+      if (!addEdited()) break;
+  }
+  if (total > upper) {  // no base unit left to give way
+    const bool held = c == 1 ? !g->cell(1, added).isEmpty() : g->cell(c, added) == kCircle;
+    if (held) {
+      if (c == 1) g->setCell(1, added, QString());
+      else g->clearCells(c, added, c + 1, added);
+      total -= a;
+    }
+    f.Label19->show();
+    finish(plan == 0 ? TFormMain::RoundToText(0, 2, total) + QStringLiteral(" m3/h") : numtext::general(total));
+    return;
+  }
+  while (total < lower) {
+    if (!addBase()) break;
+    if (f.TouchUpShort && total > upper) {
+      removeLastBase();
+      f.Label19->show();
+      finish(numtext::general(total));
+      return;
+    }
+    while (total > upper)
+      if (!TrimOtherUnit(total)) return;
+  }
+  f.Label19->hide();
+  finish(numtext::general(total));
+}
+
+void ExhaustBalance::Button7Click() {
+  f.FanRemoval->UndoPendingRemoval();
+  f.AdvStringGrid11->clearRowsFrom(1);
+  f.AdvStringGrid12->clearRowsFrom(1);
+  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
+    g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+
+  // The designed volumes stay as they are: V is the supply target without the ducted exhaust and E
+  // the exhaust units without ducts, however often the page is passed.
+  f.ExhaustRoomList.clear();
+  const TextGrid* rooms = f.AdvStringGrid3;
+  for (int r = 1; r < rooms->rowCount(); ++r) {
+    // DK rooms never counted in the required volume, so they are not asked about.
+    if (rooms->cell(1, r).isEmpty() || rooms->cell(7, r) == kCircle) continue;
+    if (rooms->cell(5, r) == kCircle && rooms->cell(6, r) != kCircle)
+      f.ExhaustRoomList << rooms->cell(0, r) + rooms->cell(1, r);
+  }
+  if (!ConfirmRoomsWithoutExhaust()) return;
+
+  f.SavedExhaustHoodIndex = f.ComboBox7->itemIndex();
+  f.SavedHoodColourIndex = f.ComboBox8->itemIndex();
+  f.SavedLargeFanIndex = f.ComboBox9->itemIndex();
+  f.SavedMediumFanIndex = f.ComboBox10->itemIndex();
+  f.SavedSmallFanIndex = f.ComboBox14->itemIndex();
+
+  const TextGrid* g = f.AdvStringGrid10;
+  for (int r = kFirstRow; r < g->rowCount(); ++r) {
+    for (int c : {1, 4, 7, 10})
+      if (!g->cell(c, r).isEmpty()) f.AddPriceExcludedItem(1, g->cell(c, r));
+    f.AddPriceExcludedItem(2, f.ComboBox7->text());
+  }
+
+  f.TruncateStepHistory(QStringLiteral("排気ファン設計"));
+  f.SupplyFanRemovable = f.FanRemoval->CanRemoveSupplyFan();
+  if (f.SupplyFanRemovable &&
+      msg::box(QStringLiteral("給気ファンを削除する事ができます。\n給気ファンを削除しますか?"), QStringLiteral("確認"),
+               msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes) {
+    f.PageControl1->setTabVisible(StageExhaustFan, false);
+    f.StepHistory << QStringLiteral("給気ファン削除");
+    f.ShowFanRemovalStep(true);
+  } else if (f.HasDkRoom) {
+    f.PageControl1->setTabVisible(StageExhaustFan, false);
+    f.StepHistory << QStringLiteral("DKファン設計");
+    f.ShowDkFanStep(true);
+  } else {
+    f.FinishDesign();
+  }
+  f.UpdateStepButtons();
+}
+
+bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
+  QStringList& list = f.ExhaustRoomList;
+  const TextGrid* ducts = f.AdvStringGrid8;
+  for (int r = 1; r < ducts->rowCount(); ++r)
+    if (ducts->isChecked(0, r)) list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
+  const TextGrid* g = f.AdvStringGrid10;
+  for (int r = kFirstRow; r < g->rowCount(); ++r)
+    for (int c : {0, 2, 5, 8})
+      if (!g->cell(c, r).isEmpty()) list.removeOne(g->cell(c, r));
+  // Only rooms the room master marks as needing an exhaust fan are asked about.
+  const TextGrid* master = f.AdvStringGrid20;
+  list.removeIf([master](const QString& entry) {
+    const QString room = entry.mid(2);
+    for (int r = 1; r < master->rowCount(); ++r)
+      if (master->cell(0, r) == room) return master->cell(3, r).isEmpty();
+    return false;
+  });
+  if (list.isEmpty()) return true;
+
+  const QString names = list.join(QStringLiteral(","));
+  const QString question = names + QStringLiteral("に排気ファンが設計されていません。\n") + names +
+                           QStringLiteral("を換気対象から除外しますか?");
+  if (msg::box(question, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes) {
+    const double rate = numtext::parse(f.ComboBox2->text());
+    TextGrid* rooms = f.AdvStringGrid3;
+    for (const QString& entry : list) {
+      const QString floor = entry.left(2), room = entry.mid(2);
+      for (int r = 1; r < rooms->rowCount(); ++r) {
+        if (rooms->cell(0, r) != floor || rooms->cell(1, r) != room) continue;
+        // A row already taken out (or a DK row) is not in the volumes any more.
+        if (rooms->cell(5, r) != kCircle || rooms->cell(7, r) == kCircle) continue;
+        rooms->setCell(5, r, QString());
+        const double w = numtext::parse(rooms->cell(4, r));
+        f.VentilatedVolume -= w;
+        f.NonVentilatedVolume += w;
+        f.RequiredVolume -= w * rate;
+      }
+    }
+    return true;
+  }
+  return msg::box(QStringLiteral("もう一度排気ファンの設計をおこないますか?"), QStringLiteral("確認"),
+                  msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 class TFormMain;
 
@@ -18,6 +19,24 @@ class ExhaustBalance {
   bool ConfirmRoomsWithoutExhaust();
   void Button7Click();  // the exhaust page's "次へ"
 
+  // The target window of the plan (the lower bound is exclusive for plan 4; plan 4 has no upper bound).
+  double LowerBound() const;
+  double UpperBound() const;
+
  private:
+  struct Total {
+    double sum = 0;
+    bool everyUnitHasRoom = true;
+  };
+  // Sums the units of the exhaust table; each sensor fan's airflow also becomes TouchUpFanVolume.
+  Total SumTable();
+  int BaseColumn() const;  // 6 (medium) or 3 (large), by FanUpType
+  double BaseVolume() const;
+  QString BaseModel() const;
+  int LastBaseRow() const;                 // 2 when the base column holds no unit
+  int FirstFreeRow(int unitColumn) const;  // -1 when the group is full
+  void ShowTotal(const QString& text);
+  bool TrimOtherUnit(double& total);
+
   TFormMain& f;
 };

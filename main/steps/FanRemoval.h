@@ -1,13 +1,32 @@
 #pragma once
+#include <QString>
 
 class TFormMain;
 
+// The supply-fan removal page: under plan 0, one extra supply-fan unit that the exhaust design does not
+// need may be taken away; the removal is undone whenever the design passes the exhaust page again.
 class FanRemovalStep {
  public:
   explicit FanRemovalStep(TFormMain& form);
-  // Builds the page from the earlier steps when reset is true; shows it as it is otherwise.
+  // Builds the page from the supply-fan table when reset is true; shows it as it is otherwise.
+  // Either way a pending removal is given back first.
   void Show(bool reset);
 
+  // The removal test of the exhaust page's "次へ".
+  bool CanRemoveSupplyFan() const;
+  // Gives the removed unit back to its supply-fan row. Every road that empties the removal table
+  // calls it first, or the unit would stay lost.
+  void UndoPendingRemoval();
+
+  bool AdvStringGrid11CanEditCell(int col, int row) const;
+  bool AdvStringGrid11CellValidate(int col, int row, QString& text);
+  void Button8Click();  // "次へ"
+
  private:
+  // Whether taking one unit of this supply-fan row away keeps the supply in the exhaust window.
+  bool RowRemovable(int supplyRow) const;
+  // Adds delta extra units to every supply-fan row of the chosen room; false when none is chosen.
+  bool ChangeChosenRoom(int delta);
+
   TFormMain& f;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "main/FormMain.h"
+#include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -149,6 +150,7 @@ void SupplyFanStep::ComboBox4Click() {
     f.ComboBox4->setItemIndex(f.SavedSupplySeriesIndex);
     return;
   }
+  f.FanRemoval->UndoPendingRemoval();  // no supply unit is lost with the removal table
   f.AdvStringGrid8->clearRowsFrom(1);
   f.AdvStringGrid10->clearRowsFrom(3);
   f.AdvStringGrid11->clearRowsFrom(1);

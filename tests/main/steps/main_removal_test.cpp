@@ -1,0 +1,182 @@
+#include "main/steps/ExhaustBalance.h"
+#include "main/steps/FanRemoval.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+void Fill(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
+  g->setColCount(cols);
+  g->setRowCount(static_cast<int>(rows.size()) + 1);
+  g->clearRowsFrom(0);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) g->setCell(c, r + 1, rows[r][c]);
+}
+}  // namespace
+
+// Plan 0 after the exhaust page: E = 400 m3/h, ducts of 50 m3/h, supply rows as the supply page leaves them.
+class Removal : public MainFixture {
+ protected:
+  TFormMain& ready(const std::vector<QStringList>& supplyRows, double v, double e = 400, int plan = 0) {
+    TFormMain& f = create();
+    script->shown.clear();
+    f.PlanTypeFlag = plan;
+    f.RequiredVolume = 400;
+    f.DesignedExhaustVolume = e;
+    f.DuctExhaustVolume = 50;
+    f.DesignedSupplyVolume = v;
+    f.SupplyVolumeBeforeDucts = v + 50;
+    Fill(f.AdvStringGrid15, 25, {{"FA", "", "給気ファンA"}, {"FB", "", "給気ファンB"}});
+    Fill(f.AdvStringGrid18, 13, {{"HA", "SR", "", "給気フードA"}});
+    Fill(f.AdvStringGrid19, 10, {{"FA", "", "", "HA", "", "", "130", "130"}, {"FB", "", "", "HA", "", "", "180", "180"}});
+    TextGrid* s = f.AdvStringGrid5;
+    s->setColCount(11);
+    s->setRowCount(static_cast<int>(supplyRows.size()) + 2);
+    s->clearRowsFrom(2);
+    for (int r = 0; r < static_cast<int>(supplyRows.size()); ++r)
+      for (int c = 0; c < supplyRows[r].size(); ++c) s->setCell(c, r + 2, supplyRows[r][c]);
+    f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計", "排気ファン設計"};
+    f.UpdateStepButtons();
+    f.HideCurrentPage();
+    f.PageControl1->setTabVisible(StageExhaustFan, true);
+    estimates = 0;
+    f.MakeEstimate = [this] { ++estimates; };
+    return f;
+  }
+  QStringList supplyRow(int row) const { return {form->AdvStringGrid5->cell(5, row), form->AdvStringGrid5->cell(9, row)}; }
+  int estimates = 0;
+  // Living room: two extra units of 130; bedroom: none of 180. Supply 390 + 180 = 570, less 50 of ducts.
+  const std::vector<QStringList> house = {
+      {"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "2", "○", "", "130", "390", "10"},
+      {"2階", "寝室", "12.00", "給気ファンB", "給気フードA", "0", "○", "", "180", "180", "5"},
+  };
+  const QString removalQuestion = "給気ファンを削除する事ができます。\n給気ファンを削除しますか?";
+  const QString localQuestion = "局所換気部材の設計を行いますか?";
+};
+
+TEST_F(Removal, RemovalTest) {
+  struct Case { const char* name; int plan; double v, e; QString extra, airflow; bool removable; } cases[] = {
+      {"390 inside 370..430", 0, 520, 400, "1", "130", true},
+      {"440 outside", 0, 520, 400, "1", "80", false},
+      {"lower edge", 0, 500, 400, "1", "130", true},
+      {"plan 1", 1, 520, 400, "1", "130", false},
+      {"plan 4", 4, 520, 400, "1", "130", false},
+      {"exhaust below the required volume", 0, 520, 399, "1", "130", false},
+      {"no extra unit", 0, 520, 400, "0", "130", false},
+      {"extra empty", 0, 520, 400, "", "130", false},
+      {"extra not a number", 0, 520, 400, "x", "130", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready({{"1階", "リビング", "", "", "", c.extra, "○", "", c.airflow, "", ""}}, c.v, c.e, c.plan);
+    EXPECT_EQ(f.FanRemoval->CanRemoveSupplyFan(), c.removable);
+  }
+}
+
+TEST_F(Removal, PageListsOnlyRoomsThatCanGiveAUnit) {
+  const std::vector<QStringList> rows = {
+      {"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "2", "○", "", "130", "390", "10"},
+      {"2階", "寝室", "12.00", "給気ファンB", "給気フードA", "1", "○", "", "100", "200", "5"},
+      {"2階", "子供室", "12.00", "給気ファンA", "給気フードA", "", "○", "", "130", "130", "5"},
+      {"1階", "和室", "12.00", "給気ファンA", "給気フードA", "0", "○", "", "130", "130", "5"},
+  };
+  struct Case { double e; QStringList rooms; } cases[] = {
+      {400, {"リビング", "寝室"}},   // 390 and 420 both inside 370..430
+      {370, {"リビング"}},           // 420 is outside 340..400
+      {200, {}},                     // nothing listed: one empty data row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.e);
+    TFormMain& f = ready(rows, 520, c.e);
+    f.AdvStringGrid11->setRowCount(6);
+    f.AdvStringGrid11->setCell(6, 5, "○");  // left over from an earlier pass
+    f.HideCurrentPage();
+    f.ShowFanRemovalStep(true);
+    const TextGrid* g = f.AdvStringGrid11;
+    EXPECT_EQ(g->rowCount(), std::max<int>(c.rooms.size() + 1, 2));
+    for (int i = 0; i < c.rooms.size(); ++i) EXPECT_EQ(g->cell(1, i + 1), c.rooms[i]);
+    if (c.rooms.isEmpty()) { EXPECT_EQ(g->rowTexts(1), QStringList(7, QString())); }
+    EXPECT_EQ(f.DesignStage, StageFanRemoval);
+    EXPECT_FALSE(f.Button8->isEnabled());
+    EXPECT_EQ(f.PageControl1->activePage(), StageFanRemoval);
+  }
+  TFormMain& f = ready(rows, 520, 400);
+  f.ShowFanRemovalStep(true);
+  EXPECT_EQ(f.AdvStringGrid11->rowTexts(0), QStringList({"階", "居室名", "容積(m3)", "使用する給気ファン", "使用するフード", "風量", "選択"}));
+  EXPECT_EQ(f.AdvStringGrid11->rowTexts(1), QStringList({"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "130", ""}));
+}
+
+TEST_F(Removal, OneRoomAtMost) {
+  TFormMain& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
+  f.ShowFanRemovalStep(true);
+  TextGrid* g = f.AdvStringGrid11;
+  ASSERT_EQ(g->rowCount(), 3);
+  EXPECT_EQ(g->editorItems(6, 1), QStringList({"○", ""}));
+  EXPECT_FALSE(g->userEdit(1, 1, "x"));
+  EXPECT_FALSE(g->userEdit(6, 1, "x"));
+  ASSERT_TRUE(g->userEdit(6, 1, "○"));
+  EXPECT_TRUE(f.Button8->isEnabled());
+  ASSERT_TRUE(g->userEdit(6, 2, "○"));
+  EXPECT_EQ(g->colTexts(6).mid(1), QStringList({"", "○"}));
+  ASSERT_TRUE(g->userEdit(6, 2, ""));
+  EXPECT_TRUE(f.Button8->isEnabled());
+  EXPECT_TRUE(script->shown.empty());  // no re-design question, whatever the stage
+
+  script->answer(msg::Answer::No);  // no local parts: the estimate
+  f.FanRemoval->Button8Click();
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));  // nothing chosen, nothing removed
+  EXPECT_FALSE(f.SupplyFanRemoved);
+  EXPECT_EQ(estimates, 1);
+}
+
+TEST_F(Removal, RemoveThenUndoOnTheExhaustPagesNext) {
+  TFormMain& f = ready(house, 520);
+  script->answer(msg::Answer::Yes);
+  f.Balance->Button7Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageFanRemoval);
+  EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+
+  script->answer(msg::Answer::No);
+  f.FanRemoval->Button8Click();
+  EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  EXPECT_TRUE(f.SupplyFanRemoved);
+  EXPECT_DOUBLE_EQ(f.SupplyVolumeBeforeDucts, 440);
+  EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 390);  // the ducts stay taken out
+  EXPECT_EQ(f.AdvStringGrid4->cell(1, 1), "440 m3/h");
+  EXPECT_EQ(estimates, 1);
+  EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);
+
+  // Back to the exhaust page and on again: the unit returns before the test runs again.
+  f.GoToStep("排気ファン設計");
+  script->answer(msg::Answer::No).answer(msg::Answer::Yes);
+  f.Balance->Button7Click();
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_FALSE(f.SupplyFanRemoved);
+  EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 520);  // not raised by the ducts a second time
+  EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 400);
+  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "");
+  EXPECT_EQ(script->texts().mid(2), QStringList({removalQuestion, localQuestion}));
+  EXPECT_EQ(f.StepHistory.mid(4), QStringList({"排気ファン設計", "局所換気部材"}));
+}
+
+TEST_F(Removal, ReturnThroughHistoryUndoesAndNextRemovesOnce) {
+  TFormMain& f = ready(house, 520);
+  f.StepHistory << "給気ファン削除";
+  f.ShowFanRemovalStep(true);
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+  script->answer(msg::Answer::No);
+  f.FanRemoval->Button8Click();
+  ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
+
+  f.GoToStep("給気ファン削除");
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_FALSE(f.SupplyFanRemoved);
+  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "○");  // the choice stays for the next "次へ"
+  f.FanRemoval->UndoPendingRemoval();               // nothing pending: nothing given
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+
+  script->answer(msg::Answer::No);
+  f.FanRemoval->Button8Click();
+  EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 390);
+  EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
+}
