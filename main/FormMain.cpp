@@ -186,6 +186,8 @@ void TFormMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!activatedOnce_) {
     activatedOnce_ = true;
+    // The customer page was made current before the master tables were read: fill it now.
+    if (PageControl1->activePage() == 0) Customer->TabSheet1Show();
     FormActivate();
   }
 }

@@ -1,0 +1,100 @@
+// A house designed through the pages on the bundled sample master, the way a user clicks through it.
+#include <QDir>
+
+#include "main/steps/Customer.h"
+#include "main/steps/DkFan.h"
+#include "main/steps/ExhaustFan.h"
+#include "main/steps/House.h"
+#include "main/steps/SupplyFan.h"
+#include "tests/main/MainFixture.h"
+
+class SampleRoad : public MainFixture {
+ protected:
+  TFormMain& start(int plan) {
+    {
+      IniFile ini(dir.path("Tolvernaxis.ini"));
+      ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
+      ini.writeString("SetUp", "NeedAirCount0", "0.5");
+      ini.save();
+    }
+    TFormMain& f = create();
+    EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
+    f.show();
+    f.ComboBox1->userPick(0);
+    f.ComboBox2->userPick(0);
+    f.ComboBox3->userPick(plan);
+    f.Customer->Button1Click();
+    EXPECT_EQ(f.PageControl1->activePage(), 1);
+    return f;
+  }
+  void rooms(const std::vector<std::array<QString, 3>>& list) {
+    TFormMain& f = *form;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.AdvStringGrid2->userEdit(i + 1, 1, "2.4"));
+    int row = 1;
+    for (const auto& [floor, name, area] : list) {
+      ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, row, name)) << name.toStdString();
+      ASSERT_TRUE(f.AdvStringGrid3->userEdit(0, row, floor));
+      ASSERT_TRUE(f.AdvStringGrid3->userEdit(3, row, area));
+      ++row;
+    }
+  }
+  void snapshot(const QString& name) {
+    QDir().mkpath(TV_BINARY_DIR "/screens");
+    form->grab().save(QString(TV_BINARY_DIR "/screens/") + name + ".png");
+  }
+};
+
+TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
+  TFormMain& f = start(0);
+  rooms({{"1階", "リビング", "20"}, {"1階", "キッチン", "8"}, {"1階", "トイレ", "2"},
+         {"1階", "洗面所", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"}});
+  snapshot("1-house");
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), 2);
+  EXPECT_GT(f.RequiredVolume, 0);
+
+  // Supply: the first series; the first fan is entered by auto-input, the user adds units until enough.
+  f.ComboBox4->userPick(0);
+  f.ComboBox4->userLeave();  // leaving the series list fills the hoods
+  TextGrid* s = f.AdvStringGrid5;
+  for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
+    if (s->cell(1, r).isEmpty()) continue;
+    const QStringList extra = s->editorItems(5, r);
+    if (extra.size() > 1) s->userEdit(5, r, extra.back());
+  }
+  snapshot("2-supply");
+  ASSERT_TRUE(f.Button3->isEnabled()) << f.DesignedSupplyVolume << " / " << f.RequiredVolume;
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyFans->Button3Click();
+  ASSERT_EQ(f.PageControl1->activePage(), 5);
+
+  // Exhaust: hood, colour and base model; the medium units are counted into the window.
+  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
+    c->userPick(0);
+    ASSERT_GE(c->itemIndex(), 0);
+  }
+  snapshot("3-exhaust");
+  EXPECT_GT(f.MediumFanVolume, 0);
+  EXPECT_NEAR(f.DesignedExhaustVolume, f.DesignedSupplyVolume, 30.0 + 1e-9);
+  EXPECT_FALSE(f.AdvStringGrid9->cell(1, 1).isEmpty());
+}
+
+TEST_F(SampleRoad, Plan3HouseGetsDkFanSets) {
+  TFormMain& f = start(3);
+  rooms({{"1階", "リビング", "20"}, {"2階", "主寝室", "13"}});
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), 7);
+  TextGrid* g = f.AdvStringGrid12;
+  for (int r = 1; r <= 2; ++r) {
+    for (int col : {2, 3, 4}) {
+      const QStringList items = g->editorItems(col, r);
+      if (!items.isEmpty() && g->cell(col, r).isEmpty()) g->userEdit(col, r, items.front());
+    }
+  }
+  snapshot("4-dk");
+  EXPECT_TRUE(f.Button9->isEnabled()) << g->rowTexts(1).join('|').toStdString();
+  script->answer(msg::Answer::Yes);
+  f.DkFans->Button9Click();
+  EXPECT_EQ(script->shown.back().text, "局所換気部材の設計を行いますか?");
+  EXPECT_EQ(f.PageControl1->activePage(), 8);
+}
