@@ -29,9 +29,9 @@ class ChoiceBox : public QComboBox {
   // The roads a user takes, for tests.
   void userPick(int index);  // onDropDown, then select, onClick, onChange
   void userLeave();          // onExit
+  void showPopup() override;  // onDropDown, then the list opens
 
  protected:
-  void showPopup() override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };
@@ -47,10 +47,14 @@ class RadioChoice : public QRadioButton {
   std::function<void()> onEnter;
   void setCheckedSilently(bool on);
   void userEnter();  // onEnter
-  void userClick();  // check, then onClick
+  void userClick();  // check, then onClick (nothing when it was checked already)
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
+  void nextCheckState() override;
+
+ private:
+  bool userChecked_ = false;  // the running click checked it
 };
 
 // Tick box with the same rule: onClick for a user's tick only.

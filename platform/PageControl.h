@@ -23,4 +23,5 @@ class PageControl : public QStackedWidget {
   struct Page { QWidget* widget; QString caption; bool visible = true; std::function<void()> onShow; };
   std::vector<Page> pages_;
   int active_ = -1;
+  QWidget* blank_;  // shown while no page is visible
 };

@@ -1,9 +1,11 @@
 #pragma once
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <optional>
 
 class TextGridModel;
@@ -93,6 +95,7 @@ class TextGrid : public QTableView {
   std::function<Editor(int col, int row)> editorKind;          // default: Text
   std::function<QStringList(int col, int row)> listItems;      // built each time a drop-down opens
   // Runs with the new text already in the cell; may rewrite `text`; false refuses (the old text returns).
+  // An edit that leaves the cell's text as it was runs nothing.
   std::function<bool(int col, int row, QString& text)> validate;
   std::function<void(int col, int row)> onCellChanged;  // after a user's edit was taken
   std::function<void(int col, int row)> onEditDone;     // after an editor closed
@@ -108,9 +111,28 @@ class TextGrid : public QTableView {
   QStringList editorItems(int col, int row);  // what the drop-down would offer now
   // Width the drop-down list opens with: widest item in the window's font + 6 px.
   int dropDownListWidth(const QStringList& items) const;
+  bool isEditing() const;  // a cell editor is open
+  // Whether a drop-down editor is open with its list dropped down.
+  bool isEditorListOpen() const;
+
+ protected:
+  bool viewportEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   friend class TextGridDelegate;
+  bool isEditable(int col, int row) const;  // fixed cells, canEdit and editor kind None
+  Editor kindOf(int col, int row) const;
+  bool commitEdit(int col, int row, const QString& text);  // the one road of every edit
+  void applyStretch();
   TextGridModel* model_;
   int updateDepth_ = 0;
+  int stretchCol_ = -1;
+  int stretchBase_ = 0;
+  std::map<int, int> hiddenWidths_;  // width a hidden column gets back when shown
+  bool committing_ = false;
+  QPointer<QWidget> editor_;  // the open editor, if any
+  int editCol_ = -1, editRow_ = -1;
 };

@@ -1,0 +1,125 @@
+#include "platform/TextGridDelegate.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include "platform/EventGuard.h"
+#include "platform/TextGrid.h"
+#include "platform/TextGridModel.h"
+
+namespace {
+const char* const kCol = "textGridCol";
+const char* const kRow = "textGridRow";
+
+// Asks the grid's key callback; true when it consumed the key.
+bool editorKey(TextGrid* grid, const QObject* editor, int key) {
+  if (!grid->onEditorKey) return false;
+  bool consumed = false;
+  const int col = editor->property(kCol).toInt(), row = editor->property(kRow).toInt();
+  eventguard::run([&] { consumed = grid->onEditorKey(col, row, key); });
+  return consumed;
+}
+
+// Keys typed into a dropped-down list reach its popup, not the editor. Enter takes the highlighted item
+// first, so the key callback sees the editor holding what the user picked.
+class PopupKeys : public QObject {
+ public:
+  PopupKeys(TextGrid* grid, QComboBox* combo) : QObject(combo), grid_(grid), combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !grid_->onEditorKey) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const int picked = combo_->view()->currentIndex().row();
+      if (picked >= 0) combo_->setCurrentIndex(picked);
+      combo_->hidePopup();
+      editorKey(grid_, combo_, key);
+      return true;
+    }
+    return editorKey(grid_, combo_, key);
+  }
+
+ private:
+  TextGrid* grid_;
+  QComboBox* combo_;
+};
+}  // namespace
+
+TextGridDelegate::TextGridDelegate(TextGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+  const int col = index.column(), row = index.row();
+  QWidget* editor = nullptr;
+  eventguard::run([&] {
+    if (!grid_->isEditable(col, row)) return;
+    const TextGrid::Editor kind = grid_->kindOf(col, row);
+    if (kind == TextGrid::Editor::Text || kind == TextGrid::Editor::Numeric) {
+      auto* line = new QLineEdit(parent);
+      line->setFrame(false);
+      if (kind == TextGrid::Editor::Numeric) {
+        // Full-width digits are let through: the callers convert them to half width.
+        static const QRegularExpression number(QStringLiteral("[-+－＋]?[0-9０-９]*([.．][0-9０-９]*)?"));
+        line->setValidator(new QRegularExpressionValidator(number, line));
+      }
+      editor = line;
+      return;
+    }
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(kind == TextGrid::Editor::DropDownEdit);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    const QStringList items = grid_->editorItems(col, row);
+    combo->addItems(items);
+    combo->view()->setMinimumWidth(grid_->dropDownListWidth(items));
+    combo->view()->installEventFilter(new PopupKeys(grid_, combo));
+    editor = combo;
+  });
+  if (!editor) return nullptr;
+  editor->setProperty(kCol, col);
+  editor->setProperty(kRow, row);
+  grid_->editor_ = editor;
+  grid_->editCol_ = col;
+  grid_->editRow_ = row;
+  return editor;
+}
+
+void TextGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const QString text = index.data(Qt::EditRole).toString();
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setText(text);
+  } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    const int i = combo->findText(text, Qt::MatchExactly);
+    combo->setCurrentIndex(i);
+    if (i < 0 && combo->isEditable()) combo->setEditText(text);
+  }
+}
+
+QString TextGridDelegate::editorText(const QWidget* editor) {
+  if (auto* line = qobject_cast<const QLineEdit*>(editor)) return line->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+  return {};
+}
+
+void TextGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+  // Read the editor before anything runs: a message box in validate may outlive it.
+  const QString text = editorText(editor);
+  const int col = index.column(), row = index.row();
+  eventguard::run([&] { grid_->commitEdit(col, row, text); });
+}
+
+void TextGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.data(TextGridModel::WrapRole).toBool()) option->features |= QStyleOptionViewItem::WrapText;
+  else option->features &= ~QStyleOptionViewItem::WrapText;
+}
+
+bool TextGridDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && object->property(kCol).isValid()) {
+    if (editorKey(grid_, object, static_cast<QKeyEvent*>(event)->key())) return true;
+    // The callback may have moved on, which closed this editor: nothing of it is left to commit.
+    if (grid_->editor_.data() != object) return true;
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,255 @@
+// The grid's real editors: they must take the same road as userEdit.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QValidator>
+
+#include "platform/TextGrid.h"
+#include "tests/support/TestSupport.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+void key(QWidget* w, int k) {
+  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+void mouse(TextGrid& g, QEvent::Type type, int col, int row) {
+  const QPoint p = g.visualRect(g.model()->index(row, col)).center();
+  QMouseEvent e(type, p, g.viewport()->mapToGlobal(p), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &e);
+}
+
+// Runs a modal dialog's event loop the way a message box does, closing it soon.
+void modalLoop() {
+  QDialog box;
+  QTimer::singleShot(30, &box, &QDialog::accept);
+  box.exec();
+}
+}  // namespace
+
+// The application must exist before the grid member is built.
+struct GridEditorApp {
+  GridEditorApp() { testsupport::ensureApp(); }
+};
+
+class GridEditor : public ::testing::Test, GridEditorApp {
+ protected:
+  void SetUp() override {
+    g.setColCount(3);
+    g.setRowCount(4);
+    for (int c = 0; c < 3; ++c) g.setColWidth(c, 90);
+    g.setCell(1, 1, "old");
+    g.editorKind = [](int col, int) {
+      return col == 0 ? TextGrid::Editor::DropDownList
+                      : col == 2 ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
+    };
+    g.listItems = [this](int col, int row) {
+      ++builds;
+      return QStringList{"x" + QString::number(builds), "y", QString("%1,%2").arg(col).arg(row)};
+    };
+    g.onCellChanged = [this](int col, int row) { log << QString("changed %1,%2").arg(col).arg(row); };
+    g.onEditDone = [this](int col, int row) { log << QString("done %1,%2").arg(col).arg(row); };
+    g.onClick = [this](int col, int row) { log << QString("click %1,%2").arg(col).arg(row); };
+    g.resize(400, 300);
+    g.show();
+    g.activateWindow();
+    QApplication::processEvents();
+  }
+  QWidget* open(int col, int row) {
+    g.setCurrentCell(col, row);
+    g.edit(g.model()->index(row, col));
+    QApplication::processEvents();
+    return g.isEditing() ? QApplication::focusWidget() : nullptr;
+  }
+  TextGrid g;
+  int builds = 0;
+  QStringList log;
+};
+
+TEST_F(GridEditor, EnterCommitsThroughValidateOnce) {
+  int calls = 0;
+  g.validate = [&](int, int, QString& text) {
+    ++calls;
+    text = text.toUpper();
+    return true;
+  };
+  auto* line = qobject_cast<QLineEdit*>(open(1, 1));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), "old");
+  line->setText("new");
+  key(line, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(g.cell(1, 1), "NEW");
+  EXPECT_EQ(log, QStringList({"changed 1,1", "done 1,1"}));
+  EXPECT_FALSE(g.isEditing());
+}
+
+TEST_F(GridEditor, ModalLoopInValidateDoesNotReenterTheCommit) {
+  int calls = 0;
+  QWidget* editor = nullptr;
+  g.validate = [&](int col, int row, QString&) {
+    ++calls;
+    EXPECT_EQ(g.cell(col, row), "typed");
+    // While the box is up the editor is asked to commit once more, holding another text.
+    QTimer::singleShot(0, &g, [&, col, row] {
+      auto* line = qobject_cast<QLineEdit*>(editor);
+      if (!line) return;
+      line->setText("second");
+      g.itemDelegate()->setModelData(line, g.model(), g.model()->index(row, col));
+    });
+    modalLoop();
+    return false;
+  };
+  editor = open(1, 1);
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  ASSERT_NE(line, nullptr);
+  line->setText("typed");
+  key(line, Qt::Key_Return);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(g.cell(1, 1), "old");
+  EXPECT_EQ(log, QStringList({"done 1,1"}));
+  // The grid still takes edits afterwards.
+  g.validate = nullptr;
+  EXPECT_TRUE(g.userEdit(1, 1, "later"));
+}
+
+TEST_F(GridEditor, DropDownsBuildTheirItemsEachTimeTheyOpen) {
+  auto* combo = qobject_cast<QComboBox*>(open(0, 2));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->isEditable());
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "x1");
+  EXPECT_EQ(combo->itemText(2), "0,2");
+  EXPECT_EQ(combo->width(), g.visualRect(g.model()->index(2, 0)).width());  // the cell, grid line aside
+  EXPECT_EQ(combo->view()->minimumWidth(), g.dropDownListWidth({"x1", "y", "0,2"}));
+  combo->setCurrentIndex(1);
+  key(combo, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(g.cell(0, 2), "y");
+
+  auto* again = qobject_cast<QComboBox*>(open(0, 2));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->itemText(0), "x2");
+  EXPECT_EQ(again->currentText(), "y");  // shows the cell's text
+  EXPECT_EQ(g.editorItems(0, 2).first(), "x3");
+  EXPECT_EQ(builds, 3);
+}
+
+TEST_F(GridEditor, EditableDropDownTakesTypedText) {
+  auto* combo = qobject_cast<QComboBox*>(open(2, 1));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(combo->isEditable());
+  combo->setEditText("typed");
+  key(combo, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(g.cell(2, 1), "typed");
+}
+
+TEST_F(GridEditor, EnterInTheDroppedListPicksThenAsksTheKeyCallback) {
+  QStringList keys;
+  g.onEditorKey = [&](int col, int row, int k) {
+    keys << QString("%1,%2 %3 open=%4").arg(col).arg(row).arg(k == Qt::Key_Return).arg(g.isEditorListOpen());
+    g.setCurrentCell(col, row + 1);  // moving on commits the editor
+    return true;
+  };
+  auto* combo = qobject_cast<QComboBox*>(open(2, 1));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  ASSERT_TRUE(g.isEditorListOpen());
+  combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+  key(combo->view(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(keys, QStringList({"2,1 1 open=0"}));
+  EXPECT_EQ(g.cell(2, 1), "y");
+  EXPECT_EQ(g.curRow(), 2);
+  EXPECT_EQ(log, QStringList({"changed 2,1", "done 2,1"}));
+}
+
+TEST_F(GridEditor, NumericEditorLetsOnlyNumbersThrough) {
+  g.editorKind = [](int, int) { return TextGrid::Editor::Numeric; };
+  auto* line = qobject_cast<QLineEdit*>(open(1, 2));
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->validator(), nullptr);
+  struct Case { QString text; bool ok; };
+  for (const Case& c : std::vector<Case>{{"12.5", true}, {"-3", true}, {"１２．５", true}, {"abc", false}, {"1.2.3", false}}) {
+    QString t = c.text;
+    int pos = 0;
+    EXPECT_EQ(line->validator()->validate(t, pos) != QValidator::Invalid, c.ok) << c.text.toStdString();
+  }
+}
+
+TEST_F(GridEditor, NoEditorOpensWhereTheCellCannotBeEdited) {
+  g.canEdit = [](int col, int) { return col != 1; };
+  EXPECT_EQ(open(1, 1), nullptr);
+  EXPECT_EQ(open(1, 0), nullptr);  // header row
+}
+
+TEST_F(GridEditor, ClickComesAfterTheOpenEditCommitted) {
+  g.validate = [&](int col, int row, QString&) {
+    log << QString("validate %1,%2").arg(col).arg(row);
+    return true;
+  };
+  auto* line = qobject_cast<QLineEdit*>(open(1, 1));
+  ASSERT_NE(line, nullptr);
+  line->setText("typed");
+  mouse(g, QEvent::MouseButtonPress, 1, 2);
+  mouse(g, QEvent::MouseButtonRelease, 1, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(log, QStringList({"validate 1,1", "changed 1,1", "done 1,1", "click 1,2"}));
+  EXPECT_EQ(g.cell(1, 1), "typed");
+
+  // A drop-down cell opens its editor on the first click.
+  mouse(g, QEvent::MouseButtonPress, 0, 3);
+  mouse(g, QEvent::MouseButtonRelease, 0, 3);
+  QApplication::processEvents();
+  EXPECT_TRUE(g.isEditing());
+  EXPECT_NE(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
+}
+
+TEST_F(GridEditor, EnterMovedOnByTheKeyCallbackCommitsOnce) {
+  for (const bool consume : {true, false}) {
+    log.clear();
+    g.setCell(1, 1, "old");
+    g.onEditorKey = [&](int col, int row, int k) {
+      if (k != Qt::Key_Return) return false;
+      g.setCurrentCell(col, row + 1);
+      return consume;  // not consumed: the editor's own commit still comes, for an editor already closed
+    };
+    auto* line = qobject_cast<QLineEdit*>(open(1, 1));
+    ASSERT_NE(line, nullptr);
+    line->setText("typed");
+    key(line, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(g.cell(1, 1), "typed") << consume;
+    EXPECT_EQ(g.curRow(), 2) << consume;
+    EXPECT_EQ(log, QStringList({"changed 1,1", "done 1,1"})) << consume;
+  }
+}
+
+TEST_F(GridEditor, SpaceTicksACheckBoxCellInsteadOfEditingIt) {
+  g.addCheckBox(1, 2);
+  QStringList ticks;
+  g.onCheckClick = [&](int col, int row, bool on) { ticks << QString("%1,%2 %3").arg(col).arg(row).arg(on); };
+  g.setCurrentCell(1, 2);
+  g.setFocus();
+  key(&g, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(ticks, QStringList({"1,2 1"}));
+  EXPECT_TRUE(g.isChecked(1, 2));
+  EXPECT_FALSE(g.isEditing());
+}
