@@ -23,6 +23,7 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent), model_(new TextGridMod
                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
+  verticalHeader()->setDefaultSectionSize(24);
 }
 
 TextGrid::~TextGrid() = default;

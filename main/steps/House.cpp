@@ -193,6 +193,7 @@ bool HouseStep::AdvStringGrid3KeyPress(int col, int row, int key) {
   TextGrid* g = f.AdvStringGrid3;
   const auto kind = g->editorKind ? g->editorKind(col, row) : TextGrid::Editor::Text;
   if (kind != TextGrid::Editor::DropDownEdit && kind != TextGrid::Editor::DropDownList) return false;
+  if (!g->isEditorListOpen()) return false;
   if (row < g->rowCount() - 1) g->setCurrentCell(col, row + 1);
   else g->setCurrentCell(col + 1 < g->colCount() ? col + 1 : 1, 1);
   return true;

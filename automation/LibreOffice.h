@@ -1,0 +1,21 @@
+#pragma once
+// The LibreOffice Calc backend. Our own office process (own profile, own pipe) is started on first
+// use, headless when there is no display, and reused; each Application is still a fresh set of
+// documents of ours.
+#include "automation/Automation.h"
+
+namespace automation {
+
+Backend& libreOffice();
+
+// Ends our office process, unless it still shows the user a workbook (then it stays, with its
+// windows, after the program exits). Also runs at program exit; tests call it to leave no process.
+void shutdownOffice();
+
+// Where soffice lives (tests point it at a missing program); empty restores the installed one.
+void setOfficeProgram(const QString& path);
+
+// Process (and process group) id of our office launcher, 0 when none runs.
+qint64 officeProcessId();
+
+}  // namespace automation

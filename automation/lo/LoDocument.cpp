@@ -1,0 +1,347 @@
+#include "automation/lo/LoDocument.h"
+
+#include "automation/lo/Office.h"
+
+#include <QFileInfo>
+
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/AddressConvention.hpp>
+#include <com/sun/star/sheet/FormulaLanguage.hpp>
+#include <com/sun/star/sheet/FormulaMapGroup.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+
+namespace automation::lo {
+
+using css::sheet::XSpreadsheet;
+
+DocState::DocState(const uno::Reference<css::lang::XComponent>& component, const QString& path,
+                   bool closeWithLastHandle)
+    : component_(component), path_(path), closeWithLastHandle_(closeWithLastHandle) {
+  document_.set(component, uno::UNO_QUERY);
+  if (!document_.is()) {
+    close();
+    throw Error(QStringLiteral("表計算のブックではありません: %1").arg(path));
+  }
+}
+
+DocState::~DocState() {
+  if (closeWithLastHandle_) close();
+}
+
+void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text) {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  if (pendingSheet_.get() != sheet.get()) flush();
+  pendingSheet_ = sheet;
+  pending_[{row, col}] = text;
+}
+
+void DocState::prepare() {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  flush();
+}
+
+void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
+                           Properties properties) {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  formats_.push_back({sheet, rect, what, std::move(properties)});
+}
+
+void DocState::flush() {
+  writeValues();
+  applyFormats();
+}
+
+void DocState::writeValues() {
+  if (pending_.empty()) return;
+  const auto cells = std::move(pending_);
+  const auto sheet = pendingSheet_;
+  pending_.clear();
+  pendingSheet_.clear();
+
+  // Runs of adjacent cells in a row, stacked into rectangles where the rows below match.
+  struct Block { int row0, row1, col0, col1; };
+  std::vector<Block> blocks;
+  std::map<std::pair<int, int>, size_t> lastWithColumns;
+  auto addRun = [&](int row, int col0, int col1) {
+    auto it = lastWithColumns.find({col0, col1});
+    if (it != lastWithColumns.end() && blocks[it->second].row1 == row - 1) {
+      blocks[it->second].row1 = row;
+    } else {
+      lastWithColumns[{col0, col1}] = blocks.size();
+      blocks.push_back({row, row, col0, col1});
+    }
+  };
+  int runRow = -1, runStart = 0, runEnd = -2;
+  for (const auto& [at, text] : cells) {
+    if (at.first == runRow && at.second == runEnd + 1) {
+      runEnd = at.second;
+      continue;
+    }
+    if (runRow >= 0) addRun(runRow, runStart, runEnd);
+    runRow = at.first;
+    runStart = runEnd = at.second;
+  }
+  addRun(runRow, runStart, runEnd);
+
+  guarded(QStringLiteral("セルへの書き込み"), [&] {
+    for (const Block& b : blocks) {
+      if (b.row0 == b.row1 && b.col0 == b.col1) {
+        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0})));
+        continue;
+      }
+      uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
+      for (int r = b.row0; r <= b.row1; ++r) {
+        uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
+        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}));
+        rows[r - b.row0] = row;
+      }
+      // Each text is taken as typed, as by setFormula: numbers become numbers.
+      uno::Reference<css::sheet::XCellRangeFormula>(sheet->getCellRangeByPosition(b.col0, b.row0, b.col1, b.row1),
+                                                    uno::UNO_QUERY_THROW)
+          ->setFormulaArray(rows);
+    }
+  });
+}
+
+void DocState::applyFormats() {
+  const auto formats = std::move(formats_);
+  formats_.clear();
+  auto sameSetting = [](const PendingFormat& a, const PendingFormat& b) {
+    if (a.sheet.get() != b.sheet.get() || a.properties.size() != b.properties.size()) return false;
+    for (size_t i = 0; i < a.properties.size(); ++i)
+      if (qstrcmp(a.properties[i].first, b.properties[i].first) != 0 || a.properties[i].second != b.properties[i].second)
+        return false;
+    return true;
+  };
+  for (size_t first = 0, end; first < formats.size(); first = end) {
+    for (end = first + 1; end < formats.size() && sameSetting(formats[first], formats[end]);) ++end;
+    apply(formats, first, end);
+  }
+}
+
+void DocState::apply(const std::vector<PendingFormat>& formats, size_t first, size_t end) {
+  const PendingFormat& f = formats[first];
+  uno::Sequence<rtl::OUString> names(f.properties.size());
+  uno::Sequence<uno::Any> values(f.properties.size());
+  for (size_t i = 0; i < f.properties.size(); ++i) {
+    names[i] = rtl::OUString::createFromAscii(f.properties[i].first);
+    values[i] = f.properties[i].second;
+  }
+  guarded(end - first == 1 ? QStringLiteral("%1 の%2").arg(rectName(f.rect), f.what) : f.what, [&] {
+    if (end - first < 3) {  // a call or two per range costs less than collecting them
+      for (size_t i = first; i < end; ++i) {
+        const CellRect& r = formats[i].rect;
+        uno::Reference<css::beans::XMultiPropertySet>(f.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
+                                                      uno::UNO_QUERY_THROW)
+            ->setPropertyValues(names, values);
+      }
+      return;
+    }
+    const sal_Int16 sheet =
+        uno::Reference<css::sheet::XCellRangeAddressable>(f.sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    uno::Sequence<css::table::CellRangeAddress> addresses(end - first);
+    for (size_t i = first; i < end; ++i) {
+      const CellRect& r = formats[i].rect;
+      addresses[i - first] = css::table::CellRangeAddress(sheet, r.col0, r.row0, r.col1, r.row1);
+    }
+    uno::Reference<css::lang::XMultiServiceFactory> factory(component_, uno::UNO_QUERY_THROW);
+    uno::Reference<css::sheet::XSheetCellRangeContainer> ranges(
+        factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
+    ranges->addRangeAddresses(addresses, false);  // kept apart: each range takes the setting on its own
+    uno::Reference<css::beans::XMultiPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValues(names, values);
+  });
+}
+
+void DocState::close() {
+  formats_.clear();
+  pending_.clear();
+  pendingSheet_.clear();
+  if (closed_) return;
+  closed_ = true;
+  try {
+    uno::Reference<css::util::XCloseable> closeable(component_, uno::UNO_QUERY);
+    if (closeable.is()) closeable->close(true);
+  } catch (const uno::Exception&) {
+    // Closed by the user already, or the office is gone.
+  }
+  parser_.clear();
+  document_.clear();
+  component_.clear();
+}
+
+uno::Reference<css::sheet::XFormulaParser> DocState::parser() {
+  if (parser_.is()) return parser_;
+  uno::Reference<css::lang::XMultiServiceFactory> factory(component_, uno::UNO_QUERY_THROW);
+  parser_.set(factory->createInstance("com.sun.star.sheet.FormulaParser"), uno::UNO_QUERY_THROW);
+  uno::Reference<css::sheet::XFormulaOpCodeMapper> mapper(
+      factory->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), uno::UNO_QUERY_THROW);
+  setProperty(parser_, "FormulaConvention", uno::Any(css::sheet::AddressConvention::XL_A1));
+  setProperty(parser_, "CompileEnglish", uno::Any(true));  // before the map, or "," is not a separator
+  setProperty(parser_, "OpCodeMap",
+              uno::Any(mapper->getAvailableMappings(css::sheet::FormulaLanguage::XL_ENGLISH,
+                                                    css::sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+  return parser_;
+}
+
+sal_Int32 DocState::formatKey(const QString& code) {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  if (auto it = formatKeys_.constFind(code); it != formatKeys_.constEnd()) return *it;
+  uno::Reference<css::util::XNumberFormatsSupplier> supplier(component_, uno::UNO_QUERY_THROW);
+  auto formats = supplier->getNumberFormats();
+  const css::lang::Locale locale;  // empty: the code is stored as written
+  sal_Int32 key = formats->queryKey(ou(code), locale, false);
+  if (key < 0) key = formats->addNew(ou(code), locale);
+  formatKeys_.insert(code, key);
+  return key;
+}
+
+void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path) {
+  static const QHash<QString, const char*> filters = {{"xlsx", "Calc MS Excel 2007 XML"},
+                                                      {"xls", "MS Excel 97"},
+                                                      {"ods", "calc8"},
+                                                      {"fods", "OpenDocument Spreadsheet Flat XML"}};
+  const char* filter = filters.value(QFileInfo(path).suffix().toLower());
+  if (!filter) throw Error(QStringLiteral("この形式では保存できません: %1").arg(path));
+  uno::Sequence<css::beans::PropertyValue> properties(2);
+  properties[0] = property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter)));
+  properties[1] = property("Overwrite", uno::Any(true));
+  guarded(QStringLiteral("%1 への保存").arg(path), [&] {
+    uno::Reference<css::frame::XStorable>(component, uno::UNO_QUERY_THROW)->storeToURL(ou(fileUrl(path)), properties);
+  });
+}
+
+// ---- sheets
+
+LoSheet::LoSheet(std::shared_ptr<DocState> doc, uno::Reference<XSpreadsheet> sheet)
+    : doc_(std::move(doc)), sheet_(std::move(sheet)) {}
+
+QString LoSheet::name() {
+  doc_->prepare();
+  return guarded(QStringLiteral("シート名"),
+                 [&] { return qs(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)->getName()); });
+}
+
+void LoSheet::setName(const QString& name) {
+  doc_->prepare();
+  guarded(QStringLiteral("シート名の変更"), [&] {
+    uno::Reference<css::container::XNamed> named(sheet_, uno::UNO_QUERY_THROW);
+    const QString current = qs(named->getName());
+    for (const rtl::OUString& other : doc_->document()->getSheets()->getElementNames())
+      if (qs(other) != current && qs(other).compare(name, Qt::CaseInsensitive) == 0)
+        throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
+    named->setName(ou(name));
+  });
+}
+
+void LoSheet::setVisible(bool visible) {
+  doc_->prepare();
+  // The office keeps the last visible sheet visible.
+  guarded(QStringLiteral("シートの表示"), [&] { setProperty(sheet_, "IsVisible", uno::Any(visible)); });
+}
+
+void LoSheet::copy() {
+  doc_->prepare();
+  guarded(QStringLiteral("シートのコピー"), [&] {
+    const QString name = qs(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)->getName());
+    auto sheets = doc_->document()->getSheets();
+    const auto names = sheets->getElementNames();
+    QStringList taken;
+    for (const rtl::OUString& n : names) taken << qs(n);
+    QString copyName;
+    for (int n = 2; copyName.isEmpty() || taken.contains(copyName, Qt::CaseInsensitive); ++n)
+      copyName = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    sheets->copyByName(ou(name), ou(copyName), static_cast<sal_Int16>(taken.indexOf(name)));
+  });
+}
+
+std::unique_ptr<Range> LoSheet::make(CellRect rect) {
+  if (doc_->isClosed()) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(doc_->path()));
+  return std::make_unique<LoRange>(doc_, sheet_, rect);
+}
+
+std::unique_ptr<Range> LoSheet::range(const QString& address) { return make(parseAddress(address)); }
+
+std::unique_ptr<Range> LoSheet::range(const QString& corner1, const QString& corner2) {
+  return make(spanOf(corner1, corner2));
+}
+
+std::unique_ptr<Range> LoSheet::cells(int row, int column) { return make(cellAt(row, column)); }
+
+void LoSheet::insertRows(int row, int count) {
+  doc_->prepare();
+  if (row < 1 || count < 0) throw Error(QStringLiteral("行の挿入位置が正しくありません: %1").arg(row));
+  if (count == 0) return;
+  guarded(QStringLiteral("行の挿入"), [&] {
+    uno::Reference<css::table::XColumnRowRange>(sheet_, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(row - 1, count);
+  });
+}
+
+// ---- workbooks
+
+std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {
+  doc_->prepare();
+  return guarded(QStringLiteral("シート「%1」").arg(name), [&]() -> std::shared_ptr<Sheet> {
+    auto sheets = doc_->document()->getSheets();
+    if (!sheets->hasByName(ou(name))) throw Error(QStringLiteral("シート「%1」がありません").arg(name));
+    return std::make_shared<LoSheet>(doc_, uno::Reference<XSpreadsheet>(sheets->getByName(ou(name)), uno::UNO_QUERY_THROW));
+  });
+}
+
+std::shared_ptr<Sheet> LoWorkbook::sheetAt(int index) {
+  doc_->prepare();
+  return guarded(QStringLiteral("シート %1").arg(index), [&]() -> std::shared_ptr<Sheet> {
+    uno::Reference<css::container::XIndexAccess> sheets(doc_->document()->getSheets(), uno::UNO_QUERY_THROW);
+    return std::make_shared<LoSheet>(doc_, uno::Reference<XSpreadsheet>(sheets->getByIndex(index), uno::UNO_QUERY_THROW));
+  });
+}
+
+int LoWorkbook::sheetCount() {
+  doc_->prepare();
+  return guarded(QStringLiteral("シート数"), [&] {
+    return int(uno::Reference<css::container::XIndexAccess>(doc_->document()->getSheets(), uno::UNO_QUERY_THROW)->getCount());
+  });
+}
+
+void LoWorkbook::setActiveSheet(int index) {
+  doc_->prepare();
+  guarded(QStringLiteral("作業シートの選択"), [&] {
+    uno::Reference<css::frame::XModel> model(doc_->component(), uno::UNO_QUERY_THROW);
+    uno::Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY_THROW);
+    uno::Reference<css::container::XIndexAccess> sheets(doc_->document()->getSheets(), uno::UNO_QUERY_THROW);
+    view->setActiveSheet(uno::Reference<XSpreadsheet>(sheets->getByIndex(index), uno::UNO_QUERY_THROW));
+  });
+}
+
+void LoWorkbook::deleteSheet(const QString& name) {
+  doc_->prepare();
+  guarded(QStringLiteral("シート「%1」の削除").arg(name), [&] {
+    auto sheets = doc_->document()->getSheets();
+    if (!sheets->hasByName(ou(name))) throw Error(QStringLiteral("シート「%1」がありません").arg(name));
+    sheets->removeByName(ou(name));
+  });
+}
+
+void LoWorkbook::saveAs(const QString& path) {
+  doc_->prepare();
+  storeAs(doc_->component(), path);
+}
+
+}  // namespace automation::lo

@@ -1,0 +1,142 @@
+#pragma once
+// Workbooks, sheets and ranges of the LibreOffice backend.
+#include "automation/Convert.h"
+#include "automation/lo/Uno.h"
+
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XFormulaParser.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+
+#include <QHash>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace automation::lo {
+
+// One open document, shared by every handle to it.
+class DocState {
+ public:
+  DocState(const uno::Reference<css::lang::XComponent>& component, const QString& path, bool closeWithLastHandle);
+  ~DocState();
+  DocState(const DocState&) = delete;
+  DocState& operator=(const DocState&) = delete;
+
+  uno::Reference<css::lang::XComponent> component() const { return component_; }
+  uno::Reference<css::sheet::XSpreadsheetDocument> document() const { return document_; }
+  QString path() const { return path_; }
+  bool isClosed() const { return closed_; }
+
+  using Properties = std::vector<std::pair<const char*, uno::Any>>;  // in name order
+
+  // Typed single-cell writes wait here and go out in blocks (one office call per rectangle)
+  // before any other call on the document.
+  void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text);
+  // Cell formats wait too and go out after the values, in order; consecutive calls with the same
+  // setting on one sheet go out as one call over all their ranges.
+  void queueFormat(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
+                   Properties properties);
+  // Throws when closed, then writes what is pending.
+  void prepare();
+  // Closes without saving; pending writes are dropped.
+  void close();
+
+  // The parser for formulas in the other application's A1 grammar ("," between arguments).
+  uno::Reference<css::sheet::XFormulaParser> parser();
+  sal_Int32 formatKey(const QString& code);
+
+ private:
+  struct PendingFormat {
+    uno::Reference<css::sheet::XSpreadsheet> sheet;
+    CellRect rect;
+    QString what;
+    Properties properties;
+  };
+  void flush();
+  void writeValues();
+  void applyFormats();
+  void apply(const std::vector<PendingFormat>& formats, size_t first, size_t end);
+
+  uno::Reference<css::lang::XComponent> component_;
+  uno::Reference<css::sheet::XSpreadsheetDocument> document_;
+  QString path_;
+  bool closed_ = false;
+  bool closeWithLastHandle_;
+  uno::Reference<css::sheet::XSpreadsheet> pendingSheet_;
+  std::map<std::pair<int, int>, QString> pending_;  // (row, column) -> typed text
+  std::vector<PendingFormat> formats_;
+  uno::Reference<css::sheet::XFormulaParser> parser_;
+  QHash<QString, sal_Int32> formatKeys_;
+};
+
+class LoRange : public Range {
+ public:
+  LoRange(std::shared_ptr<DocState> doc, uno::Reference<css::sheet::XSpreadsheet> sheet, CellRect rect);
+
+  void setValue(const QString& text) override;
+  void setValue(double number) override;
+  void setLiteral(const QString& text) override;
+  QString value() override;
+  QString formula() override;
+  void setBorderLineStyle(int index, int lineStyle) override;
+  void setBorder(BorderSide side, BorderLine line) override;
+  void setMergeCells(bool merge) override;
+  void setHorizontalAlignment(int alignment) override;
+  void setFontSize(const QString& points) override;
+  void setFontColor(int windowsColor) override;
+  void setFontStyle(const QString& style) override;
+  void setInteriorColor(int windowsColor) override;
+  void setNumberFormatLocal(const QString& format) override;
+  void setShrinkToFit(bool shrink) override;
+
+ private:
+  void setProperties(const QString& what, DocState::Properties properties);
+  void writeFormula(const QString& text);
+
+  std::shared_ptr<DocState> doc_;
+  uno::Reference<css::sheet::XSpreadsheet> sheet_;
+  CellRect rect_;
+};
+
+class LoSheet : public Sheet {
+ public:
+  LoSheet(std::shared_ptr<DocState> doc, uno::Reference<css::sheet::XSpreadsheet> sheet);
+
+  QString name() override;
+  void setName(const QString& name) override;
+  void setVisible(bool visible) override;
+  void copy() override;
+  std::unique_ptr<Range> range(const QString& address) override;
+  std::unique_ptr<Range> range(const QString& corner1, const QString& corner2) override;
+  std::unique_ptr<Range> cells(int row, int column) override;
+  void insertRows(int row, int count) override;
+
+ private:
+  std::unique_ptr<Range> make(CellRect rect);
+
+  std::shared_ptr<DocState> doc_;
+  uno::Reference<css::sheet::XSpreadsheet> sheet_;
+};
+
+class LoWorkbook : public Workbook {
+ public:
+  explicit LoWorkbook(std::shared_ptr<DocState> doc) : doc_(std::move(doc)) {}
+
+  std::shared_ptr<Sheet> sheet(const QString& name) override;
+  std::shared_ptr<Sheet> sheetAt(int index) override;
+  int sheetCount() override;
+  void setActiveSheet(int index) override;
+  void deleteSheet(const QString& name) override;
+  void saveAs(const QString& path) override;
+
+ private:
+  std::shared_ptr<DocState> doc_;
+};
+
+// Stores a document in the format of the path's extension.
+void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path);
+
+}  // namespace automation::lo

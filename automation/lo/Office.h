@@ -1,0 +1,63 @@
+#pragma once
+// Our own office process: started on first use, reused while it answers, ended at program exit
+// unless it still shows the user a workbook.
+#include "automation/lo/Uno.h"
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <QLockFile>
+
+#include <memory>
+#include <sys/types.h>
+
+namespace automation::lo {
+
+class Office {
+ public:
+  static Office& instance();
+
+  // Connects, starting the office when none of ours answers; throws Error saying why it cannot.
+  void ensureRunning();
+  bool headless() const { return headless_; }
+  uno::Reference<uno::XComponentContext> context() const { return context_; }
+  uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
+  uno::Reference<uno::XInterface> createService(const char* name) const;
+  // Loads a document; Hidden, AsTemplate etc. come with the properties.
+  uno::Reference<css::lang::XComponent> load(const QString& path,
+                                             const uno::Sequence<css::beans::PropertyValue>& properties);
+
+  void shutdown();
+  void setProgram(const QString& path);
+  pid_t pid() const { return pid_; }
+
+ private:
+  Office();
+  bool answers();
+  void start();
+  void connect();
+  void startGuardian();
+  void endProcess();
+  void forget();
+  [[noreturn]] void startFailed(const QString& reason);
+
+  QString program_;
+  bool headless_ = false;
+  pid_t pid_ = 0;         // the launcher; its process group holds the office
+  bool reaped_ = true;
+  pid_t guardian_ = 0;    // kills a headless office when this program dies without ending it
+  int guardianPipe_ = -1;
+  QString pipeName_;
+  std::unique_ptr<QLockFile> profileLock_;
+  QString profileDir_;
+  uno::Reference<uno::XComponentContext> context_;
+  uno::Reference<css::frame::XDesktop2> desktop_;
+};
+
+// True when this program runs without a display, so the office must run headless.
+bool noDisplay();
+// file:/// URL of a path (which need not exist yet).
+QString fileUrl(const QString& path);
+
+}  // namespace automation::lo

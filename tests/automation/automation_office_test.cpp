@@ -1,0 +1,192 @@
+// LibreOffice Calc behind the interface: typed entries, the other application's formulas, formats
+// that reach the stored file, the hidden .xlsx workbook and the .xls sheet write-back.
+#include "WorkbookFiles.h"
+#include "automation/LibreOffice.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace automation {
+namespace {
+
+using testing::fileBytes;
+using testing::makeWorkbook;
+
+class Office : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { shutdownOffice(); }
+  // The stored file as flat ODF text, to look for what it holds.
+  QString storedXml(const QString& path) {
+    const QString flat = dir.path("check.fods");
+    openHiddenWorkbook(path)->saveAs(flat);
+    return QString::fromUtf8(fileBytes(flat));
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(Office, TypedEntriesAndFormulasOfTheOtherGrammar) {
+  const QString path = dir.path("見積.xls");
+  makeWorkbook(path, {{"見積シート", {{"3", "1"}}},
+                      {"機材選定表", {{}, {"", "", "", "", "", "", "", "5"}}}});
+  const QByteArray before = fileBytes(path);
+  struct Case {
+    QString cell, entry, value, formula;
+  };
+  const std::vector<Case> cases = {
+      {"C1", "12,000", "12000", "12000"},
+      {"C2", "=機材選定表!H2", "5", "=機材選定表!H2"},
+      {"C3", "=SUM(A1:B1)", "4", "=SUM(A1:B1)"},
+      {"C4", "=MIN(A1,B1)", "1", "=MIN(A1,B1)"},
+      {"C5", "=IF(A1>1,\"大\",\"小\")", "大", "=IF(A1>1,\"大\",\"小\")"},
+      {"C6", "=1>0", "TRUE", "=1>0"},
+      {"C7", "=A1/3", "1", "=A1/3"},
+      {"C8", "=M63/(M62/0.5)", "#DIV/0!", "=M63/(M62/0.5)"},
+  };
+  {
+    auto app = newApplication();
+    auto sheet = app->workbooks().open(path)->sheet("見積シート");
+    for (const Case& c : cases) sheet->range(c.cell)->setValue(c.entry);
+    sheet->range("D1")->setLiteral("=SUM(A1:B1)");
+    for (const Case& c : cases) {
+      EXPECT_EQ(sheet->range(c.cell)->value(), c.value) << c.entry.toStdString();
+      EXPECT_EQ(sheet->range(c.cell)->formula(), c.formula) << c.entry.toStdString();
+    }
+    EXPECT_EQ(sheet->range("D1")->value(), "=SUM(A1:B1)");
+    EXPECT_THROW(sheet->range("E1")->setValue("=M63/(M62/)"), Error);  // refused, as typing it would be
+    app->quit();
+  }
+  EXPECT_EQ(fileBytes(path), before);  // opened as a copy: the template is untouched
+}
+
+TEST_F(Office, FormatsReachTheStoredXls) {
+  const QString path = dir.path("template.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}, {"局所換気部材", {{"b"}}}});
+  const QByteArray before = fileBytes(path);
+  const QString stored = dir.path("estimate.xls");
+  {
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    auto note = sheet->range("E14");
+    note->setValue("※フード");
+    note->setFontSize("11");
+    note->setFontColor(255);
+    note->setFontStyle("太字");
+    sheet->range("A96", "BA96")->setInteriorColor(10092543);
+    auto total = sheet->range("AL18", "AH18");
+    total->setMergeCells(true);
+    total->setNumberFormatLocal("\\#,##,0");
+    total->setHorizontalAlignment(2);
+    total->setValue(1234567.0);
+    sheet->range("A17", "AU17")->setBorderLineStyle(4, 9);
+    sheet->range("G20", "I21")->setBorderLineStyle(4, 1);  // each cell's bottom, not only the range's
+    for (int row : {40, 42, 44, 46}) {  // the same setting again and again: sent together
+      sheet->range(QStringLiteral("A%1").arg(row))->setValue("x");
+      sheet->range(QStringLiteral("A%1").arg(row), QStringLiteral("C%1").arg(row))->setBorderLineStyle(3, 9);
+    }
+    sheet->range("A30")->setShrinkToFit(true);
+    // A merge meeting merged areas takes them in.
+    sheet->range("A97", "C97")->setMergeCells(true);
+    sheet->range("A98", "C98")->setMergeCells(true);
+    sheet->range("A97", "A98")->setMergeCells(true);
+    book->sheet("局所換気部材")->setVisible(false);
+    EXPECT_EQ(sheet->range("AH18")->value(), "1234567");
+    book->saveAs(stored);
+  }
+  EXPECT_EQ(fileBytes(path), before);
+  const QString xml = storedXml(stored);
+  auto look = [&](const char* cell, const char* attribute) {
+    return testing::cellLook(xml, "見積シート", cell).value(attribute);
+  };
+  const QString hair = "0.06pt solid #000000", thin = "0.74pt solid #000000";
+  EXPECT_EQ(look("E14", "fo:color"), "#ff0000");
+  EXPECT_EQ(look("E14", "fo:font-weight"), "bold");
+  EXPECT_EQ(look("E14", "style:font-weight-asian"), "bold");
+  EXPECT_EQ(look("E14", "style:font-size-asian"), "11pt");
+  EXPECT_EQ(look("BA96", "fo:background-color"), "#ffff99");
+  EXPECT_EQ(look("AH18", "table:number-columns-spanned"), "5");
+  EXPECT_EQ(look("AH18", "number:grouping"), "true");
+  EXPECT_EQ(look("AH18", "fo:text-align"), "start");
+  EXPECT_EQ(look("AU17", "fo:border-bottom"), hair);
+  EXPECT_EQ(look("H20", "fo:border-bottom"), thin);
+  EXPECT_EQ(look("I21", "fo:border-bottom"), thin);
+  EXPECT_EQ(look("C44", "fo:border-top"), hair);
+  EXPECT_EQ(look("A46", "fo:border-top"), hair);
+  EXPECT_NE(look("B45", "fo:border-top"), hair);
+  EXPECT_EQ(look("A30", "style:shrink-to-fit"), "true");
+  EXPECT_EQ(look("A97", "table:number-columns-spanned"), "3");
+  EXPECT_EQ(look("A97", "table:number-rows-spanned"), "2");
+  EXPECT_TRUE(xml.contains("1,234,567"));
+  EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
+}
+
+TEST_F(Office, HiddenXlsxRowsFormulasAndBorders) {
+  const QString path = dir.path("エネルギー消費性能計算表_雛形.xlsx");
+  QList<QStringList> data(30);
+  data[27] = {"", "1"};
+  data[28] = {"", "2"};
+  data[29] = {"", "of:=SUM([.B28:.B29])"};
+  makeWorkbook(path, {{"熱交換型表紙", {}}, {"熱交換型データ", {}}, {"第1種表紙", {}}, {"第1種データ", data},
+                      {"第3種表紙", {}}, {"第3種データ", {}}});
+  const QString out = dir.path("エネルギー消費性能計算表.xlsx");
+  {
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheetAt(3);
+    sheet->range("C28")->setInteriorColor(255);
+    sheet->insertRows(29, 2);  // inside the summed rows: the sum grows; new rows look like the one above
+    EXPECT_EQ(sheet->range("B32")->formula(), "=SUM(B28:B31)");
+    sheet->range("T29")->setValue("5.5");
+    sheet->range("Y29")->setValue("2");
+    sheet->range("AA29")->setValue("=T29*Y29");
+    for (const char* cell : {"B29", "G29", "K29", "P29", "T29", "V29", "Y29", "AA29", "AD29"})
+      sheet->range(cell)->setShrinkToFit(true);
+    for (const char* cell : {"K29", "P29", "T29", "V29", "Y29", "AA29", "AD29"}) sheet->range(cell)->setHorizontalAlignment(3);
+    sheet->range("V29")->setNumberFormatLocal("0.0");
+    sheet->range("AB29")->setNumberFormatLocal("0.00");
+    sheet->range("B29")->setBorder(BorderSide::Left, BorderLine::Thin);
+    for (const char* cell : {"G29", "K29", "P29", "T29", "V29"}) sheet->range(cell)->setBorder(BorderSide::Left, BorderLine::Hair);
+    sheet->range("Y29")->setBorder(BorderSide::Left, BorderLine::Double);
+    sheet->range("Y30", "AG30")->setBorder(BorderSide::Top, BorderLine::Medium);
+    sheet->range("B29")->setInteriorColor(16510410);
+    book->setActiveSheet(2);
+    for (const char* name : {"熱交換型表紙", "熱交換型データ", "第3種表紙", "第3種データ"}) book->deleteSheet(name);
+    book->saveAs(out);
+  }
+  auto again = openHiddenWorkbook(out);
+  ASSERT_EQ(again->sheetCount(), 2);
+  EXPECT_EQ(again->sheetAt(1)->name(), "第1種データ");
+  EXPECT_EQ(again->sheetAt(1)->range("AA29")->value(), "11");
+  EXPECT_EQ(again->sheetAt(1)->range("AA29")->formula(), "=T29*Y29");
+  EXPECT_EQ(again->sheetAt(1)->range("B32")->value(), "3");
+  const QString xml = storedXml(out);
+  auto look = [&](const char* cell, const char* attribute) {
+    return testing::cellLook(xml, "第1種データ", cell).value(attribute);
+  };
+  EXPECT_EQ(look("B29", "fo:border-left"), "0.74pt solid #000000");
+  EXPECT_EQ(look("B29", "fo:background-color"), "#caedfb");
+  EXPECT_EQ(look("V29", "fo:border-left"), "0.06pt solid #000000");
+  EXPECT_EQ(look("V29", "style:shrink-to-fit"), "true");
+  EXPECT_EQ(look("V29", "fo:text-align"), "center");
+  EXPECT_EQ(look("V29", "number:decimal-places"), "1");
+  EXPECT_EQ(look("AB29", "number:decimal-places"), "2");
+  EXPECT_EQ(look("Y29", "fo:border-left"), "1.76pt double-thin #000000");
+  EXPECT_EQ(look("AD30", "fo:border-top"), "1.76pt solid #000000");
+  EXPECT_EQ(look("C30", "fo:background-color"), "#ff0000");
+  EXPECT_NE(look("C31", "fo:background-color"), "#ff0000");
+}
+
+TEST_F(Office, SheetWriteBackKeepsTheXlsAndIsWholeOrNothing) {
+  const QString master = dir.path("Tolvernaxis_Master.xls");
+  makeWorkbook(master, {{"ファンマスタ", {{"CD"}, {"F1"}}}, {"居室マスタ", {{"室名"}, {"居間"}}}});
+  replaceSheet(master, "居室マスタ", {{"室名", "居室区分"}, {"書斎", "○"}});
+  EXPECT_TRUE(fileBytes(master).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));  // still an .xls file
+  EXPECT_EQ(readSheet(master, "居室マスタ"), (QList<QStringList>{{"室名", "居室区分"}, {"書斎", "○"}}));
+  const QByteArray written = fileBytes(master);
+  EXPECT_THROW(replaceSheet(master, "部屋", {{"x"}}), Error);
+  EXPECT_EQ(fileBytes(master), written);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvernaxis_Master.xls"});
+}
+
+}  // namespace
+}  // namespace automation
