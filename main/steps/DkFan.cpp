@@ -193,7 +193,8 @@ bool DkFanStep::FindBestDkFanSet(int row) {
              QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Warning);
     return false;
   }
-  if (result.status == DkSearchStatus::NotReachable) {
+  // A type and colour without an offered fan design nothing, even for a room that needs no airflow.
+  if (result.status == DkSearchStatus::NotReachable || candidates.isEmpty()) {
     // The choice stays so the user can change it, but the room is not designed: no total airflow,
     // so the row stays incomplete and no units reach the estimate.
     g->setCell(7, row, QStringLiteral("0"));

@@ -121,6 +121,8 @@ TEST_F(DkPage, SearchThroughThePage) {
     if (c.units.isEmpty()) {
       ASSERT_EQ(script->shown.size(), 1u) << c.name;
       EXPECT_EQ(script->shown[0].text, "[ファン]数と[ファン+フード組合せ]数が一致しません。\n風量マスタデータを確認してください。");
+      EXPECT_EQ(script->shown[0].caption, "確認");
+      EXPECT_EQ(script->shown[0].buttons, msg::Buttons::Ok);
       EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
       EXPECT_EQ(grid()->cell(3, 1), "") << c.name;  // the edited hood is taken back
       EXPECT_FALSE(f.Button9->isEnabled()) << c.name;
@@ -270,6 +272,43 @@ TEST_F(DkPage, UnreachableRoomKeepsNextDisabledUntilChanged) {
     } else {
       ASSERT_EQ(script->shown.size(), 1u) << at;
       EXPECT_EQ(script->shown[0].text, unreachable);
+      EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
+    }
+  }
+}
+
+// A room that needs no airflow is designed by zero units of an offered fan, but not by a type and
+// colour that offer no fan at all.
+TEST_F(DkPage, NoOfferedFanDesignsNothingEvenForAZeroRequirement) {
+  TFormMain& f = ready({{"A", 30000}, {"K", 10, "ブラック", ""}, {"G", 100, "", "", "T4"}},
+                       {{"A", "H1", "60"}, {"K", "H1", "9999"}, {"G", "H1", "500"}});
+  oneRoom(0);
+  ASSERT_EQ(grid()->cell(6, 1), "0");
+  const QString unreachable = "1階リビングの必要換気風量 0 m3/h を満たすDKファンの組合せがありません。\n"
+                              "ファン、フードまたは色を変更してください。";
+  const struct Step { int col; QString text; bool designed; QString units, total, breakdown; } steps[] = {
+      {2, kType, false, "", "", ""},          // no hood yet: no search
+      {3, kHood, true, "0", "0", "A:0,"},      // zero units of the offered fan suffice
+      {4, "ブラック", false, "0", "", ""},      // the only black fan is not offered
+      {4, "ホワイト", true, "0", "0", "A:0,"},
+      {2, "DK未販売", false, "0", "", ""},      // typed: a type with no offered fan
+  };
+  for (const Step& s : steps) {
+    script->shown.clear();
+    const std::string at = s.text.toStdString();
+    EXPECT_TRUE(grid()->userEdit(s.col, 1, s.text)) << at;
+    EXPECT_EQ(grid()->cell(s.col, 1), s.text) << at;
+    EXPECT_EQ(grid()->cell(7, 1), s.units) << at;
+    EXPECT_EQ(grid()->cell(5, 1), s.total) << at;
+    EXPECT_EQ(grid()->cell(12, 1), s.breakdown) << at;
+    EXPECT_EQ(f.Button9->isEnabled(), s.designed) << at;
+    const bool searched = !grid()->cell(3, 1).isEmpty();
+    if (s.designed || !searched) {
+      EXPECT_TRUE(script->shown.empty()) << at;
+    } else {
+      ASSERT_EQ(script->shown.size(), 1u) << at;
+      EXPECT_EQ(script->shown[0].text, unreachable);
+      EXPECT_EQ(script->shown[0].caption, "確認");
       EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
     }
   }
