@@ -104,7 +104,8 @@ void SupplyFanStep::Show(bool reset) {
     ++row;
     g->setRowCount(row + 1);
   }
-  if (row > kFirstRow) g->setRowCount(row);
+  // The empty row after the last room goes; without rooms no data row is left to fill or edit.
+  g->setRowCount(row);
   f.DesignStage = StageSupplyFan;
 }
 

@@ -124,6 +124,19 @@ TEST_F(ExhaustPage, TargetWindowAndDesignability) {
   }
 }
 
+// Both rows of the volume display show whole, with no scroll bar.
+TEST_F(ExhaustPage, VolumeDisplayFitsItsCells) {
+  TFormMain& f = create();
+  TextGrid* g = f.AdvStringGrid9;
+  EXPECT_EQ(g->colWidth(0), 100);
+  EXPECT_EQ(g->colWidth(1), 217);
+  int w = 2 * g->frameWidth(), h = 2 * g->frameWidth();
+  for (int c = 0; c < g->colCount(); ++c) w += g->colWidth(c);
+  for (int r = 0; r < g->rowCount(); ++r) h += g->rowHeight(r);
+  EXPECT_EQ(g->width(), w);
+  EXPECT_EQ(g->height(), h);
+}
+
 TEST_F(ExhaustPage, HeaderRowsOnShow) {
   TFormMain& f = ready();
   TextGrid* g = f.AdvStringGrid10;

@@ -93,9 +93,14 @@ TEST_F(SupplyFan, RebuildWithoutRoomsLeavesNothingOfTheLastDesign) {
   f.ShowSupplyFanStep(true);
   EXPECT_EQ(f.DesignedSupplyVolume, 0);
   EXPECT_EQ(f.AdvStringGrid4->cell(1, 1), "");
-  EXPECT_EQ(f.AdvStringGrid5->rowCount(), 3);
-  EXPECT_EQ(f.AdvStringGrid5->rowTexts(2).join(""), "");
+  EXPECT_EQ(f.AdvStringGrid5->rowCount(), 2);  // no data row at all
   EXPECT_FALSE(f.Button3->isEnabled());
+  // The automatic hoods have no row to go to.
+  f.AutoInputFlag = true;
+  f.ComboBox4->userPick(0);
+  f.ComboBox4->userLeave();
+  EXPECT_EQ(f.AdvStringGrid5->rowCount(), 2);
+  EXPECT_EQ(f.AdvStringGrid5->rowTexts(2).join(""), "");
 }
 
 TEST_F(SupplyFan, AirflowByOperationAndFrequency) {
@@ -211,6 +216,22 @@ TEST_F(SupplyFan, SeriesListAndAutoHoods) {
   EXPECT_EQ(f.AdvStringGrid5->cell(8, 3), "80");
   EXPECT_EQ(f.DesignedSupplyVolume, 160);
   EXPECT_EQ(f.AdvStringGrid5->editorItems(4, 2), QStringList({"フード給"}));
+  // Leaving the list again, with the same series, puts the first hood back over one chosen by hand.
+  ASSERT_TRUE(f.AdvStringGrid5->userEdit(4, 2, "フード給"));
+  f.ComboBox4->userLeave();
+  EXPECT_EQ(f.AdvStringGrid5->cell(4, 2), "フード排");
+  EXPECT_EQ(f.AdvStringGrid5->cell(8, 2), "80");
+}
+
+// Both rows of the volume display show whole, with no scroll bar.
+TEST_F(SupplyFan, VolumeDisplayFitsItsCells) {
+  TFormMain& f = create();
+  TextGrid* g = f.AdvStringGrid4;
+  int w = 2 * g->frameWidth(), h = 2 * g->frameWidth();
+  for (int c = 0; c < g->colCount(); ++c) w += g->colWidth(c);
+  for (int r = 0; r < g->rowCount(); ++r) h += g->rowHeight(r);
+  EXPECT_EQ(g->width(), w);
+  EXPECT_EQ(g->height(), h);
 }
 
 TEST_F(SupplyFan, RedesignQuestionOnSeriesChange) {
