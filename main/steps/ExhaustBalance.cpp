@@ -111,22 +111,25 @@ void ExhaustBalance::LookupBaseFanVolumes(int source) {
       {f.ComboBox10, &f.MediumFanVolume,
        "風量マスタにフードと中風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。"},
       {f.ComboBox14, &f.SmallFanVolume, nullptr}};
+  enum class Pair { NotAsked, Missing, Found };
+  Pair pair[3] = {Pair::NotAsked, Pair::NotAsked, Pair::NotAsked};
   for (int i = 0; i < 3; ++i) {
     const Size& s = sizes[i];
     const QString fan = CodeByName(f.AdvStringGrid15, 2, s.box->text());
+    // Without a pair the airflow stays 0: a value kept from another hood would count units wrongly.
     *s.volume = 0;
     if (hood.isEmpty() || fan.isEmpty()) continue;
-    bool found = false;
+    pair[i] = Pair::Missing;
     for (int r = 1; r < air->rowCount(); ++r) {
       if (air->cell(0, r) != fan || air->cell(3, r) != hood) continue;
       *s.volume = numtext::parse(air->cell(airCol, r));
-      found = true;
+      pair[i] = Pair::Found;
     }
-    // Without a pair the airflow stays 0: a value kept from another hood would count units wrongly.
-    if (!found) {
-      if (s.missing) msg::plain(QString::fromUtf8(s.missing));
-      continue;
-    }
+  }
+  // Messages and counts only once all three airflows are known: the count totals every size in the table.
+  for (int i = 0; i < 3; ++i) {
+    if (pair[i] == Pair::Missing && sizes[i].missing) msg::plain(QString::fromUtf8(sizes[i].missing));
+    if (pair[i] != Pair::Found) continue;
     if (i == 0 && f.FanUpType == 1 && (source == 9 || source == 7)) AutoCountBaseFan(1);
     if (i == 1 && f.FanUpType == 0 && (source == 10 || source == 7)) AutoCountBaseFan(2);
   }
@@ -198,6 +201,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
     }
   }
   dropRoomsBelow(n);
+  f.Label19->hide();  // the count was made: a note that it could not be is stale
   f.DesignedExhaustVolume = SumTable().sum;
   f.TouchUpFanVolume = plan == 4 ? 9999.0 : f.DesignedSupplyVolume + kTolerance - f.DesignedExhaustVolume;
   ShowTotal(numtext::general(f.DesignedExhaustVolume) + QStringLiteral(" m3/h"));

@@ -178,6 +178,31 @@ TEST_F(Exhaust, ZeroOrNegativeUnitAirflowEndsTheCountAtOnce) {
     EXPECT_TRUE(units(6).isEmpty());
     EXPECT_FALSE(f.Label19->isHidden());
     EXPECT_TRUE(script->shown.empty());
+
+    f.AdvStringGrid19->setCell(6, 2, "100");  // a model that can be counted: the note goes
+    f.Balance->LookupBaseFanVolumes(10);
+    EXPECT_EQ(units(6), span(3, 5));
+    EXPECT_TRUE(f.Label19->isHidden());
+  }
+}
+
+TEST_F(Exhaust, CountTotalsHandUnitsWithTheNewHoodsAirflow) {
+  // A hand-placed unit of another size stays through a hood change; E must use that size's new airflow,
+  // also when that size is looked up after the base type.
+  struct Case { int upType, handCol, airRow; double e; } cases[] = {
+      {0, 9, 3, 480},  // medium base 4 x 100, small 60 -> 80
+      {1, 6, 2, 580},  // large base 2 x 150, medium 100 -> 280
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upType);
+    TFormMain& f = ready(0, 400, 400, c.upType);
+    f.Balance->LookupBaseFanVolumes(7);
+    put(c.handCol, 12);
+    f.AdvStringGrid19->setCell(6, c.airRow, c.handCol == 9 ? "80" : "280");  // what the new hood gives
+    f.Balance->LookupBaseFanVolumes(7);
+    EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.e);
+    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), QString::number(c.e) + " m3/h");
+    EXPECT_DOUBLE_EQ(f.TouchUpFanVolume, 430 - c.e);
   }
 }
 
