@@ -2,12 +2,34 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "main/FormMain.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "tests/support/TestSupport.h"
+
+// A master table with the given data rows from row 1 (row 0 emptied).
+inline void FillRows(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
+  g->setColCount(cols);
+  g->setRowCount(static_cast<int>(rows.size()) + 1);
+  g->clearRowsFrom(0);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) g->setCell(c, r + 1, rows[r][c]);
+}
+
+// A master table with header texts "h0".. and only the given cells of its data rows.
+using CellsRow = std::map<int, QString>;
+inline void FillCells(TextGrid* t, int cols, const std::vector<CellsRow>& rows) {
+  t->setColCount(cols);
+  t->setRowCount(static_cast<int>(rows.size()) + 1);
+  t->clearRowsFrom(0);
+  for (int c = 0; c < cols; ++c) t->setCell(c, 0, QStringLiteral("h%1").arg(c));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (const auto& [c, text] : rows[r]) t->setCell(c, r + 1, text);
+}
 
 // A main window over a program folder of the test's own, with scripted message boxes.
 class MainFixture : public ::testing::Test {

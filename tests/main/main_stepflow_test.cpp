@@ -1,3 +1,5 @@
+#include <QScreen>
+
 #include "tests/main/MainFixture.h"
 
 using StepFlow = MainFixture;
@@ -85,4 +87,20 @@ TEST_F(StepFlow, EmptyingLaterTablesKeepsEarlierOnesAndHeaders) {
   EXPECT_EQ(f.AdvStringGrid13->cell(0, 1), "x");  // local parts keep column 0
   EXPECT_EQ(f.AdvStringGrid13->cell(1, 1), "");
   EXPECT_EQ(f.AdvStringGrid10->rowCount(), 5);
+}
+
+TEST_F(StepFlow, MainWindowLayout) {
+  TFormMain& f = create();
+  const QRect avail = f.screen()->availableGeometry();
+  // Centred on the screen, kept on it when the screen is the smaller.
+  EXPECT_EQ(f.pos(), QPoint(std::max(avail.left(), avail.center().x() - f.width() / 2),
+                            std::max(avail.top(), avail.center().y() - f.height() / 2)));
+  // Client area 1012 x 710 under the menu: pages 626, step panel 65, status bar 19.
+  EXPECT_EQ(f.width(), 1012);
+  EXPECT_EQ(f.height() - f.MainMenu1->sizeHint().height(), 710);
+  EXPECT_EQ(f.PageControl1->geometry(), QRect(0, 0, 1012, 626));
+  EXPECT_EQ(f.Panel1->geometry(), QRect(0, 626, 1012, 65));
+  EXPECT_EQ(f.StatusBar1->height(), 19);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(f.StepButtons[k]->geometry(), QRect(12 + 128 * k, 24, 89, 25)) << k;
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(f.StepArrows[k]->x(), 108 + 128 * k) << k;
 }

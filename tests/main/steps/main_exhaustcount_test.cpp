@@ -6,13 +6,6 @@
 namespace {
 const QString kO = QStringLiteral("○");
 
-void Fill(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
-  g->setColCount(cols);
-  g->setRowCount(static_cast<int>(rows.size()) + 1);
-  g->clearRowsFrom(0);
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < rows[r].size(); ++c) g->setCell(c, r + 1, rows[r][c]);
-}
 }  // namespace
 
 // The exhaust page with small masters: hood A pairs with every fan, hood B with none.
@@ -30,10 +23,10 @@ class Exhaust : public MainFixture {
     g->setColCount(11);
     g->setRowCount(15);
     g->clearRowsFrom(3);
-    Fill(f.AdvStringGrid15, 25, {{"F1", "", "大ファン"}, {"F2", "", "中ファン"}, {"F3", "", "小ファン"},
+    FillRows(f.AdvStringGrid15, 25, {{"F1", "", "大ファン"}, {"F2", "", "中ファン"}, {"F3", "", "小ファン"},
                                  {"S1", "", "センサーファン"}});
-    Fill(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA"}, {"H2", "SR", "", "フードB"}});
-    Fill(f.AdvStringGrid19, 8, {{"F1", "", "", "H1", "", "", "150", "160"}, {"F2", "", "", "H1", "", "", "100", "110"},
+    FillRows(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA"}, {"H2", "SR", "", "フードB"}});
+    FillRows(f.AdvStringGrid19, 8, {{"F1", "", "", "H1", "", "", "150", "160"}, {"F2", "", "", "H1", "", "", "100", "110"},
                                 {"F3", "", "", "H1", "", "", "60", "70"}, {"S1", "", "", "H1", "", "", "25", "30"}});
     pick(f.ComboBox7, "フードA");
     pick(f.ComboBox9, "大ファン");
@@ -407,7 +400,7 @@ TEST_F(ExhaustRooms, NoQuestionWhenEveryRoomHasExhaust) {
 TEST_F(Exhaust, PageDesignsItselfThroughTheUsersRoad) {
   TFormMain& f = ready(0, 400, 400);
   f.HoodSeriesCode = "SR";
-  Fill(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA", "2"}});
+  FillRows(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA", "2"}});
   f.AdvStringGrid15->setCell(9, 2, kO);  // the medium fan: exhaust model, offered, with or without switch
   f.AdvStringGrid15->setCell(11, 2, kO);
   f.AdvStringGrid15->setCell(13, 2, "2");

@@ -5,17 +5,8 @@
 #include "tests/main/MainFixture.h"
 
 namespace {
-using Row = std::map<int, QString>;
+using Row = CellsRow;
 
-// A master table with a header row and the given cells of its data rows.
-void fill(TextGrid* t, int cols, const std::vector<Row>& rows) {
-  t->setColCount(cols);
-  t->setRowCount(static_cast<int>(rows.size()) + 1);
-  t->clearRowsFrom(0);
-  for (int c = 0; c < cols; ++c) t->setCell(c, 0, QStringLiteral("h%1").arg(c));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (const auto& [c, text] : rows[r]) t->setCell(c, r + 1, text);
-}
 
 Row model(const QString& cd, const QString& name, const QString& sw, int sizeCol, bool offered = true) {
   return {{0, cd}, {2, name}, {9, "○"}, {11, offered ? "○" : ""}, {13, sw}, {sizeCol, "○"}};
@@ -30,23 +21,23 @@ class ExhaustPage : public MainFixture {
   TFormMain& ready(int plan = 0, double supply = 400, double required = 380, double ducts = 0) {
     TFormMain& f = create();
     script->shown.clear();
-    fill(f.AdvStringGrid15, 25,
+    FillCells(f.AdvStringGrid15, 25,
          {model("E1", "大A", "0", 21), model("E2", "大B", "1", 21), model("E3", "中A", "2", 22),
           model("E4", "中B＋フィルター", "0", 22), model("E5", "中C", "0", 22, false), model("E6", "小A", "1", 23),
           sensor("S1", "センサーS", "FS2", "0"), sensor("S2", "センサーX", "FS6", "2"),
           sensor("S3", "センサーY", "FS2", "0"), sensor("S4", "センサーZ", "FS2", "0"),
           sensor("S5", "センサーW", "FS9", "0"), sensor("S6", "センサーV", "FS2", "1")});
-    fill(f.AdvStringGrid18, 13,
+    FillCells(f.AdvStringGrid18, 13,
          {{{0, "K1"}, {1, "S1"}, {2, "P-1"}, {3, "排気フード1"}, {4, "2"}, {7, "3"}},
           {{0, "K2"}, {1, "S1"}, {2, "P-2"}, {3, "排気フード2"}, {4, "3"}, {7, "2"}},
           {{0, "K3"}, {1, "S1"}, {2, "P-3"}, {3, "給気フード"}, {4, "1"}, {7, "3"}},
           {{0, "K4"}, {1, "S2"}, {2, "P-4"}, {3, "他シリーズ"}, {4, "2"}, {7, "3"}},
           {{0, "K5"}, {1, "S1"}, {2, "P-1+P-2"}, {3, "フードセット"}, {4, "2"}},
           {{0, "K6"}, {1, "S1"}, {2, "P-6"}, {3, "無色フード"}, {4, "2"}, {7, "1"}}});
-    fill(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {6, "○"}, {8, "○"}},
+    FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {6, "○"}, {8, "○"}},
                                 {{0, "C2"}, {1, "ブラック"}, {6, "○"}},
                                 {{0, "C3"}, {1, "シルバー"}, {8, "○"}}});
-    fill(f.AdvStringGrid19, 8, {{{0, "S1"}, {3, "K1"}, {6, "25"}, {7, "25"}},
+    FillCells(f.AdvStringGrid19, 8, {{{0, "S1"}, {3, "K1"}, {6, "25"}, {7, "25"}},
                                 {{0, "S2"}, {3, "K1"}, {6, "100"}, {7, "100"}},
                                 {{0, "S3"}, {3, "K1"}, {6, "420"}, {7, "420"}},
                                 {{0, "S4"}, {3, "K1"}, {6, "560"}, {7, "560"}}});
@@ -181,7 +172,7 @@ TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
 
 TEST_F(ExhaustPage, NoSensorFanWritesNoneAndLocksTheColumns) {
   TFormMain& f = ready();
-  fill(f.AdvStringGrid15, 25, {model("E3", "中A", "2", 22)});
+  FillCells(f.AdvStringGrid15, 25, {model("E3", "中A", "2", 22)});
   f.TouchUpFanVolume = 30;
   EXPECT_TRUE(f.AdvStringGrid10->editorItems(1, 3).isEmpty());
   EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "該当無し");

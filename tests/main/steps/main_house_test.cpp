@@ -32,10 +32,24 @@ class House : public MainFixture {
 
 TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
   TFormMain& f = ready(3);
+  TextGrid* g = f.AdvStringGrid3;
   EXPECT_EQ(f.RoomNameChoices, QStringList({"リビング", "寝室", "トイレ", "納戸"}));
-  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(5));
-  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(7));
-  EXPECT_FALSE(f.AdvStringGrid3->isColHidden(6));
+  EXPECT_EQ(g->rowHeight(0), 50);
+  EXPECT_EQ(g->rowHeight(1), 22);
+  // The same page shown again after the plan changed back lays itself out anew.
+  struct Case { int plan; bool hidden; int width, nextX; } cases[] = {{3, true, 510, 539}, {0, false, 691, 609}};
+  for (const auto& c : cases) {
+    f.PlanTypeFlag = c.plan;
+    f.GoToStep("顧客情報");
+    f.GoToStep("住宅情報");
+    EXPECT_EQ(g->isColHidden(5), c.hidden) << c.plan;
+    EXPECT_EQ(g->isColHidden(7), c.hidden) << c.plan;
+    EXPECT_FALSE(g->isColHidden(6));
+    EXPECT_EQ(g->width(), c.width) << c.plan;
+    EXPECT_EQ(f.Button2->x(), c.nextX) << c.plan;
+    EXPECT_EQ(f.Button21->x(), c.width + 29) << c.plan;
+    EXPECT_EQ(g->colWidth(7), 93) << c.plan;
+  }
 }
 
 TEST_F(House, ValidationTable) {

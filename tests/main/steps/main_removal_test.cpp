@@ -2,16 +2,6 @@
 #include "main/steps/FanRemoval.h"
 #include "tests/main/MainFixture.h"
 
-namespace {
-void Fill(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
-  g->setColCount(cols);
-  g->setRowCount(static_cast<int>(rows.size()) + 1);
-  g->clearRowsFrom(0);
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < rows[r].size(); ++c) g->setCell(c, r + 1, rows[r][c]);
-}
-}  // namespace
-
 // Plan 0 after the exhaust page: E = 400 m3/h, ducts of 50 m3/h, supply rows as the supply page leaves them.
 class Removal : public MainFixture {
  protected:
@@ -24,9 +14,9 @@ class Removal : public MainFixture {
     f.DuctExhaustVolume = 50;
     f.DesignedSupplyVolume = v;
     f.SupplyVolumeBeforeDucts = v + 50;
-    Fill(f.AdvStringGrid15, 25, {{"FA", "", "給気ファンA"}, {"FB", "", "給気ファンB"}});
-    Fill(f.AdvStringGrid18, 13, {{"HA", "SR", "", "給気フードA"}});
-    Fill(f.AdvStringGrid19, 10, {{"FA", "", "", "HA", "", "", "130", "130"}, {"FB", "", "", "HA", "", "", "180", "180"}});
+    FillRows(f.AdvStringGrid15, 25, {{"FA", "", "給気ファンA"}, {"FB", "", "給気ファンB"}});
+    FillRows(f.AdvStringGrid18, 13, {{"HA", "SR", "", "給気フードA"}});
+    FillRows(f.AdvStringGrid19, 10, {{"FA", "", "", "HA", "", "", "130", "130"}, {"FB", "", "", "HA", "", "", "180", "180"}});
     TextGrid* s = f.AdvStringGrid5;
     s->setColCount(11);
     s->setRowCount(static_cast<int>(supplyRows.size()) + 2);

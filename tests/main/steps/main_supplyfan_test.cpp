@@ -4,17 +4,8 @@
 #include "tests/main/MainFixture.h"
 
 namespace {
-using Row = std::map<int, QString>;
+using Row = CellsRow;
 
-// A master table with a header row and the given cells of its data rows.
-void fill(TextGrid* t, int cols, const std::vector<Row>& rows) {
-  t->setColCount(cols);
-  t->setRowCount(static_cast<int>(rows.size()) + 1);
-  t->clearRowsFrom(0);
-  for (int c = 0; c < cols; ++c) t->setCell(c, 0, QStringLiteral("h%1").arg(c));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (const auto& [c, text] : rows[r]) t->setCell(c, r + 1, text);
-}
 }  // namespace
 
 class SupplyFan : public MainFixture {
@@ -23,19 +14,19 @@ class SupplyFan : public MainFixture {
   TFormMain& ready(const std::vector<QStringList>& rooms, double required = 150, bool autoInput = false) {
     TFormMain& f = create();
     script->shown.clear();
-    fill(f.AdvStringGrid15, 25, {{{0, "F1"}, {2, "給気A"}, {3, "FS1"}, {11, "○"}, {24, "○"}},
+    FillCells(f.AdvStringGrid15, 25, {{{0, "F1"}, {2, "給気A"}, {3, "FS1"}, {11, "○"}, {24, "○"}},
                                  {{0, "F2"}, {2, "給気B"}, {3, "FS5"}, {11, "○"}},
                                  {{0, "F3"}, {2, "給気C"}, {3, "FS1"}},
                                  {{0, "F4"}, {2, "排気D"}, {3, "FS2"}, {11, "○"}}});
-    fill(f.AdvStringGrid17, 8, {{{0, "S1"}, {1, "シリーズ1"}, {2, "○"}, {7, "○"}},
+    FillCells(f.AdvStringGrid17, 8, {{{0, "S1"}, {1, "シリーズ1"}, {2, "○"}, {7, "○"}},
                                 {{0, "S2"}, {1, "シリーズ2"}, {2, "○"}},
                                 {{0, "S3"}, {1, "シリーズ3"}, {2, "○"}, {7, "○"}}});
-    fill(f.AdvStringGrid18, 13, {{{0, "H1"}, {1, "S1"}, {3, "フードX"}, {4, "1"}, {12, "○"}},
+    FillCells(f.AdvStringGrid18, 13, {{{0, "H1"}, {1, "S1"}, {3, "フードX"}, {4, "1"}, {12, "○"}},
                                  {{0, "H2"}, {1, "S1"}, {3, "フードY"}, {4, "3"}},
                                  {{0, "H3"}, {1, "S1"}, {3, "フードZ"}, {4, "2"}},
                                  {{0, "H5"}, {1, "S3"}, {3, "フード排"}, {4, "2"}},
                                  {{0, "H6"}, {1, "S3"}, {3, "フード給"}, {4, "1"}}});
-    fill(f.AdvStringGrid19, 10, {{{0, "F1"}, {3, "H1"}, {6, "100"}, {7, "110"}, {8, "60"}, {9, "70"}},
+    FillCells(f.AdvStringGrid19, 10, {{{0, "F1"}, {3, "H1"}, {6, "100"}, {7, "110"}, {8, "60"}, {9, "70"}},
                                  {{0, "F2"}, {3, "H1"}, {6, "150"}, {7, "160"}, {8, "90"}, {9, "95"}},
                                  {{0, "F1"}, {3, "H5"}, {6, "80"}, {7, "85"}, {8, "40"}, {9, "45"}},
                                  {{0, "F2"}, {3, "H2"}, {6, "0"}, {7, "0"}}});
