@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
-  app.setApplicationDisplayName(QStringLiteral("トルヴェルナ簡易設計見積システム"));
   const QString programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
   SingleInstance guard(programPath);
   if (!guard.acquired()) return refuseSecondStart(guard);
@@ -20,6 +19,8 @@ int main(int argc, char** argv) {
     rc = app.exec();
   } catch (const std::exception& e) {
     Application::showException(&e);
+  } catch (...) {
+    Application::showException(nullptr);
   }
   return rc == 0 ? 0 : rc;
 }

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
+#include <algorithm>
 
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
@@ -35,6 +37,12 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   BuildPages();
   BuildStepRow();
   StatusBar1->setFixedHeight(19);
+  // Centred on the screen; a screen smaller than the window keeps its top-left corner in reach.
+  if (const QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    move(std::max(avail.left(), avail.center().x() - width() / 2),
+         std::max(avail.top(), avail.center().y() - height() / 2));
+  }
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
