@@ -322,10 +322,10 @@ TEST_F(DkPage, NextKeepsEarlierPriceExcludedItemsAndReplacesItsOwn) {
   f.PriceExcludedItems = QStringList{"排気ファンX"};
   f.HasPriceExcludedItems = true;
   for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14}) {
-    t->setColCount(std::max(t->colCount(), 3));
+    t->setColCount(std::max(t->colCount(), 4));
     t->setRowCount(std::max(t->rowCount(), 3));
     t->setCell(0, 2, "見出し");
-    t->setCell(2, 2, "旧部材");
+    t->setCell(3, 2, "旧部材");
   }
   ASSERT_TRUE(grid()->userEdit(2, 1, kType));
 
@@ -345,7 +345,7 @@ TEST_F(DkPage, NextKeepsEarlierPriceExcludedItemsAndReplacesItsOwn) {
     EXPECT_TRUE(script->texts().contains(kQuestion)) << p.hood.toStdString();
     EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", "DKファン設計", "局所換気部材"}));
     for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14}) {
-      EXPECT_EQ(t->cell(2, 2), "");
+      EXPECT_EQ(t->cell(3, 2), "");
       EXPECT_EQ(t->cell(0, 2), "見出し");
     }
   }
