@@ -1,0 +1,336 @@
+#include "main/steps/Duct.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "main/FormMain.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
+
+namespace {
+const QString kCircle = QStringLiteral("○");
+const QString kStepName = QStringLiteral("ダクト設計");
+constexpr int kCols = 9;
+constexpr int kAirCol = 8;
+
+struct Ratio {
+  const char* text;
+  double coefficient;
+};
+constexpr Ratio kRatios[] = {{"0.5", 0.71}, {"0.75", 0.33}, {"1.0", 0.22}, {"1.5", 0.15}, {"2.1", 0.13}};
+
+// First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
+int FindRow(const TextGrid* t, int col, const QString& name) {
+  for (int r = 0; r < t->rowCount(); ++r)
+    if (t->cell(col, r).compare(name, Qt::CaseInsensitive) == 0) return r;
+  return -1;
+}
+
+// The figure beside the hood list: a bend of a round duct with its radius r and diameter D.
+QPixmap BendFigure() {
+  QPixmap pm(230, 96);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF c(40, 86);  // centre of the bend
+  const double r = 52, half = 14;
+  QPainterPath duct;
+  duct.moveTo(c.x() + r + half, c.y());
+  duct.arcTo(QRectF(c.x() - r - half, c.y() - r - half, 2 * (r + half), 2 * (r + half)), 0, 90);
+  duct.lineTo(c.x(), c.y() - r + half);
+  duct.arcTo(QRectF(c.x() - r + half, c.y() - r + half, 2 * (r - half), 2 * (r - half)), 90, -90);
+  duct.closeSubpath();
+  p.setPen(QPen(Qt::black, 1.2));
+  p.setBrush(QColor(225, 235, 245));
+  p.drawPath(duct);
+  p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+  p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 0, 90 * 16);
+  p.setPen(QPen(Qt::red, 1.2));
+  const QPointF mid(c.x() + r * 0.7071, c.y() - r * 0.7071);
+  p.drawLine(c, mid);
+  p.drawText(QPointF(c.x() + 12, c.y() - 8), QStringLiteral("r"));
+  p.setPen(QPen(Qt::blue, 1.2));
+  p.drawLine(QPointF(c.x() + r - half, c.y() - 2), QPointF(c.x() + r + half, c.y() - 2));
+  p.drawText(QPointF(c.x() + r - 4, c.y() - 6), QStringLiteral("D"));
+  p.setPen(Qt::black);
+  p.drawText(QRectF(120, 20, 106, 60), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+             QStringLiteral("曲管の比 r/D\nr: 曲率半径\nD: ダクト径"));
+  return pm;
+}
+}  // namespace
+
+DuctStep::DuctStep(TFormMain& form) : f(form) {
+  TextGrid* g = f.AdvStringGrid8;
+  g->setColCount(kCols);
+  g->setRowCount(2);
+  g->setFixedRows(1);
+  const QStringList headers = {QStringLiteral("設計"),
+                               QStringLiteral("階"),
+                               QStringLiteral("居室名"),
+                               QStringLiteral("ダクト長(m)"),
+                               QStringLiteral("エルボ数"),
+                               QStringLiteral("排気ファン機種"),
+                               QStringLiteral("\"円管の曲管(r/D)\\n(上図を参照ください)\""),
+                               QStringLiteral("\"ダクト内壁\\n(使用するダクト管を選択してください)\""),
+                               QStringLiteral("換気量")};
+  const int widths[kCols] = {40, 50, 120, 80, 70, 200, 150, 228, 80};
+  for (int c = 0; c < kCols; ++c) {
+    g->setCell(c, 0, headers[c]);
+    g->setColWidth(c, widths[c]);
+  }
+  g->setRowHeightPx(0, 44);
+  g->setDefaultRowHeight(22);
+  g->canEdit = [this](int col, int row) { return AdvStringGrid8CanEditCell(col, row); };
+  g->editorKind = [](int col, int) {
+    switch (col) {
+      case 0: return TextGrid::Editor::None;  // the tick box is the cell's only input
+      case 4: return TextGrid::Editor::Numeric;
+      case 5:
+      case 6:
+      case 7: return TextGrid::Editor::DropDownEdit;
+      default: return TextGrid::Editor::Text;
+    }
+  };
+  g->listItems = [this](int col, int row) { return AdvStringGrid8EditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid8CellValidate(col, row, text); };
+  g->onCheckClick = [this](int col, int row, bool checked) { AdvStringGrid8CheckBoxClick(col, row, checked); };
+  g->onClick = [this](int col, int row) { AdvStringGrid8ClickCell(row, col); };
+  g->onEditorKey = [this](int col, int row, int key) { return AdvStringGrid8KeyPress(col, row, key); };
+
+  f.ComboBox6->onDropDown = [this] { ComboBox6DropDown(); };
+  f.ComboBox6->onExit = [this] { ComboBox6Exit(); };
+  f.ComboBox6->onClick = [this] { ComboBox6Click(); };
+  f.ComboBox6->onChange = [this] { ComboBox6Change(); };
+  f.ComboBox13->setItems({QStringLiteral("100φ")});
+  f.ComboBox13->hide();
+  f.ImageBendRatio->setPixmap(BendFigure());
+
+  QObject::connect(f.Button5, &QPushButton::clicked, &f, [this] { Button5Click(); });
+  QObject::connect(f.Button6, &QPushButton::clicked, &f, [this] { Button6Click(); });
+  f.Button5->setEnabled(false);
+  f.PageControl1->setShowHandler(StageDuct, [this] { TabSheet5Show(); });
+}
+
+bool DuctStep::RowComplete(int row) const {
+  const TextGrid* g = f.AdvStringGrid8;
+  for (int c = 1; c <= 7; ++c)
+    if (g->cell(c, row).isEmpty()) return false;
+  return true;
+}
+
+QStringList DuctStep::HoodNames() const {
+  QStringList names;
+  const TextGrid* hoods = f.AdvStringGrid18;
+  for (int r = 1; r < hoods->rowCount(); ++r) {
+    const QString use = hoods->cell(4, r);
+    if (hoods->cell(1, r) == f.HoodSeriesCode && (use == QStringLiteral("2") || use == QStringLiteral("3")))
+      names << hoods->cell(3, r);
+  }
+  return names;
+}
+
+void DuctStep::Show(bool reset) {
+  if (!reset) return;
+  TextGrid* g = f.AdvStringGrid8;
+  f.ComboBox6->setItemIndex(-1);
+  // Fresh rows: the tick boxes of the last design go with their rows.
+  g->setRowCount(1);
+  g->setRowCount(2);
+  const TextGrid* rooms = f.AdvStringGrid3;
+  int row = 1;
+  // Rooms whose name was cleared are gaps in the rooms table, not its end.
+  for (int r = 1; r < rooms->rowCount(); ++r) {
+    const QString habitable = rooms->cell(6, r);
+    if (rooms->cell(1, r).isEmpty() || rooms->cell(5, r) != kCircle ||
+        !(habitable.isEmpty() || habitable == QStringLiteral(" ")) || rooms->cell(7, r) == kCircle)
+      continue;
+    g->addCheckBox(0, row, false);
+    g->setCell(1, row, rooms->cell(0, r));
+    g->setCell(2, row, rooms->cell(1, r));
+    ++row;
+    g->setRowCount(row + 1);
+  }
+  if (row > 1) g->setRowCount(row);
+
+  f.ComboBox6->setItems(HoodNames());
+  f.ComboBox6->setItemIndex(0);
+  f.ComboBox13->setItemIndex(0);
+  f.DesignStage = StageDuct;
+}
+
+void DuctStep::TabSheet5Show() { f.AdvStringGrid8->setColHidden(kAirCol, true); }
+
+void DuctStep::ComboBox6DropDown() {
+  ChoiceBox* c = f.ComboBox6;
+  const QString shown = c->text();
+  const QStringList names = HoodNames();
+  c->setItems(names);
+  c->view()->setMinimumWidth(f.AdvStringGrid8->dropDownListWidth(names));
+  c->setItemIndex(static_cast<int>(names.indexOf(shown)));
+}
+
+void DuctStep::ComboBox6Exit() {
+  const QString shown = f.ComboBox6->text();
+  const int r = shown.isEmpty() ? -1 : FindRow(f.AdvStringGrid18, 3, shown);
+  f.DuctHoodCode = r >= 0 ? f.AdvStringGrid18->cell(0, r) : QString();
+}
+
+void DuctStep::ComboBox6Click() {
+  if (f.DesignStage == StageDuct) return;
+  if (!f.AskRedesign(kStepName)) {
+    f.ComboBox6->setItemIndex(f.SavedDuctHoodIndex);
+    return;
+  }
+  // Gives a removed supply unit back before the removal table goes.
+  f.EmptyTablesAfter(StageDuct);
+  f.DesignStage = StageDuct;
+  f.TruncateStepHistory(kStepName);
+  f.UpdateStepButtons();
+}
+
+bool DuctStep::AdvStringGrid8CanEditCell(int col, int row) const { return row >= 1 && col != 1 && col != 2; }
+
+QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
+  QStringList items;
+  switch (col) {
+    case 5: {
+      const TextGrid* fans = f.AdvStringGrid15;
+      for (int r = 1; r < fans->rowCount(); ++r) {
+        const QString kind = fans->cell(3, r);
+        if (fans->cell(11, r) == kCircle && (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")))
+          items << fans->cell(2, r);
+      }
+      break;
+    }
+    case 6:
+      for (const Ratio& r : kRatios) items << QString::fromUtf8(r.text);
+      break;
+    case 7: {
+      const TextGrid* ducts = f.AdvStringGrid22;
+      for (int r = 1; r < ducts->rowCount(); ++r)
+        if (ducts->cell(3, r) == kCircle) items << ducts->cell(1, r);
+      break;
+    }
+    default:
+      break;
+  }
+  return items;
+}
+
+bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
+  TextGrid* g = f.AdvStringGrid8;
+  if (col == 3 || col == 4) {
+    text = f.ToHalfWidth(text);
+    // The calculation below reads the row: it must see the number the cell keeps, not the typed digits.
+    g->setCell(col, row, text);
+  }
+  if (!RowComplete(row)) return true;
+  g->setCell(kAirCol, row, CalcRowWithBusyWindow(row));
+  if (g->isChecked(0, row)) f.Button5->setEnabled(true);
+  return true;
+}
+
+void DuctStep::AdvStringGrid8CheckBoxClick(int col, int row, bool checked) {
+  if (f.DesignStage != StageDuct) {
+    if (f.AskRedesign(kStepName)) {
+      f.DesignStage = StageDuct;
+      f.TruncateStepHistory(kStepName);
+      f.UpdateStepButtons();
+    } else {
+      f.AdvStringGrid8->setChecked(col, row, !checked);
+    }
+  }
+  f.Button5->setEnabled(checked && RowComplete(row));
+}
+
+void DuctStep::AdvStringGrid8ClickCell(int row, int) {
+  f.Button5->setEnabled(row >= 1 && RowComplete(row) && f.AdvStringGrid8->isChecked(0, row));
+}
+
+bool DuctStep::AdvStringGrid8KeyPress(int col, int row, int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  TextGrid* g = f.AdvStringGrid8;
+  if (!g->isEditing()) return false;
+  if (row < g->rowCount() - 1) {
+    g->setCurrentCell(col, row + 1);
+    return true;
+  }
+  int next = col + 1;
+  while (next < g->colCount() && g->isColHidden(next)) ++next;
+  g->setCurrentCell(next < g->colCount() ? next : 1, 1);
+  return true;
+}
+
+double DuctStep::BendCoefficient(const QString& ratio) {
+  for (const Ratio& r : kRatios)
+    if (ratio == QString::fromUtf8(r.text)) return r.coefficient;
+  return 0;
+}
+
+void DuctStep::PrepareDuctLossInputs(int row) {
+  const TextGrid* g = f.AdvStringGrid8;
+  const QString fanName = g->cell(5, row), wall = g->cell(7, row), hood = f.ComboBox6->text();
+
+  const int fan = fanName.isEmpty() ? -1 : FindRow(f.AdvStringGrid15, 2, fanName);
+  f.DuctFanCode = fan >= 0 ? f.AdvStringGrid15->cell(0, fan) : QString();
+  const int h = hood.isEmpty() ? -1 : FindRow(f.AdvStringGrid18, 3, hood);
+  f.DuctHoodLoss = h >= 0 ? numtext::parse(f.AdvStringGrid18->cell(8, h)) : 0;
+  const int d = wall.isEmpty() ? -1 : FindRow(f.AdvStringGrid22, 1, wall);
+  f.DuctFriction = d >= 0 ? numtext::parse(f.AdvStringGrid22->cell(2, d)) : 0;
+  f.DuctLength = numtext::parse(g->cell(3, row));
+  f.DuctDiameter = 0.1;
+  bool ok = false;
+  int elbows = g->cell(4, row).trimmed().toInt(&ok);
+  if (!ok) elbows = 0;
+  f.DuctElbowLoss = elbows * BendCoefficient(g->cell(6, row));
+}
+
+void DuctStep::Button6Click() {
+  TextGrid* list = f.AdvStringGrid34;
+  list->clearRowsFrom(1);
+  list->setRowCount(2);
+  // Gives a removed supply unit back before the removal table goes.
+  f.EmptyTablesAfter(StageDuct);
+  f.SavedDuctHoodIndex = f.ComboBox6->itemIndex();
+  f.SavedDuctDiameterIndex = f.ComboBox13->itemIndex();
+
+  const TextGrid* g = f.AdvStringGrid8;
+  double sum = 0;
+  int listed = 0;
+  for (int r = 1; r < g->rowCount(); ++r) {
+    if (!g->isChecked(0, r) || g->cell(kAirCol, r).isEmpty()) continue;
+    sum += numtext::parse(g->cell(kAirCol, r));
+    const int k = ++listed;
+    list->setCell(0, k, g->cell(1, r));
+    list->setCell(1, k, g->cell(2, r));
+    list->setCell(2, k, g->cell(kAirCol, r));
+    list->setCell(3, k, g->cell(5, r));
+    list->setCell(4, k, f.ComboBox6->text());
+    list->setRowCount(k + 2);
+    list->show();
+    f.Label27->show();
+  }
+  if (listed > 0) {
+    list->setRowCount(listed + 1);
+  } else if (msg::box(QStringLiteral("設計にチェックが入っていません。\nチェックが入っていないダクトは設計に反映されません。\n"
+                                     "設計を続けますか?"),
+                      QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes) {
+    return;
+  }
+
+  f.DuctExhaustVolume = sum;
+  // From the supply page's own total, so the ducts are taken off once however often this runs.
+  f.DesignedSupplyVolume = f.PlanTypeFlag == 4 ? 0 : f.SupplyVolumeBeforeDucts - f.DuctExhaustVolume;
+  for (int r = 1; r < g->rowCount(); ++r) {
+    if (!g->isChecked(0, r)) continue;
+    f.AddPriceExcludedItem(1, g->cell(5, r));
+    f.AddPriceExcludedItem(2, f.ComboBox6->text());
+  }
+  f.TruncateStepHistory(kStepName);
+  f.HideCurrentPage();
+  f.StepHistory << QStringLiteral("排気ファン設計");
+  f.ShowExhaustFanStep(true);
+  f.UpdateStepButtons();
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class TFormMain;
+
+namespace automation {
+class Sheet;
+}
+
+// The duct page: ducted exhaust runs for the ventilated rooms that are not habitable rooms. A complete row
+// gets its operating airflow from the pressure-loss workbook; "次へ" takes the ticked runs into the design.
+class DuctStep {
+ public:
+  explicit DuctStep(TFormMain& form);
+  // Builds the page from the rooms table when reset is true; shows it as it is otherwise.
+  void Show(bool reset);
+  void TabSheet5Show();
+
+  // ---- hood list ----
+  void ComboBox6DropDown();
+  void ComboBox6Exit();
+  void ComboBox6Click();
+  void ComboBox6Change();  // recalculates every complete row
+
+  // ---- duct table ----
+  bool AdvStringGrid8CanEditCell(int col, int row) const;
+  QStringList AdvStringGrid8EditorItems(int col, int row) const;
+  bool AdvStringGrid8CellValidate(int col, int row, QString& text);
+  void AdvStringGrid8CheckBoxClick(int col, int row, bool checked);
+  void AdvStringGrid8ClickCell(int row, int col);
+  bool AdvStringGrid8KeyPress(int col, int row, int key);  // true: the key was consumed
+
+  // Sets the six calculation inputs of the design state from one row.
+  void PrepareDuctLossInputs(int row);
+  // The operating airflow of one row from the pressure-loss workbook; "" when none or on failure.
+  QString CalcDuctAirVolume(int row);
+
+  void Button5Click();  // "圧力損失計算表": the sheets of the ticked rows, left open for the user
+  void Button6Click();  // "次へ"
+
+  // Bend coefficient of an r/D text; 0 for a text that is none of the offered ratios.
+  static double BendCoefficient(const QString& ratio);
+  // Names of the two sheets of the pressure-loss template.
+  static const QString& FormSheetName();
+  static const QString& CalcSheetName();
+
+ private:
+  bool RowComplete(int row) const;
+  QStringList HoodNames() const;
+  QString TemplatePath() const;
+  // Writes one row's inputs and the fan curve into the form sheet (output: the output's cell set).
+  void WriteRowInputs(automation::Sheet& form, int row, bool output);
+  // The hood block for the hood of that master row; output's second block shortens the part number
+  // by its colour suffix.
+  void WriteHoodBlock(automation::Sheet& form, int hoodRow, const QString& shownName, bool secondBlock);
+  // The coarse and fine searches; writes B35 when the fine search finds the airflow.
+  QString SearchAirflow(automation::Sheet& form, automation::Sheet& calc);
+  // Shows the busy window while one row is calculated.
+  QString CalcRowWithBusyWindow(int row);
+  TFormMain& f;
+};

@@ -1,0 +1,465 @@
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "automation/FakeOffice.h"
+#include "main/steps/Duct.h"
+#include "main/steps/FanRemoval.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+const QString kRedesign =
+    "設計済みのデータを変更する場合、ダクト設計から再設計する必要があります。\n"
+    "再設計を行う場合、ダクト設計以降に入力したデータがすべてクリアされます。\n"
+    "再設計を行ってもよろしいですか?";
+const QString kNoTick =
+    "設計にチェックが入っていません。\nチェックが入っていないダクトは設計に反映されません。\n設計を続けますか?";
+}  // namespace
+
+class Duct : public MainFixture {
+ protected:
+  // Rooms: floor, name, height, area, volume, ventilated, habitable, DK.
+  TFormMain& ready(const std::vector<QStringList>& rooms) {
+    TFormMain& f = create();
+    script->shown.clear();
+    FillCells(f.AdvStringGrid15, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}, {24, "○"}},
+                                      {{0, "D2"}, {2, "ダクトファンB"}, {3, "FS6"}, {11, "○"}},
+                                      {{0, "D3"}, {2, "ダクトファンC"}, {3, "FS2"}},
+                                      {{0, "F1"}, {2, "給気A"}, {3, "FS1"}, {11, "○"}}});
+    FillCells(f.AdvStringGrid18, 13,
+              {{{0, "H1"}, {1, "S1"}, {2, "TV-E100-"}, {3, "排気フードE"}, {4, "2"}, {8, "1.4"}, {9, "4.5"}, {12, "○"}},
+               {{0, "H2"}, {1, "S1"}, {2, "TV-W100-W"}, {3, "給排気フードW"}, {4, "3"}, {8, "1.5"}, {9, "5"}},
+               {{0, "H3"}, {1, "S1"}, {3, "給気フードS"}, {4, "1"}},
+               {{0, "H4"}, {1, "S2"}, {3, "他系列フード"}, {4, "2"}}});
+    FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}},
+                                     {{0, "DU2"}, {1, "旧フレキ"}, {2, "0.05"}},
+                                     {{0, "DU3"}, {1, "アルミ管"}, {2, "0.04"}, {3, "○"}}});
+    for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
+      for (int c = 0; c < rooms[r].size(); ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
+    f.PrintFileDirectory = dir.path("templates");
+    office.addFile(f.PrintFileDirectory + "/圧力損失計算表.xls", {"圧力損失計算表", "圧力損失実計算"});
+    // The workbook's answer: the coarse hit at M, the fine hit at AH, so the airflow is AG26.
+    office.readHook = [this](const QString& sheet, const QString& cell) -> std::optional<QString> {
+      if (sheet != "圧力損失実計算") return std::nullopt;
+      if (cell == "M28" || cell == "AH28") return QString("TRUE");
+      if (cell == "AG26") return airflow;
+      return std::nullopt;
+    };
+    f.HoodSeriesCode = "S1";
+    f.PlanTypeFlag = 0;
+    f.SupplyVolumeBeforeDucts = 500;
+    f.DesignedSupplyVolume = 500;
+    f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計"};
+    f.HideCurrentPage();
+    f.ShowDuctStep(true);
+    return f;
+  }
+  static std::vector<QStringList> twoRooms() {
+    return {{"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""}, {"2階", "納戸", "2.4", "3", "7.20", "○", " ", ""}};
+  }
+  // Fills a row up to its last input, which completes it.
+  void complete(int row, const QString& length = "3", const QString& elbows = "2") {
+    TextGrid* g = form->AdvStringGrid8;
+    ASSERT_TRUE(g->userEdit(3, row, length));
+    ASSERT_TRUE(g->userEdit(4, row, elbows));
+    ASSERT_TRUE(g->userEdit(5, row, "ダクトファンA"));
+    ASSERT_TRUE(g->userEdit(6, row, "0.75"));
+    ASSERT_TRUE(g->userEdit(7, row, "塩ビ管"));
+  }
+  // The design has gone on to the exhaust page.
+  void goneOn(TFormMain& f) {
+    f.DesignStage = StageExhaustFan;
+    f.StepHistory << "排気ファン設計";
+  }
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
+  QString airflow = "115";
+};
+
+TEST_F(Duct, BuildTakesVentilatedRoomsThatAreNotHabitable) {
+  TFormMain& f = ready({{"1階", "リビング", "2.4", "20", "48.00", "○", "○", ""},
+                        {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
+                        {"", "", "2.4", "", "", "○", "", ""},  // a gap, not the end of the rooms
+                        {"1階", "物置", "2.4", "2", "4.80", "", "", ""},
+                        {"2階", "DK", "2.4", "12", "28.80", "○", "", "○"},
+                        {"2階", "納戸", "2.4", "3", "7.20", "○", " ", ""},
+                        {"2階", "書斎", "2.4", "6", "14.40", "○", "x", ""}});
+  TextGrid* g = f.AdvStringGrid8;
+  ASSERT_EQ(g->rowCount(), 3);
+  EXPECT_EQ(g->rowTexts(1), QStringList({"", "1階", "トイレ", "", "", "", "", "", ""}));
+  EXPECT_EQ(g->rowTexts(2), QStringList({"", "2階", "納戸", "", "", "", "", "", ""}));
+  for (int r : {1, 2}) {
+    EXPECT_TRUE(g->hasCheckBox(0, r));
+    EXPECT_FALSE(g->isChecked(0, r));
+  }
+  EXPECT_EQ(g->cell(6, 0), "\"円管の曲管(r/D)\\n(上図を参照ください)\"");
+  EXPECT_EQ(g->cell(7, 0), "\"ダクト内壁\\n(使用するダクト管を選択してください)\"");
+  EXPECT_TRUE(g->isColHidden(8));
+  EXPECT_EQ(f.ComboBox6->items(), QStringList({"排気フードE", "給排気フードW"}));
+  EXPECT_EQ(f.ComboBox6->text(), "排気フードE");
+  EXPECT_EQ(f.ComboBox13->text(), "100φ");
+  EXPECT_TRUE(f.DuctHoodCode.isEmpty());
+  EXPECT_EQ(f.DesignStage, StageDuct);
+  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
+  EXPECT_FALSE(f.Button5->isEnabled());
+  EXPECT_TRUE(f.Button6->isEnabled());
+}
+
+TEST_F(Duct, RebuildDropsTheLastDesignAndItsTickBoxes) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  complete(1);
+  g->userToggle(0, 1);
+  ASSERT_EQ(g->cell(8, 1), "115");
+  for (int r = 1; r <= 2; ++r) f.AdvStringGrid3->setCell(5, r, "");
+  f.HideCurrentPage();
+  f.ShowDuctStep(true);
+  // No room: one empty row without a tick box.
+  ASSERT_EQ(g->rowCount(), 2);
+  EXPECT_EQ(g->rowTexts(1).join(""), "");
+  EXPECT_FALSE(g->hasCheckBox(0, 1));
+  // Coming back through the history keeps the page as it is.
+  f.HideCurrentPage();
+  f.GoToStep("ダクト設計");
+  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
+  EXPECT_EQ(g->rowCount(), 2);
+}
+
+TEST_F(Duct, EditorsOfTheTable) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  struct Case {
+    int col;
+    bool editable;
+    TextGrid::Editor kind;
+    QStringList items;
+  };
+  const std::vector<Case> cases = {
+      {0, true, TextGrid::Editor::None, {}},
+      {1, false, TextGrid::Editor::Text, {}},
+      {2, false, TextGrid::Editor::Text, {}},
+      {3, true, TextGrid::Editor::Text, {}},
+      {4, true, TextGrid::Editor::Numeric, {}},
+      {5, true, TextGrid::Editor::DropDownEdit, {"ダクトファンA", "ダクトファンB"}},
+      {6, true, TextGrid::Editor::DropDownEdit, {"0.5", "0.75", "1.0", "1.5", "2.1"}},
+      {7, true, TextGrid::Editor::DropDownEdit, {"塩ビ管", "アルミ管"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.Ducts->AdvStringGrid8CanEditCell(c.col, 1), c.editable) << c.col;
+    EXPECT_EQ(g->editorKind(c.col, 1), c.kind) << c.col;
+    EXPECT_EQ(g->editorItems(c.col, 1), c.items) << c.col;
+  }
+  EXPECT_FALSE(g->userEdit(2, 1, "居間"));
+  // A name typed by hand is taken as it stands.
+  EXPECT_TRUE(g->userEdit(5, 1, "手入力ファン"));
+  EXPECT_EQ(g->cell(5, 1), "手入力ファン");
+}
+
+TEST_F(Duct, FullWidthLengthAndElbowsAreStoredAndCalculatedInHalfWidth) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  complete(1, "２．５", "３");
+  EXPECT_EQ(g->cell(3, 1), "2.5");
+  EXPECT_EQ(g->cell(4, 1), "3");
+  // The one calculation of the completing edit already saw the converted texts.
+  EXPECT_DOUBLE_EQ(f.DuctLength, 2.5);
+  EXPECT_NEAR(f.DuctElbowLoss, 0.99, 1e-12);
+  EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("F5").Value = "2.5")"));
+  EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("B17").Value = "2.5")"));
+  // A later edit converts too.
+  ASSERT_TRUE(g->userEdit(3, 1, "１０"));
+  EXPECT_EQ(g->cell(3, 1), "10");
+  EXPECT_DOUBLE_EQ(f.DuctLength, 10);
+}
+
+TEST_F(Duct, CalculationInputsOfARow) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  struct Case {
+    QString length, elbows, ratio, fan, wall, hood;
+    QString code;
+    double hoodLoss, friction, len, elbowLoss;
+  };
+  const std::vector<Case> cases = {
+      {"3", "3", "0.75", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 3, 0.99},
+      {"2.5", "0", "0.5", "ダクトファンb", "アルミ管", "給排気フードW", "D2", 1.5, 0.04, 2.5, 0},  // letter case
+      {"4", "2", "1.0", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.44},
+      {"4", "1", "1.5", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.15},
+      {"4", "5", "2.1", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.65},
+      {"4", "2.5", "0.5", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0},  // not a whole count
+      {"4", "2", "1", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0},      // no such ratio
+      {"abc", "x", "0.5", "手入力ファン", "手入力管", "", "", 0, 0, 0, 0},  // names in no master
+  };
+  for (const Case& c : cases) {
+    g->setCell(3, 1, c.length);
+    g->setCell(4, 1, c.elbows);
+    g->setCell(5, 1, c.fan);
+    g->setCell(6, 1, c.ratio);
+    g->setCell(7, 1, c.wall);
+    f.ComboBox6->setText(c.hood);
+    f.Ducts->PrepareDuctLossInputs(1);
+    const std::string at = (c.length + "/" + c.elbows + "/" + c.ratio).toStdString();
+    EXPECT_EQ(f.DuctFanCode, c.code) << at;
+    EXPECT_DOUBLE_EQ(f.DuctHoodLoss, c.hoodLoss) << at;
+    EXPECT_DOUBLE_EQ(f.DuctFriction, c.friction) << at;
+    EXPECT_DOUBLE_EQ(f.DuctLength, c.len) << at;
+    EXPECT_DOUBLE_EQ(f.DuctDiameter, 0.1) << at;
+    EXPECT_NEAR(f.DuctElbowLoss, c.elbowLoss, 1e-12) << at;
+  }
+}
+
+TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  ASSERT_TRUE(g->userEdit(3, 1, "3"));
+  ASSERT_TRUE(g->userEdit(4, 1, "2"));
+  ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンA"));
+  ASSERT_TRUE(g->userEdit(6, 1, "0.75"));
+  EXPECT_EQ(office.instanceCount(), 0);
+  ASSERT_TRUE(g->userEdit(7, 1, "塩ビ管"));
+  EXPECT_EQ(office.instanceCount(), 1);
+  EXPECT_EQ(g->cell(8, 1), "115");
+  EXPECT_FALSE(f.Button5->isEnabled());  // not ticked
+
+  g->userToggle(0, 1);
+  EXPECT_TRUE(f.Button5->isEnabled());
+  airflow = "98";
+  ASSERT_TRUE(g->userEdit(3, 1, "6"));
+  EXPECT_EQ(office.instanceCount(), 2);
+  EXPECT_EQ(g->cell(8, 1), "98");
+  // Emptied again: the row is incomplete and keeps its airflow.
+  ASSERT_TRUE(g->userEdit(4, 1, ""));
+  EXPECT_EQ(office.instanceCount(), 2);
+  EXPECT_EQ(g->cell(8, 1), "98");
+  EXPECT_TRUE(script->shown.empty());
+}
+
+TEST_F(Duct, TickBoxAndClicksDriveTheOutputButton) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  complete(1);
+  g->userToggle(0, 2);  // incomplete
+  EXPECT_FALSE(f.Button5->isEnabled());
+  g->userToggle(0, 1);
+  EXPECT_TRUE(f.Button5->isEnabled());
+  g->userToggle(0, 1);
+  EXPECT_FALSE(f.Button5->isEnabled());
+  g->userToggle(0, 1);
+  struct Click {
+    int col, row;
+    bool enabled;
+  };
+  for (const Click& c : std::vector<Click>{{0, 0, false}, {3, 1, true}, {5, 2, false}, {2, 1, true}}) {
+    g->userClick(c.col, c.row);
+    EXPECT_EQ(f.Button5->isEnabled(), c.enabled) << c.col << "," << c.row;
+  }
+  EXPECT_TRUE(script->shown.empty());  // no question while the duct step is being designed
+}
+
+TEST_F(Duct, TickAfterGoingOnAsksToRedesign) {
+  for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
+    TFormMain& f = ready(twoRooms());
+    TextGrid* g = f.AdvStringGrid8;
+    complete(1);
+    goneOn(f);
+    f.AdvStringGrid10->setCell(0, 3, "1階トイレ");
+    script->shown.clear();
+    script->answer(answer);
+    g->userToggle(0, 1);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, kRedesign);
+    EXPECT_EQ(script->shown[0].caption, "確認");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
+    const bool yes = answer == msg::Answer::Yes;
+    EXPECT_EQ(g->isChecked(0, 1), yes);
+    EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
+    EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
+    EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "1階トイレ");  // a tick empties no table
+    form.reset();
+  }
+}
+
+TEST_F(Duct, HoodChangeAfterGoingOnAsksToRedesign) {
+  for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
+    TFormMain& f = ready(twoRooms());
+    complete(1);
+    complete(2);
+    f.AdvStringGrid8->setCell(4, 2, "");  // row 2 incomplete again
+    f.AdvStringGrid8->setCell(8, 2, "77");
+    goneOn(f);
+    f.SavedDuctHoodIndex = 0;
+    // A supply unit taken away on the removal page, and the later tables filled.
+    f.AdvStringGrid5->setRowCount(3);
+    f.AdvStringGrid5->setCell(0, 2, "1階");
+    f.AdvStringGrid5->setCell(1, 2, "リビング");
+    f.AdvStringGrid5->setCell(5, 2, "0");
+    f.AdvStringGrid11->setCell(0, 1, "1階");
+    f.AdvStringGrid11->setCell(1, 1, "リビング");
+    f.AdvStringGrid11->setCell(6, 1, "○");
+    f.SupplyFanRemoved = true;
+    f.AdvStringGrid10->setCell(0, 3, "1階トイレ");
+    f.AdvStringGrid12->setCell(0, 1, "1階");
+    f.AdvStringGrid13->setCell(1, 1, "部材");
+    const int before = office.instanceCount();
+    office.clearLog();
+    script->shown.clear();
+    script->answer(answer);
+    f.ComboBox6->userPick(1);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, kRedesign);
+    const bool yes = answer == msg::Answer::Yes;
+    EXPECT_EQ(f.ComboBox6->itemIndex(), yes ? 1 : 0);
+    EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
+    EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
+    for (const QString& cell : {f.AdvStringGrid10->cell(0, 3), f.AdvStringGrid11->cell(0, 1),
+                                f.AdvStringGrid12->cell(0, 1), f.AdvStringGrid13->cell(1, 1)})
+      EXPECT_EQ(cell.isEmpty(), yes);
+    // The removed unit went back to its row before the removal table was emptied.
+    EXPECT_EQ(f.AdvStringGrid5->cell(5, 2), yes ? "1" : "0");
+    EXPECT_EQ(f.SupplyFanRemoved, !yes);
+    // Either way the complete row is recalculated with the hood now shown; the incomplete one is not.
+    EXPECT_EQ(office.instanceCount(), before + 1);
+    EXPECT_TRUE(office.log().contains(QString(R"(圧力損失計算表!Range("K4").Value = "%1")")
+                                          .arg(yes ? "給排気フードW" : "排気フードE")));
+    EXPECT_EQ(f.AdvStringGrid8->cell(8, 2), "77");
+    form.reset();
+  }
+}
+
+TEST_F(Duct, HoodListLeftSetsTheHoodCode) {
+  TFormMain& f = ready(twoRooms());
+  f.ComboBox6->userLeave();
+  EXPECT_EQ(f.DuctHoodCode, "H1");
+  f.ComboBox6->userPick(1);
+  f.ComboBox6->userLeave();
+  EXPECT_EQ(f.DuctHoodCode, "H2");
+  // The series changed meanwhile: the list is rebuilt and the name is no longer there.
+  f.HoodSeriesCode = "S2";
+  f.ComboBox6->onDropDown();
+  EXPECT_EQ(f.ComboBox6->items(), QStringList({"他系列フード"}));
+  EXPECT_EQ(f.ComboBox6->itemIndex(), -1);
+  f.ComboBox6->userLeave();
+  EXPECT_EQ(f.DuctHoodCode, "");
+}
+
+TEST_F(Duct, NextTotalsTheTickedAirflowsOnceAndListsTheDuctRooms) {
+  TFormMain& f = ready({{"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
+                        {"1階", "洗面所", "2.4", "3", "7.20", "○", "", ""},
+                        {"2階", "納戸", "2.4", "3", "7.20", "○", "", ""},
+                        {"2階", "物入", "2.4", "1", "2.40", "○", "", ""}});
+  TextGrid* g = f.AdvStringGrid8;
+  struct Row {
+    bool ticked;
+    QString fan, airflow;
+  };
+  const Row rows[4] = {{true, "ダクトファンA", "120"},
+                       {true, "ダクトファンB", ""},  // calculation gave nothing: not counted, still priced
+                       {false, "ダクトファンA", "60"},
+                       {true, "ダクトファンB", "80.5"}};
+  for (int r = 1; r <= 4; ++r) {
+    g->setChecked(0, r, rows[r - 1].ticked);
+    g->setCell(5, r, rows[r - 1].fan);
+    g->setCell(8, r, rows[r - 1].airflow);
+  }
+  f.ComboBox6->setItemIndex(1);
+  f.AdvStringGrid10->setCell(0, 3, "x");
+  f.AdvStringGrid12->setCell(0, 1, "x");
+  for (int pass = 0; pass < 2; ++pass) {  // a second pass through the page subtracts nothing more
+    f.HideCurrentPage();
+    f.ShowDuctStep(false);
+    f.Ducts->Button6Click();
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 200.5);
+    EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 299.5);
+    const TextGrid* list = f.AdvStringGrid34;
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->rowTexts(1), QStringList({"1階", "トイレ", "120", "ダクトファンA", "給排気フードW"}));
+    EXPECT_EQ(list->rowTexts(2), QStringList({"2階", "物入", "80.5", "ダクトファンB", "給排気フードW"}));
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_FALSE(f.Label27->isHidden());
+    EXPECT_EQ(f.SavedDuctHoodIndex, 1);
+    EXPECT_EQ(f.SavedDuctDiameterIndex, 0);
+    EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計", "排気ファン設計"}));
+    EXPECT_EQ(f.DesignStage, StageExhaustFan);
+    EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    EXPECT_EQ(f.StepButtons[4]->text(), "排気ファン設計");
+    EXPECT_EQ(f.AdvStringGrid12->cell(0, 1), "");
+  }
+  // Only the marked fan; the hood of this page is not marked.
+  EXPECT_EQ(f.PriceExcludedItems, QStringList({"ダクトファンA"}));
+  f.ComboBox6->setItemIndex(0);
+  f.HideCurrentPage();
+  f.ShowDuctStep(false);
+  f.Ducts->Button6Click();
+  EXPECT_EQ(f.PriceExcludedItems, QStringList({"ダクトファンA", "排気フードE"}));
+}
+
+TEST_F(Duct, NextUnderSupplyVentsLeavesNoSupplyVolume) {
+  TFormMain& f = ready(twoRooms());
+  f.PlanTypeFlag = 4;
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  f.AdvStringGrid8->setCell(8, 1, "90");
+  f.Ducts->Button6Click();
+  EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 90);
+  EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 0);
+}
+
+TEST_F(Duct, NextWithoutTickedAirflowAsks) {
+  struct Case {
+    std::vector<QStringList> rooms;
+    bool tickWithoutAirflow;
+    msg::Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, msg::Answer::No},            // no room at all: one empty row
+      {twoRooms(), true, msg::Answer::No},     // ticked, but no airflow
+      {twoRooms(), false, msg::Answer::Yes},
+  };
+  for (const Case& c : cases) {
+    TFormMain& f = ready(c.rooms);
+    if (c.tickWithoutAirflow) f.AdvStringGrid8->setChecked(0, 1, true);
+    f.AdvStringGrid10->setCell(0, 3, "x");
+    f.AdvStringGrid11->setCell(0, 1, "x");
+    f.AdvStringGrid12->setCell(0, 1, "x");
+    f.AdvStringGrid14->setCell(1, 2, "x");
+    f.DuctExhaustVolume = 33;
+    script->answer(c.answer);
+    f.Ducts->Button6Click();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, kNoTick);
+    EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
+    // The later tables are emptied whatever the answer.
+    for (const QString& cell : {f.AdvStringGrid10->cell(0, 3), f.AdvStringGrid11->cell(0, 1),
+                                f.AdvStringGrid12->cell(0, 1), f.AdvStringGrid14->cell(1, 2)})
+      EXPECT_EQ(cell, "");
+    EXPECT_EQ(f.AdvStringGrid34->rowCount(), 2);
+    const bool yes = c.answer == msg::Answer::Yes;
+    EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, yes ? 0 : 33);
+    EXPECT_EQ(f.PageControl1->activePage(), yes ? StageExhaustFan : StageDuct);
+    EXPECT_EQ(f.DesignStage, yes ? StageExhaustFan : StageDuct);
+    form.reset();
+    script->shown.clear();
+  }
+}
+
+TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
+  TFormMain& f = ready(twoRooms());
+  f.show();
+  TextGrid* g = f.AdvStringGrid8;
+  struct Case {
+    int col, row, toCol, toRow;
+  };
+  const std::vector<Case> cases = {{3, 1, 3, 2}, {3, 2, 4, 1}, {7, 2, 1, 1}};  // column 8 is hidden
+  for (const Case& c : cases) {
+    g->setCurrentCell(c.col, c.row);
+    g->edit(g->model()->index(c.row, c.col));
+    QApplication::processEvents();
+    ASSERT_TRUE(g->isEditing()) << c.col << "," << c.row;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QApplication::processEvents();
+    EXPECT_EQ(g->curCol(), c.toCol) << c.col << "," << c.row;
+    EXPECT_EQ(g->curRow(), c.toRow) << c.col << "," << c.row;
+  }
+  // Without an open editor Enter is the table's.
+  EXPECT_FALSE(f.Ducts->AdvStringGrid8KeyPress(3, 1, Qt::Key_Return));
+}

@@ -1,0 +1,357 @@
+#include <QFile>
+#include <cmath>
+#include <numbers>
+
+#include "automation/FakeOffice.h"
+#include "automation/LibreOffice.h"
+#include "main/steps/Duct.h"
+#include "platform/NumText.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+const QString kForm = "圧力損失計算表";
+const QString kCalc = "圧力損失実計算";
+const QString kNoHood = "使用するフードが選択されていません。\nフードの種類を選択してください。";
+
+// Static pressure (Pa) of a duct fan at 0, 10, ..., 210 m3/h.
+const QStringList kCurve = {"120", "119.5", "118.1", "115.8", "112.5", "108.3", "103.1", "97", "90", "82", "73.1",
+                            "63.3", "52.5",  "40.8",  "28.1",  "14.5",  "0",     "0",     "0",  "0",  "0",  "0"};
+
+// The master tables and the duct rows the calculation reads.
+void FillMasters(TFormMain& f) {
+  FillCells(f.AdvStringGrid15, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}},
+                                    {{0, "D2"}, {2, "ダクトファンB"}, {3, "FS6"}, {11, "○"}}});
+  FillCells(f.AdvStringGrid18, 13,
+            {{{0, "H1"}, {1, "S1"}, {2, "TV-E100-"}, {3, "排気フードE"}, {4, "2"}, {8, "1.4"}, {9, "4.5"}},
+             {{0, "H2"}, {1, "S1"}, {2, "TV-W100-W"}, {3, "給排気フードW"}, {4, "3"}, {8, "1.5"}, {9, "5"}}});
+  FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}}});
+  std::map<int, QString> d1{{0, "1"}, {1, "d1"}}, d2{{0, "2"}, {1, "D2"}}, d2at60{{0, "1"}, {1, "D2"}};
+  for (int c = 0; c < kCurve.size(); ++c) {
+    d1[c + 2] = kCurve[c];
+    d2[c + 2] = QString::number(200 - 10 * c);
+    d2at60[c + 2] = QString::number(210 - 10 * c);
+  }
+  FillCells(f.AdvStringGrid25, 24, {d1, d2});
+  FillCells(f.AdvStringGrid26, 24, {d2at60});  // D1 has a 50 Hz curve only
+  f.HoodSeriesCode = "S1";
+  f.HideCurrentPage();
+  f.ShowDuctStep(true);
+}
+
+// A duct row without its calculation (the cells set directly).
+void SetRow(TFormMain& f, int row, const QStringList& cells) {
+  for (int c = 0; c < cells.size(); ++c) f.AdvStringGrid8->setCell(c + 1, row, cells[c]);
+}
+
+QStringList WritesTo(const automation::FakeOffice& office, const QString& sheet) {
+  QStringList lines;
+  for (const automation::Call& c : office.calls())
+    if (c.kind == automation::Call::Set && c.object.startsWith(sheet + "!")) lines << c.text();
+  return lines;
+}
+}  // namespace
+
+class PressureLoss : public MainFixture {
+ protected:
+  TFormMain& ready() {
+    TFormMain& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.PrintFileDirectory = dir.path("templates");
+    office.addFile(templatePath(), {kForm, kCalc});
+    FillMasters(f);
+    f.AdvStringGrid8->setRowCount(3);
+    for (int r : {1, 2}) f.AdvStringGrid8->addCheckBox(0, r);
+    SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンA", "0.75", "塩ビ管"});
+    SetRow(f, 2, {"2階", "納戸", "4.5", "1", "ダクトファンB", "1.0", "塩ビ管"});
+    office.readHook = [this](const QString& sheet, const QString& cell) -> std::optional<QString> {
+      if (sheet != kCalc) return std::nullopt;
+      const auto it = sheetValues.find(cell);
+      return it == sheetValues.end() ? std::nullopt : std::optional<QString>(it->second);
+    };
+    return f;
+  }
+  QString templatePath() const { return dir.path("templates") + "/圧力損失計算表.xls"; }
+  // What the template's formulas give: coarse hit at M (L on its left), fine hit at AH.
+  std::map<QString, QString> sheetValues = {{"M28", "TRUE"}, {"M27", "-2.2"}, {"L27", "15.9"}, {"L26", "110"},
+                                            {"AH28", "TRUE"}, {"AG26", "117"}, {"C28", "FALSE"}};
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
+};
+
+TEST_F(PressureLoss, OneRowFillsTheTemplateAndReadsTheAirflowBack) {
+  TFormMain& f = ready();
+  f.ComboBox6->setItemIndex(1);
+  f.DuctHoodCode = "h1";  // the hood the list showed when it was last left
+  f.Ducts->PrepareDuctLossInputs(1);
+  EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "117");
+  EXPECT_TRUE(script->shown.empty());
+  QStringList expected = {
+      R"(圧力損失計算表!Range("F3").Value = "塩ビ管")",
+      R"(圧力損失計算表!Range("F4").Value = "2")",
+      R"(圧力損失計算表!Range("F5").Value = "3")",
+      R"(圧力損失計算表!Range("E6").Value = "1階 トイレ")",
+      R"(圧力損失計算表!Range("K4").Value = "給排気フードW")",
+      R"(圧力損失計算表!Range("K5").Value = "ダクトファンA")",
+      R"(圧力損失計算表!Range("B10").Value = "1.5")",
+      R"(圧力損失計算表!Range("K6").Value = "0.02")",
+      R"(圧力損失計算表!Range("B17").Value = "3")",
+      R"(圧力損失計算表!Range("B18").Value = "0.1")",
+      R"(圧力損失計算表!Range("B19").Value = "0.66")",
+      R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
+      R"(圧力損失計算表!Range("K66").Value = "排気フードE")",
+      R"(圧力損失計算表!Range("O65").Value = "1.4")",
+      R"(圧力損失計算表!Range("P65").Value = "4.5")",
+      R"(圧力損失計算表!Range("A27").Value = "ダクトファンA")",
+  };
+  for (int c = 0; c < kCurve.size(); ++c)
+    expected << QString(R"(圧力損失計算表!Cells(27,%1).Value = "%2")").arg(c + 2).arg(kCurve[c]);
+  expected << R"(圧力損失計算表!Range("B35").Value = "117")";
+  EXPECT_EQ(WritesTo(office, kForm), expected);
+  EXPECT_EQ(WritesTo(office, kCalc), QStringList({R"(圧力損失実計算!Range("AA9").Value = "110")",
+                                                  R"(圧力損失実計算!Range("AA27").Value = "15.9")",
+                                                  R"(圧力損失実計算!Range("AA29").Value = "1.81")"}));
+  const QStringList log = office.log();
+  EXPECT_EQ(log.first(), R"(CreateObject("Excel.Application"))");
+  EXPECT_EQ(log[1], QString(R"(Workbooks.Open("%1"))").arg(templatePath()));
+  // The searches stop at their first hit.
+  EXPECT_TRUE(log.contains(R"(圧力損失実計算!Range("L28").Value -> "")"));
+  EXPECT_FALSE(log.contains(R"(圧力損失実計算!Range("N28").Value -> "")"));
+  EXPECT_TRUE(log.contains(R"(圧力損失実計算!Range("AB28").Value -> "")"));
+  EXPECT_FALSE(log.contains(R"(圧力損失実計算!Range("AI28").Value -> "")"));
+  EXPECT_EQ(log.mid(log.size() - 2), QStringList({"Application.DisplayAlerts = false", "Application.Quit"}));
+  EXPECT_FALSE(office.instance(1).visible);
+}
+
+TEST_F(PressureLoss, FanCurveByMainsFrequency) {
+  struct Case {
+    int frequency;
+    QString fan, first;  // "" when no curve is written
+  };
+  const std::vector<Case> cases = {
+      {0, "ダクトファンA", "120"}, {0, "ダクトファンB", "200"}, {1, "ダクトファンB", "210"}, {1, "ダクトファンA", ""}};
+  for (const Case& c : cases) {
+    TFormMain& f = ready();
+    f.FrequencyFlag = c.frequency;
+    f.AdvStringGrid8->setCell(5, 1, c.fan);
+    f.Ducts->PrepareDuctLossInputs(1);
+    f.Ducts->CalcDuctAirVolume(1);
+    const QStringList curve = WritesTo(office, kForm).filter("Cells(27,");
+    if (c.first.isEmpty()) {
+      EXPECT_TRUE(curve.isEmpty()) << c.frequency << c.fan.toStdString();
+    } else {
+      ASSERT_EQ(curve.size(), 22) << c.frequency << c.fan.toStdString();
+      EXPECT_EQ(curve[0], QString(R"(圧力損失計算表!Cells(27,2).Value = "%1")").arg(c.first));
+    }
+    form.reset();
+    office.clearLog();
+  }
+}
+
+TEST_F(PressureLoss, SearchesWithoutAHit) {
+  struct Case {
+    std::map<QString, QString> values;
+    QString aa9, aa27, aa29;
+  };
+  const std::vector<Case> cases = {
+      {{{"M28", "TRUE"}, {"M27", "-2"}, {"L27", "18"}, {"L26", "110"}}, "110", "18", "2"},  // no fine hit
+      {{{"AH28", "TRUE"}, {"AG26", "5"}, {"X28", "true"}}, "", "0", "0"},  // no coarse hit: "true" is not "TRUE"
+  };
+  for (const Case& c : cases) {
+    TFormMain& f = ready();
+    sheetValues = c.values;
+    f.Ducts->PrepareDuctLossInputs(1);
+    const QString result = f.Ducts->CalcDuctAirVolume(1);
+    if (c.aa9.isEmpty()) {
+      EXPECT_EQ(result, "5");  // the fine search still runs
+    } else {
+      EXPECT_EQ(result, "");
+      EXPECT_TRUE(WritesTo(office, kForm).filter("B35").isEmpty());
+    }
+    EXPECT_EQ(WritesTo(office, kCalc),
+              QStringList({QString(R"(圧力損失実計算!Range("AA9").Value = "%1")").arg(c.aa9),
+                           QString(R"(圧力損失実計算!Range("AA27").Value = "%1")").arg(c.aa27),
+                           QString(R"(圧力損失実計算!Range("AA29").Value = "%1")").arg(c.aa29)}));
+    EXPECT_TRUE(office.instance(1).quit);
+    form.reset();
+    office.clearLog();
+  }
+}
+
+TEST_F(PressureLoss, RowWithoutAirflowIsNotCountedByNext) {
+  TFormMain& f = ready();
+  sheetValues.erase("AH28");
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
+  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "");
+  EXPECT_TRUE(f.Button5->isEnabled());
+  script->answer(msg::Answer::No);
+  f.Ducts->Button6Click();
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_TRUE(script->shown[0].text.startsWith("設計にチェックが入っていません。"));
+}
+
+TEST_F(PressureLoss, FailureInsideTheWorkbookIsReportedAndTheInstanceQuit) {
+  struct Case {
+    const char* failOn;  // nullptr: the template file is missing
+  };
+  for (const Case& c : std::vector<Case>{{nullptr}, {"Sheets.Item"}, {R"(Range("B19"))"}, {R"(Range("AH28"))"}}) {
+    TFormMain& f = ready();
+    if (c.failOn) office.failOn(c.failOn);
+    else f.PrintFileDirectory = dir.path("nowhere");
+    f.AdvStringGrid8->setCell(8, 1, "99");
+    ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
+    EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "") << (c.failOn ? c.failOn : "missing");
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "風量計算エラー");
+    EXPECT_EQ(script->shown[0].caption, "確認");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    const QStringList log = office.log();
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"Application.DisplayAlerts = false", "Application.Quit"}));
+    EXPECT_TRUE(office.instance(office.instanceCount()).quit);
+    form.reset();
+    script->shown.clear();
+    office.clearLog();
+  }
+}
+
+TEST_F(PressureLoss, FailureToStartTheApplicationReachesTheCaller) {
+  TFormMain& f = ready();
+  office.failAt(1);
+  f.AdvStringGrid8->setCell(8, 1, "99");
+  EXPECT_THROW(f.AdvStringGrid8->userEdit(3, 1, "3.5"), automation::Error);
+  EXPECT_TRUE(script->shown.empty());
+  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "99");
+}
+
+TEST_F(PressureLoss, NoHoodChosenStartsNothing) {
+  TFormMain& f = ready();
+  f.ComboBox6->setItemIndex(-1);
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  f.AdvStringGrid8->setCell(8, 1, "99");
+  ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
+  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "");
+  f.Ducts->Button5Click();
+  ASSERT_EQ(script->shown.size(), 2u);
+  for (const msg::Shown& s : script->shown) {
+    EXPECT_EQ(s.text, kNoHood);
+    EXPECT_EQ(s.caption, "エラー");
+    EXPECT_EQ(s.icon, msg::Icon::Stop);
+  }
+  EXPECT_EQ(office.instanceCount(), 0);
+}
+
+TEST_F(PressureLoss, OutputLeavesOneSheetPerTickedRowOpen) {
+  TFormMain& f = ready();
+  f.AdvStringGrid8->setRowCount(4);
+  f.AdvStringGrid8->addCheckBox(0, 3);
+  SetRow(f, 3, {"2階", "物入"});  // ticked but incomplete: written all the same
+  for (int r : {1, 3}) f.AdvStringGrid8->setChecked(0, r, true);
+  f.DuctHoodCode = "H1";
+  f.ComboBox6->setItemIndex(1);
+  f.Ducts->Button5Click();
+  EXPECT_TRUE(script->shown.empty());
+  ASSERT_EQ(office.instanceCount(), 1);
+  const automation::FakeInstance& app = office.instance(1);
+  EXPECT_TRUE(app.visible);
+  EXPECT_FALSE(app.displayAlerts);
+  EXPECT_FALSE(app.quit);
+  ASSERT_EQ(app.books.size(), 1);
+  const automation::FakeBook& book = *app.books[0];
+  QStringList names;
+  for (const automation::FakeSheet& s : book.sheets) names << s.name;
+  EXPECT_EQ(names, QStringList({"1階トイレ_圧力損失計算表", "2階物入_圧力損失計算表", kForm, kCalc}));
+  EXPECT_FALSE(book.sheets[2].visible);
+  EXPECT_FALSE(book.sheets[3].visible);
+
+  const automation::FakeSheet& first = book.sheets[0];
+  struct Cell {
+    const char* address;
+    QString text;
+  };
+  for (const Cell& c : std::vector<Cell>{{"E3", "塩ビ管"}, {"F3", ""}, {"K3", "100φ"}, {"E6", "1階 トイレ"},
+                                         {"B35", "117"}, {"K65", "TV-W100"}, {"K66", "給排気フードW"},
+                                         {"O65", "1.5"}, {"B19", "0.66"}, {"B27", "120"}})
+    EXPECT_EQ(first.cell(c.address), c.text) << c.address;
+  const automation::FakeSheet& second = book.sheets[1];
+  EXPECT_EQ(second.cell("E6"), "2階 物入");
+  EXPECT_EQ(second.cell("B17"), "0");
+  EXPECT_EQ(second.cell("A27"), "");
+  // The hood block is written twice per row: the listed hood's code, then the hood shown.
+  const QStringList k65 = WritesTo(office, kForm).filter("K65");
+  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
+                              R"(圧力損失計算表!Range("K65").Value = "TV-W100")",
+                              R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
+                              R"(圧力損失計算表!Range("K65").Value = "TV-W100")"}));
+}
+
+TEST_F(PressureLoss, SecondHoodBlockShortensOnlyAColourSuffix) {
+  TFormMain& f = ready();
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  f.ComboBox6->setItemIndex(0);  // "TV-E100-": its second-to-last character is no "-"
+  f.Ducts->Button5Click();
+  const QStringList k65 = WritesTo(office, kForm).filter("K65");
+  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "TV-E100-")"}));
+}
+
+TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
+  TFormMain& f = ready();
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  f.AdvStringGrid8->setChecked(0, 2, true);
+  SetRow(f, 2, {"1階", "トイレ"});  // the same sheet name twice
+  f.Ducts->Button5Click();
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "Excel転送エラー");
+  EXPECT_EQ(script->shown[0].caption, "確認");
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+  EXPECT_EQ(office.log().last(), "Application.Quit");
+  EXPECT_FALSE(office.log().contains("Application.DisplayAlerts = false"));
+  EXPECT_FALSE(office.instance(1).visible);
+}
+
+TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
+  TFormMain& f = ready();
+  f.AdvStringGrid8->setCell(5, 1, "=A1");
+  f.Ducts->PrepareDuctLossInputs(1);
+  f.Ducts->CalcDuctAirVolume(1);
+  EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("K5").Literal = "=A1")"));
+  EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("A27").Literal = "=A1")"));
+}
+
+// The sample template in the office itself: its formulas give the run an airflow where the fan's
+// static pressure meets the run's loss.
+class PressureLossOffice : public MainFixture {
+ protected:
+  static void TearDownTestSuite() { automation::shutdownOffice(); }
+};
+
+TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
+  TFormMain& f = create();
+  script->shown.clear();  // the missing master workbook
+  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+  ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
+  const QStringList room = {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""};
+  for (int c = 0; c < room.size(); ++c) f.AdvStringGrid3->setCell(c, 1, room[c]);
+  FillMasters(f);
+  f.ComboBox6->setItemIndex(0);  // hood loss 1.4
+  f.AdvStringGrid8->userToggle(0, 1);
+  SetRow(f, 1, {"1階", "トイレ", "5", "3", "ダクトファンA", "0.75"});
+  ASSERT_TRUE(f.AdvStringGrid8->userEdit(7, 1, "塩ビ管"));
+  EXPECT_TRUE(script->shown.empty());
+  double airflow = -1;
+  ASSERT_TRUE(numtext::tryParse(f.AdvStringGrid8->cell(8, 1), airflow)) << f.AdvStringGrid8->cell(8, 1).toStdString();
+
+  // The same run worked out here: loss = (1.4 + 0.02 * 5 / 0.1 + 3 * 0.33) * 1.2 / 2 * v^2 against the
+  // fan curve between its points.
+  const double area = std::numbers::pi * 0.1 * 0.1 / 4, zeta = 1.4 + 1.0 + 0.99;
+  double expected = 0;
+  for (double q = 0; q <= 210; q += 0.01) {
+    const int i = static_cast<int>(q / 10);
+    const double fan = kCurve[i].toDouble() + (q / 10 - i) * (kCurve.value(i + 1, "0").toDouble() - kCurve[i].toDouble());
+    const double v = q / 3600 / area;
+    if (fan - zeta * 0.6 * v * v <= 0) break;
+    expected = q;
+  }
+  EXPECT_GT(expected, 100);
+  EXPECT_NEAR(airflow, expected, 1.5);
+  EXPECT_EQ(std::round(airflow), airflow);  // the workbook steps by 1 m3/h
+}
