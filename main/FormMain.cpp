@@ -6,14 +6,24 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "dialogs/AdminSetUp.h"
+#include "dialogs/CalculationNow.h"
+#include "dialogs/GeneralSetUp.h"
+#include "dialogs/MediaAbt.h"
+#include "dialogs/ModalRun.h"
+#include "dialogs/PasswordCheck.h"
+#include "dialogs/RoomMasterUnit.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
+#include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/ExhaustFan.h"
 #include "main/steps/FanRemoval.h"
 #include "main/steps/House.h"
+#include "main/steps/LocalParts.h"
 #include "main/steps/RoomsFile.h"
 #include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -59,13 +69,17 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   House = std::make_unique<HouseStep>(*this);
   Rooms = std::make_unique<RoomsFile>(*this);
   SupplyFans = std::make_unique<SupplyFanStep>(*this);
+  SupplyVents = std::make_unique<SupplyVentStep>(*this);
+  Ducts = std::make_unique<DuctStep>(*this);
   ExhaustFans = std::make_unique<ExhaustFanStep>(*this);
   Balance = std::make_unique<ExhaustBalance>(*this);
   FanRemoval = std::make_unique<FanRemovalStep>(*this);
   DkFans = std::make_unique<DkFanStep>(*this);
+  LocalParts = std::make_unique<LocalPartsStep>(*this);
   InstallTableLooks(*this);
   InitMainMasterTables(*this);
   msg::setParentWindow(this);
+  ::AboutBox = new TAboutBox(this);  // never shown: the estimate reads its version text
 }
 
 TFormMain::~TFormMain() {
@@ -127,7 +141,7 @@ void TFormMain::FormCreate() {
   try {
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
-    // 3. busy window and energy window: created by their own modules when they exist.
+    ::FormCalcNow = new TFormCalcNow(this);  // 3; the energy window follows when its module exists
     ExcelColumnLetters.clear();  // 4
     ExcelColumnLetters << QStringLiteral(" ");
     for (char c = 'A'; c <= 'Y'; ++c) ExcelColumnLetters << QString(QChar(c));
@@ -204,7 +218,41 @@ void TFormMain::Exit1Click() { close(); }
 
 void TFormMain::RzButton1Click() {}
 
-void TFormMain::S2Click() {}
-void TFormMain::N1Click() {}
-void TFormMain::R1Click() {}
-void TFormMain::About1Click() {}
+// Each dialog lives for one showing; the activation afterwards puts back the confirmed customer choices.
+void TFormMain::S2Click() {
+  TFormGSetup dialog(*this);
+  const int result = dialogs::ShowModal(dialog);
+  FormActivate();
+  if (result == QDialog::Accepted) SaveSettings(SettingsPath());
+}
+
+void TFormMain::N1Click() {
+  {
+    TFormPassword password(*this);
+    const int result = dialogs::ShowModal(password);
+    FormActivate();
+    if (result != QDialog::Accepted) return;
+  }
+  TFormSetup setup(*this);
+  const int result = dialogs::ShowModal(setup);
+  FormActivate();
+  if (result != QDialog::Accepted) return;
+  SaveSettings(SettingsPath());
+  for (int i = 0; i < 5; ++i)
+    if (QListWidgetItem* line = ListBox1->item(i)) line->setText(MasterMemo[i]);
+}
+
+void TFormMain::R1Click() {
+  TFormRoomMaster editor(*this);
+  const int result = dialogs::ShowModal(editor);
+  FormActivate();
+  if (result == QDialog::Accepted)
+    msg::box(QStringLiteral("居室マスタが更新されました。\n更新を反映させるためにソフトの再起動を行ってください。"),
+             QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Information);
+}
+
+void TFormMain::About1Click() {
+  TAboutBox box(this);
+  dialogs::ShowModal(box);
+  FormActivate();
+}

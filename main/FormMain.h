@@ -26,10 +26,13 @@ class CustomerStep;
 class HouseStep;
 class RoomsFile;
 class SupplyFanStep;
+class SupplyVentStep;
+class DuctStep;
 class ExhaustFanStep;
 class ExhaustBalance;
 class FanRemovalStep;
 class DkFanStep;
+class LocalPartsStep;
 
 // Design stages, in page order.
 enum Stage : int32_t {
@@ -139,10 +142,13 @@ class TFormMain : public QMainWindow,
   std::unique_ptr<HouseStep> House;
   std::unique_ptr<RoomsFile> Rooms;
   std::unique_ptr<SupplyFanStep> SupplyFans;
+  std::unique_ptr<SupplyVentStep> SupplyVents;
+  std::unique_ptr<DuctStep> Ducts;
   std::unique_ptr<ExhaustFanStep> ExhaustFans;
   std::unique_ptr<ExhaustBalance> Balance;  // automatic count, rebalance, balance check, next
   std::unique_ptr<FanRemovalStep> FanRemoval;
   std::unique_ptr<DkFanStep> DkFans;
+  std::unique_ptr<LocalPartsStep> LocalParts;
 
   const QString ProgramDir;
 

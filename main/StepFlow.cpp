@@ -1,10 +1,13 @@
 #include "main/FormMain.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
+#include "main/steps/Duct.h"
 #include "main/steps/ExhaustFan.h"
 #include "main/steps/FanRemoval.h"
 #include "main/steps/House.h"
+#include "main/steps/LocalParts.h"
 #include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "platform/Messages.h"
 
 int IndexOfText(const QStringList& list, const QString& text) {
@@ -36,11 +39,13 @@ void TFormMain::ShowSupplyFanStep(bool reset) {
 
 void TFormMain::ShowSupplyVentStep(bool reset) {
   if (reset) DesignStage = StageSupplyVent;
+  SupplyVents->Show(reset);
   PageControl1->setTabVisible(3, true);
 }
 
 void TFormMain::ShowDuctStep(bool reset) {
   if (reset) DesignStage = StageDuct;
+  Ducts->Show(reset);
   PageControl1->setTabVisible(4, true);
 }
 
@@ -64,6 +69,7 @@ void TFormMain::ShowDkFanStep(bool reset) {
 
 void TFormMain::ShowLocalPartsStep(bool reset) {
   if (reset) DesignStage = StageLocalParts;
+  LocalParts->Show(reset);
   PageControl1->setTabVisible(8, true);
 }
 

@@ -115,6 +115,13 @@ QString openFile(const QString& title, const QString& startDir, const QString& f
 QString saveFile(const QString& title, const QString& startDir, const QString& filter) {
   return current().saveFile(title, startDir, filter);
 }
+QString selectFolder(const QString& title, const QString& startDir) {
+  return current().selectFolder(title, startDir);
+}
+
+QString Service::selectFolder(const QString& title, const QString& startDir) {
+  return QFileDialog::getExistingDirectory(parentWindow.data(), title, startDir);
+}
 
 Service* install(Service* service) {
   Service* previous = installed;
@@ -188,6 +195,17 @@ QString Script::saveFile(const QString& title, const QString& startDir, const QS
   shown.push_back({Shown::SaveFile, title, startDir, filter, Buttons::OkCancel, Icon::None});
   if (files_.empty()) {
     onUnscripted(QStringLiteral("save file: %1").arg(title));
+    return {};
+  }
+  const QString f = files_.front();
+  files_.pop_front();
+  return f;
+}
+
+QString Script::selectFolder(const QString& title, const QString& startDir) {
+  shown.push_back({Shown::SelectFolder, title, startDir, {}, Buttons::OkCancel, Icon::None});
+  if (files_.empty()) {
+    onUnscripted(QStringLiteral("select folder: %1").arg(title));
     return {};
   }
   const QString f = files_.front();

@@ -23,10 +23,12 @@ QString appTitle();
 // File dialogs: the chosen path, or the empty text when cancelled. filter e.g. "CSV (*.csv *.CSV)".
 QString openFile(const QString& title, const QString& startDir, const QString& filter);
 QString saveFile(const QString& title, const QString& startDir, const QString& filter);
+// Folder dialog: the chosen folder, or the empty text when cancelled.
+QString selectFolder(const QString& title, const QString& startDir);
 
 // One box as it was shown.
 struct Shown {
-  enum Kind { Box, Plain, OpenFile, SaveFile } kind = Box;
+  enum Kind { Box, Plain, OpenFile, SaveFile, SelectFolder } kind = Box;
   QString text;     // message text, or the dialog title
   QString caption;  // box caption, or the dialog start folder
   QString filter;   // file dialogs: the filter offered
@@ -42,6 +44,8 @@ class Service {
   virtual void plain(const QString& text) = 0;
   virtual QString openFile(const QString& title, const QString& startDir, const QString& filter) = 0;
   virtual QString saveFile(const QString& title, const QString& startDir, const QString& filter) = 0;
+  // Not pure: services that never ask for a folder need not answer it (the system's dialog is the default).
+  virtual QString selectFolder(const QString& title, const QString& startDir);
 };
 
 // Installs a service (the real one is used when none is installed); returns the previous one.
@@ -57,7 +61,7 @@ class Script : public Service {
   Script();   // installs itself
   ~Script();  // restores the previous service
   Script& answer(Answer a);          // next box's answer
-  Script& file(const QString& path);  // next file dialog's path ("" = cancelled)
+  Script& file(const QString& path);  // next file or folder dialog's path ("" = cancelled)
   std::vector<Shown> shown;
   // Boxes whose answer does not matter (OK-only boxes) need no queued answer when this is true, and
   // never take one meant for a later question.
@@ -66,6 +70,7 @@ class Script : public Service {
   void plain(const QString& text) override;
   QString openFile(const QString& title, const QString& startDir, const QString& filter) override;
   QString saveFile(const QString& title, const QString& startDir, const QString& filter) override;
+  QString selectFolder(const QString& title, const QString& startDir) override;
   // Texts of every box shown, in order.
   QStringList texts() const;
   // Called when a box has no scripted answer; tests set it to fail (defaults to a stderr line + abort-free).

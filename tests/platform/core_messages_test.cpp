@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -84,6 +86,20 @@ TEST_F(MessageScript, UnscriptedBoxesCallTheHookAndAnswerNegatively) {
   EXPECT_TRUE(unscripted.isEmpty());
 }
 
+TEST_F(MessageScript, FolderDialogsTakeTheQueuedPaths) {
+  msg::Script s;
+  s.file("/x/雛形").file("");
+  EXPECT_EQ(msg::selectFolder("フォルダ", "/x"), "/x/雛形");
+  EXPECT_EQ(msg::selectFolder("フォルダ", "/y"), "");  // cancelled
+  EXPECT_TRUE(unscripted.isEmpty());
+  EXPECT_EQ(msg::selectFolder("フォルダ", "/z"), "");
+  EXPECT_EQ(unscripted.size(), 1);
+  ASSERT_EQ(s.shown.size(), 3u);
+  EXPECT_EQ(s.shown[0].kind, msg::Shown::SelectFolder);
+  EXPECT_EQ(s.shown[0].text, "フォルダ");
+  EXPECT_EQ(s.shown[1].caption, "/y");
+}
+
 TEST_F(MessageScript, LineBreaksAreNewlines) {
   msg::Script s;
   msg::box("一行目\r\n二行目\r三行目\n四行目", "確認", Buttons::Ok, Icon::Information);
@@ -160,4 +176,27 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
   EXPECT_EQ(title, "トルヴェルナ簡易設計見積システム");
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(offered, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The real folder dialog: opens at the start folder with the title asked, and a cancel gives "".
+TEST(MessageBoxes, RealFolderDialogStartsWhereAsked) {
+  testsupport::ensureApp();
+  testsupport::TempDir dir;
+  QString title, folder;
+  bool foldersOnly = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer.stop();
+    title = d->windowTitle();
+    folder = d->directory().absolutePath();
+    foldersOnly = d->fileMode() == QFileDialog::Directory;
+    d->reject();
+  });
+  timer.start(10);
+  EXPECT_EQ(msg::selectFolder("印刷用雛形ファイルフォルダ", dir.path()), "");
+  EXPECT_EQ(title, "印刷用雛形ファイルフォルダ");
+  EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+  EXPECT_TRUE(foldersOnly);
 }

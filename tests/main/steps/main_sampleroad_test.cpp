@@ -6,6 +6,7 @@
 #include "main/steps/ExhaustFan.h"
 #include "main/steps/House.h"
 #include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "tests/main/MainFixture.h"
 
 class SampleRoad : public MainFixture {
@@ -97,4 +98,57 @@ TEST_F(SampleRoad, Plan3HouseGetsDkFanSets) {
   f.DkFans->Button9Click();
   EXPECT_EQ(script->shown.back().text, "局所換気部材の設計を行いますか?");
   EXPECT_EQ(f.PageControl1->activePage(), 8);
+}
+
+TEST_F(SampleRoad, Plan4HouseGetsVentsAndCountsExhaustUnitsToTheRequiredVolume) {
+  TFormMain& f = start(4);
+  f.AirPocketFlag = 2;  // one vent more for every 41.6 m3
+  rooms({{"1階", "リビング", "40"}, {"1階", "キッチン", "8"}, {"1階", "トイレ", "2"},
+         {"1階", "洗面所", "3"}, {"2階", "主寝室", "30"}, {"2階", "子供室", "20"}});
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), 3);
+  EXPECT_NEAR(f.RequiredVolume, 0.5 * 2.4 * 103, 1e-9);
+
+  // Vents: the first offered vent is entered by auto-input; leaving the series list fills the hoods.
+  TextGrid* g = f.AdvStringGrid6;
+  ASSERT_EQ(g->rowCount(), 5);  // the four habitable rooms
+  EXPECT_FALSE(f.Button4->isEnabled());
+  f.ComboBox5->userPick(0);
+  f.ComboBox5->userLeave();
+  // The kitchen gets the vent that needs no hood.
+  const QStringList vents = g->editorItems(4, 2);
+  int noHood = -1;
+  for (int i = 0; i < vents.size(); ++i)
+    if (vents[i].contains("フード不要")) noHood = i;
+  ASSERT_GE(noHood, 0);
+  ASSERT_TRUE(g->userEdit(4, 2, vents[noHood]));
+  snapshot("5-vents");
+  ASSERT_TRUE(f.Button4->isEnabled()) << g->rowTexts(1).join('|').toStdString();
+  EXPECT_EQ(g->colTexts(1).mid(1), QStringList({"リビング", "キッチン", "主寝室", "子供室"}));
+  EXPECT_EQ(g->cell(3, 2), " - ");
+  EXPECT_FALSE(g->cell(3, 1).isEmpty());
+  EXPECT_NE(g->cell(3, 1), " - ");
+  EXPECT_EQ(g->colTexts(5).mid(1), QStringList({"3", "1", "2", "2"}));  // 96, 19.2, 72 and 48 m3
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyVents->Button4Click();
+  ASSERT_EQ(f.PageControl1->activePage(), 5);
+  EXPECT_EQ(f.StepHistory.back(), "排気ファン設計");
+
+  // Exhaust: hoods of the vents' series; medium units are counted until they reach the required volume.
+  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
+    c->userPick(0);
+    ASSERT_GE(c->itemIndex(), 0);
+  }
+  snapshot("6-exhaust-plan4");
+  const double u = f.MediumFanVolume;
+  ASSERT_GT(u, 0);
+  const double d = f.RequiredVolume - f.DuctExhaustVolume;
+  int units = 0;
+  for (int r = 3; r <= 14; ++r)
+    if (f.AdvStringGrid10->cell(6, r) == "○") ++units;
+  EXPECT_GE(units, 2);
+  EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, units * u);
+  EXPECT_GE(f.DesignedExhaustVolume, d);
+  EXPECT_LT(f.DesignedExhaustVolume - u, d);
+  EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), QString::asprintf("%0.2f m3/h", d));
 }

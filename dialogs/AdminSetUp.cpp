@@ -1,0 +1,130 @@
+#include "dialogs/AdminSetUp.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <stdexcept>
+
+#include "main/FormMain.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
+
+namespace {
+
+// Checks or clears both buttons; clearing needs the exclusive rule off for a moment.
+void checkRadio(QRadioButton* one, QRadioButton* two, int which) {
+  one->setAutoExclusive(false);
+  two->setAutoExclusive(false);
+  one->setChecked(which == 1);
+  two->setChecked(which == 2);
+  one->setAutoExclusive(true);
+  two->setAutoExclusive(true);
+}
+
+bool readInteger(const QString& text, int32_t& value) {
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  const QString t = text.trimmed();
+  if (!integer.match(t).hasMatch()) return false;
+  bool ok = false;
+  value = t.toInt(&ok);
+  return ok;
+}
+
+}  // namespace
+
+TFormSetup::TFormSetup(TFormMain& form) : QDialog(&form), f(form) {
+  setupUi(this);
+  setFixedSize(size());
+  setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
+
+  TextGrid* g = AdvStringGrid1;
+  g->setColCount(2);
+  g->setRowCount(5);
+  g->setFixedRows(1);
+  g->setFixedCols(1);
+  g->setCell(0, 0, QStringLiteral("No"));
+  g->setCell(1, 0, QStringLiteral("必要換気回数"));
+  for (int r = 1; r <= 4; ++r) g->setCell(0, r, QString::number(r));
+  g->setColWidth(0, 40);
+  g->setStretchCol(1);
+  g->setDefaultRowHeight(22);
+  g->canEdit = [this](int col, int row) { return AdvStringGrid1CanEditCell(col, row); };
+
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  FormCreate();
+}
+
+void TFormSetup::FormCreate() { Edit1->setAttribute(Qt::WA_InputMethodEnabled, false); }
+
+void TFormSetup::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Only the first showing: the question and warning boxes re-activate the dialog.
+  if (!activated_) {
+    activated_ = true;
+    FormActivate();
+  }
+}
+
+void TFormSetup::FormActivate() {
+  Edit1->setText(QString::number(f.ElectricPrice));
+  Edit2->clear();
+  Edit3->clear();
+  Edit4->clear();
+  Edit2->setText(f.MasterPassword);
+  for (int i = 0; i < 4; ++i) AdvStringGrid1->setCell(1, i + 1, numtext::general(f.NeedAirCount[i]));
+  QStringList memo;
+  for (const QString& line : f.MasterMemo) memo << line;
+  RichEdit1->setPlainText(memo.join(QLatin1Char('\n')));
+  CheckBox1->setChecked(f.AutoInputFlag);
+  checkRadio(RadioButton1, RadioButton2, f.AirPocketFlag);
+  PasswordChanged = false;
+}
+
+void TFormSetup::Edit2Change() { Button1->setEnabled(Edit2->text() == f.MasterPassword); }
+
+bool TFormSetup::AdvStringGrid1CanEditCell(int col, int row) const { return col == 1 && row >= 1 && row <= 4; }
+
+void TFormSetup::Button1Click() {
+  if (msg::box(QStringLiteral("変更内容を保存しますか?\n(設定変更後は必ずソフトを再起動してください)"),
+               QStringLiteral("確認"), msg::Buttons::OkCancel, msg::Icon::Question) != msg::Answer::Ok)
+    return;
+  if (Edit3->text() != Edit4->text()) {
+    msg::box(QStringLiteral("新しいパスワードと確認用パスワードが合致しません。\nもう一度再入力を行ってください。"),
+             QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Stop);
+    PasswordChanged = false;
+    return;
+  }
+  // Worked out afresh each time: a mark left from a refused OK must not take emptied fields as the new password.
+  PasswordChanged = !Edit3->text().isEmpty();
+
+  // Every number is read before any value is taken: a bad entry leaves all settings as they were.
+  std::array<double, 4> rates{};
+  for (int i = 0; i < 4; ++i) {
+    const QString text = AdvStringGrid1->cell(1, i + 1);
+    if (!numtext::tryParse(text, rates[i])) {
+      const std::runtime_error e(QStringLiteral("'%1' は不正な浮動小数点値です").arg(text).toStdString());
+      Application::showException(&e);
+      return;
+    }
+  }
+  int32_t price = 0;
+  if (!readInteger(Edit1->text(), price)) {
+    const std::runtime_error e(QStringLiteral("'%1' は不正な整数値です").arg(Edit1->text()).toStdString());
+    Application::showException(&e);
+    return;
+  }
+
+  f.NeedAirCount = rates;
+  const QStringList lines = RichEdit1->toPlainText().split(QLatin1Char('\n'));
+  for (int i = 0; i < 5; ++i) f.MasterMemo[i] = lines.value(i);
+  f.ElectricPrice = price;
+  f.AutoInputFlag = CheckBox1->isChecked();
+  if (RadioButton1->isChecked()) f.AirPocketFlag = 1;
+  else if (RadioButton2->isChecked()) f.AirPocketFlag = 2;
+  if (PasswordChanged) f.MasterPassword = Edit3->text();
+  accept();
+}
+
+void TFormSetup::Button2Click() { reject(); }

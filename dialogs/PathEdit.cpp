@@ -1,0 +1,36 @@
+#include "dialogs/PathEdit.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "platform/Messages.h"
+
+PathEdit::PathEdit(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
+  button_->setText(QStringLiteral("..."));
+  button_->setFocusPolicy(Qt::NoFocus);
+  connect(button_, &QToolButton::clicked, this, [this] { browse(); });
+}
+
+QString PathEdit::text() const { return edit_->text(); }
+void PathEdit::setText(const QString& text) { edit_->setText(text); }
+
+void PathEdit::browse() {
+  const QString current = edit_->text();
+  QString chosen;
+  if (kind_ == Kind::Folder) {
+    chosen = msg::selectFolder(title_, current);
+  } else {
+    const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    chosen = msg::openFile(title_, start, filter_);
+  }
+  if (!chosen.isEmpty()) edit_->setText(chosen);
+}
+
+void PathEdit::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int b = height();
+  edit_->setGeometry(0, 0, std::max(0, width() - b), height());
+  button_->setGeometry(width() - b, 0, b, height());
+}

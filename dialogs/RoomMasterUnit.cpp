@@ -1,0 +1,100 @@
+#include "dialogs/RoomMasterUnit.h"
+
+#include <algorithm>
+
+#include "automation/Automation.h"
+#include "main/FormMain.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/Messages.h"
+
+namespace {
+const QString kSheet = QStringLiteral("居室マスタ");
+}
+
+TFormRoomMaster::TFormRoomMaster(TFormMain& form) : QDialog(&form), f(form) {
+  setupUi(this);
+  setMinimumSize(560, 420);
+
+  TextGrid* g = AdvStringGrid1;
+  g->setColCount(5);
+  g->setRowCount(2);
+  g->setFixedRows(1);
+  const QStringList headers = {QStringLiteral("室名"), QStringLiteral("居室区分"), QStringLiteral("換気対象"),
+                               QStringLiteral("個室"), QStringLiteral("使用区分")};
+  for (int c = 0; c < headers.size(); ++c) g->setCell(c, 0, headers[c]);
+  g->setDefaultRowHeight(22);
+  for (int c = 1; c < 5; ++c) g->setColWidth(c, 72);
+  g->setStretchCol(0);
+  g->editorKind = [this](int col, int row) { return AdvStringGrid1GetEditorType(col, row); };
+  g->listItems = [](int, int) { return QStringList{QStringLiteral("○"), QStringLiteral(" ")}; };
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TFormRoomMaster::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Only the first showing: a re-activation after the question box must not reload over the edits.
+  if (!activated_) {
+    activated_ = true;
+    FormActivate();
+  }
+}
+
+void TFormRoomMaster::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  const int w = width(), h = height();
+  AdvStringGrid1->setGeometry(8, 8, std::max(100, w - 368), std::max(100, h - 16));
+  GroupBox1->move(w - 348, 8);
+  Button1->move(w - 220, h - 40);
+  Button2->move(w - 112, h - 40);
+}
+
+void TFormRoomMaster::FormActivate() {
+  TextGrid* g = AdvStringGrid1;
+  try {
+    const QList<QStringList> rows = automation::readSheet(f.MasterDirectory, kSheet);
+    int cols = 0;
+    for (const QStringList& row : rows) cols = std::max(cols, static_cast<int>(row.size()));
+    g->beginUpdate();
+    // The sheet from its first row (its header row becomes the table's header) and one empty row below.
+    g->setColCount(std::max(cols, 1));
+    g->setRowCount(static_cast<int>(rows.size()) + 1);
+    g->clearRowsFrom(0);
+    for (int r = 0; r < rows.size(); ++r)
+      for (int c = 0; c < rows[r].size(); ++c) g->setCell(c, r, rows[r][c]);
+    g->endUpdate();
+    SheetLoaded = true;
+  } catch (const std::exception& e) {
+    Application::showException(&e);
+  }
+  Button1->setEnabled(SheetLoaded);
+  g->setFocus();
+}
+
+TextGrid::Editor TFormRoomMaster::AdvStringGrid1GetEditorType(int col, int row) const {
+  return (col >= 1 && col <= 4 && row >= 1) ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
+}
+
+void TFormRoomMaster::Button1Click() {
+  if (!SheetLoaded) return;
+  if (msg::box(QStringLiteral("変更を保存しますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
+               msg::Icon::Question) != msg::Answer::Yes)
+    return;
+  const TextGrid* g = AdvStringGrid1;
+  QList<QStringList> rows;
+  for (int r = 0; r < g->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < g->colCount(); ++c) row << g->cell(c, r);
+    rows << row;
+  }
+  try {
+    automation::replaceSheet(f.MasterDirectory, kSheet, rows);
+  } catch (const std::exception& e) {
+    Application::showException(&e);  // e.g. the file is open elsewhere: the edits stay for another try
+    return;
+  }
+  accept();
+}
+
+void TFormRoomMaster::Button2Click() { reject(); }

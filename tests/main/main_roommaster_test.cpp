@@ -1,0 +1,223 @@
+#include <QFile>
+
+#include "automation/FakeOffice.h"
+#include "dialogs/ModalRun.h"
+#include "dialogs/RoomMasterUnit.h"
+#include "main/steps/House.h"
+#include "tests/main/MainFixture.h"
+
+using msg::Answer;
+
+namespace {
+const QString kSheet = "居室マスタ";
+const QList<QStringList> kRooms = {{"室名", "居室区分", "換気対象", "個室", "使用区分"},
+                                   {"居間", "○", "○", "", "○"},
+                                   {"便所", "", "○", "○", "○"},
+                                   {"物置", "", "", "", ""}};
+
+QList<QStringList> sheetRows(automation::FakeOffice& office, const QString& path, const QString& sheet) {
+  return office.readSheet(path, sheet);
+}
+}  // namespace
+
+class RoomMaster : public MainFixture {
+ protected:
+  void SetUp() override {
+    MainFixture::SetUp();
+    master = dir.path("master.xls");
+    automation::FakeBook& book = office.addFile(master, {"ファンマスタ", kSheet, "色マスタ"});
+    book.sheet("ファンマスタ")->setCell("A1", "CD");
+    book.sheet("ファンマスタ")->setCell("B2", "AB-1");
+    for (int r = 0; r < kRooms.size(); ++r)
+      for (int c = 0; c < kRooms[r].size(); ++c)
+        if (!kRooms[r][c].isEmpty()) book.sheet(kSheet)->cells[{r, c}] = kRooms[r][c];
+    TFormMain& f = create();
+    f.MasterDirectory = master;
+    script->shown.clear();
+    office.clearLog();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(modal.failures.isEmpty()) << modal.failures.join('|').toStdString();
+    MainFixture::TearDown();
+  }
+  bool replaced() const { return office.log().filter("ReplaceSheet").size() > 0; }
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
+  dialogs::ModalScript modal;
+  QString master;
+};
+
+TEST_F(RoomMaster, OpensOnTheSheetWithOneEmptyRowBelow) {
+  TFormRoomMaster d(*form);
+  d.show();
+  TextGrid* g = d.AdvStringGrid1;
+  ASSERT_EQ(g->colCount(), 5);
+  ASSERT_EQ(g->rowCount(), 5);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(g->rowTexts(r), kRooms[r]) << r;
+  EXPECT_EQ(g->rowTexts(4), QStringList(5, ""));
+  EXPECT_EQ(g->fixedRows(), 1);
+  EXPECT_EQ(g->fixedCols(), 0);
+  EXPECT_TRUE(d.Button1->isEnabled());
+  EXPECT_EQ(d.windowTitle(), "居室マスタ設定");
+  // Names are typed; the four marks offer "○" and a blank, and take typed text too.
+  EXPECT_EQ(d.AdvStringGrid1GetEditorType(0, 1), TextGrid::Editor::Text);
+  for (int c = 1; c <= 4; ++c) {
+    EXPECT_EQ(d.AdvStringGrid1GetEditorType(c, 4), TextGrid::Editor::DropDownEdit) << c;
+    EXPECT_EQ(g->editorItems(c, 4), QStringList({"○", " "})) << c;
+  }
+  EXPECT_FALSE(g->userEdit(0, 0, "名前"));  // the header row
+  EXPECT_TRUE(g->userEdit(3, 2, "x"));
+}
+
+TEST_F(RoomMaster, OkWritesTheSheetKeepsTheOthersAndTellsToRestart) {
+  modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
+    TextGrid* g = d.AdvStringGrid1;
+    ASSERT_TRUE(g->userEdit(0, 4, "書斎"));
+    ASSERT_TRUE(g->userEdit(4, 4, " "));
+    ASSERT_TRUE(g->userEdit(4, 3, "○"));
+    // "No" keeps the editor open and the file as it was.
+    script->answer(Answer::No);
+    d.Button1Click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(replaced());
+    script->answer(Answer::Yes);
+    d.Button1Click();
+  });
+  form->R1Click();
+  const QList<QStringList> expected = {kRooms[0], kRooms[1], kRooms[2],
+                                       {"物置", "", "", "", "○"}, {"書斎", "", "", "", " "}};
+  EXPECT_EQ(sheetRows(office, master, kSheet), expected);
+  EXPECT_EQ(sheetRows(office, master, "ファンマスタ"), (QList<QStringList>{{"CD", ""}, {"", "AB-1"}}));
+  ASSERT_NE(office.file(master)->sheet("色マスタ"), nullptr);
+  ASSERT_EQ(script->shown.size(), 3u);
+  EXPECT_EQ(script->shown[0].text, "変更を保存しますか?");
+  EXPECT_EQ(script->shown[0].caption, "確認");
+  EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
+  EXPECT_EQ(script->shown[2].text, "居室マスタが更新されました。\n更新を反映させるためにソフトの再起動を行ってください。");
+  EXPECT_EQ(script->shown[2].caption, "確認");
+  EXPECT_EQ(script->shown[2].icon, msg::Icon::Information);
+}
+
+TEST_F(RoomMaster, CancelLeavesTheFileAlone) {
+  modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
+    ASSERT_TRUE(d.AdvStringGrid1->userEdit(0, 1, "リビング"));
+    d.Button2Click();
+  });
+  form->R1Click();
+  EXPECT_FALSE(replaced());
+  EXPECT_TRUE(script->shown.empty());  // no restart notice
+  EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
+}
+
+TEST_F(RoomMaster, AFailedWriteKeepsTheEditorAndItsEdits) {
+  TFormRoomMaster d(*form);
+  d.show();
+  ASSERT_TRUE(d.AdvStringGrid1->userEdit(0, 4, "書斎"));
+  office.failOn("ReplaceSheet");
+  script->answer(Answer::Yes);
+  d.Button1Click();
+  EXPECT_TRUE(d.isVisible());
+  ASSERT_EQ(script->shown.size(), 2u);
+  EXPECT_EQ(script->shown[1].caption, "エラー");
+  EXPECT_EQ(d.AdvStringGrid1->cell(0, 4), "書斎");
+  EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
+  // Once the file can be written again the same edits go in.
+  script->answer(Answer::Yes);
+  d.Button1Click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(sheetRows(office, master, kSheet).value(4).value(0), "書斎");
+}
+
+TEST_F(RoomMaster, AnUnreadableSheetIsReportedAndNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  };
+  const Case cases[] = {
+      {"missing file", [this] { form->MasterDirectory = dir.path("none.xls"); }},
+      {"read fails", [this] { office.failOn("ReadSheet"); }},
+  };
+  for (const Case& c : cases) {
+    script->shown.clear();
+    c.breakIt();
+    TFormRoomMaster d(*form);
+    d.show();
+    ASSERT_EQ(script->shown.size(), 1u) << c.name;
+    EXPECT_EQ(script->shown[0].caption, "エラー") << c.name;
+    EXPECT_FALSE(d.Button1->isEnabled()) << c.name;
+    d.Button1Click();  // even if reached: no question, no write
+    EXPECT_EQ(script->shown.size(), 1u) << c.name;
+    EXPECT_FALSE(replaced()) << c.name;
+    EXPECT_TRUE(d.isVisible()) << c.name;
+    form->MasterDirectory = master;
+  }
+  EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
+}
+
+// Through the real office and the sample master: what the editor saves is what the next start offers.
+class RoomMasterRestart : public MainFixture {
+ protected:
+  void SetUp() override {
+    MainFixture::SetUp();
+    master = dir.path("Tolvernaxis_Master.xls");
+    ASSERT_TRUE(QFile::copy(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls", master));
+    QFile(master).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    IniFile ini(dir.path("Tolvernaxis.ini"));
+    ini.writeString("SetUp", "MasterDirectory", master);
+    ini.save();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(modal.failures.isEmpty()) << modal.failures.join('|').toStdString();
+    MainFixture::TearDown();
+  }
+  // Starts the program again and returns the room names the house page offers.
+  QStringList restartAndOfferedRooms() {
+    form.reset();
+    TFormMain& f = create();
+    EXPECT_TRUE(script->shown.empty()) << "the master must load";
+    f.House->TabSheet2Show();
+    return f.RoomNameChoices;
+  }
+  void edit(const std::function<void(TextGrid*)>& edits) {
+    modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
+      edits(d.AdvStringGrid1);
+      script->answer(Answer::Yes);
+      d.Button1Click();
+    });
+    form->R1Click();
+    EXPECT_EQ(script->shown.size(), 2u);  // the question and the restart notice
+    script->shown.clear();
+  }
+  static int rowOf(const TextGrid* g, const QString& name) { return g->colTexts(0).indexOf(name); }
+  dialogs::ModalScript modal;
+  QString master;
+};
+
+TEST_F(RoomMasterRestart, SavedRoomsReachTheHousePageAfterARestart) {
+  const QStringList before = restartAndOfferedRooms();
+  ASSERT_TRUE(before.contains("納戸"));
+  ASSERT_TRUE(before.contains("ホール"));
+  const int rooms = before.size();
+
+  edit([](TextGrid* g) {
+    const int last = g->rowCount() - 1;
+    ASSERT_TRUE(g->cell(0, last).isEmpty());
+    ASSERT_TRUE(g->userEdit(0, last, "趣味室"));
+    ASSERT_TRUE(g->userEdit(1, last, "○"));
+    ASSERT_TRUE(g->userEdit(4, last, " "));  // the blank still counts as offered
+    ASSERT_TRUE(g->userEdit(4, rowOf(g, "納戸"), ""));
+  });
+  QStringList offered = restartAndOfferedRooms();
+  EXPECT_TRUE(offered.contains("趣味室"));
+  EXPECT_FALSE(offered.contains("納戸"));
+  EXPECT_EQ(offered.size(), rooms);
+  EXPECT_EQ(form->AdvStringGrid15->rowCount() > 1, true);  // the other sheets still load
+
+  // A name emptied in the middle hides every room below it.
+  edit([](TextGrid* g) { ASSERT_TRUE(g->userEdit(0, rowOf(g, "廊下"), "")); });
+  offered = restartAndOfferedRooms();
+  EXPECT_TRUE(offered.contains("洗面所"));
+  EXPECT_FALSE(offered.contains("ホール"));
+  EXPECT_FALSE(offered.contains("趣味室"));
+}
