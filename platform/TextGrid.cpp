@@ -4,15 +4,18 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "platform/EventGuard.h"
 #include "platform/TextGridDelegate.h"
+#include "platform/TextGridFrozen.h"
 #include "platform/TextGridModel.h"
 
 TextGrid::TextGrid(QWidget* parent) : QTableView(parent), model_(new TextGridModel(this)) {
   setModel(model_);
   setItemDelegate(new TextGridDelegate(this));
-  // Row 0 and the other fixed rows are real cells that code reads and writes: Qt's headers stay hidden.
+  // Row 0 and the other fixed rows are real cells that code reads and writes: Qt's headers show nothing
+  // (the column header only holds the place of the strip of fixed rows, see layoutFrozen).
   horizontalHeader()->hide();
   verticalHeader()->hide();
   horizontalHeader()->setMinimumSectionSize(0);
@@ -24,9 +27,32 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent), model_(new TextGridMod
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
   verticalHeader()->setDefaultSectionSize(24);
+
+  frozen_ = new TextGridFrozen(this);
+  // The strip keeps the grid's columns and row heights; both views follow the model's row changes alike.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int px) {
+    if (!frozen_) return;
+    frozen_->setColumnHidden(col, isColumnHidden(col));
+    if (!isColumnHidden(col)) frozen_->setColumnWidth(col, px);
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int px) {
+    if (!frozen_) return;
+    frozen_->setRowHeight(row, px);
+    if (row < fixedRows()) layoutFrozen();
+  });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (frozen_) frozen_->updateGeometries();
+  });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { layoutFrozen(); });
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { layoutFrozen(); });
+  layoutFrozen();
 }
 
-TextGrid::~TextGrid() = default;
+TextGrid::~TextGrid() {
+  // Gone before the grid's own parts, which may still signal while they are torn down.
+  delete frozen_;
+  frozen_ = nullptr;
+}
 
 // ---- shape ----
 
@@ -41,6 +67,7 @@ int TextGrid::fixedRows() const { return model_->fixedRows; }
 void TextGrid::setFixedRows(int n) {
   model_->fixedRows = std::max(n, 0);
   model_->touchedAll();
+  layoutFrozen();
 }
 int TextGrid::fixedCols() const { return model_->fixedCols; }
 void TextGrid::setFixedCols(int n) {
@@ -112,7 +139,11 @@ void TextGrid::setColHidden(int col, bool hidden) {
   if (col < 0 || col >= colCount() || isColumnHidden(col) == hidden) return;
   if (hidden) hiddenWidths_[col] = columnWidth(col);
   setColumnHidden(col, hidden);
-  if (!hidden) hiddenWidths_.erase(col);
+  frozen_->setColumnHidden(col, hidden);
+  if (!hidden) {
+    frozen_->setColumnWidth(col, columnWidth(col));
+    hiddenWidths_.erase(col);
+  }
   applyStretch();
 }
 
@@ -126,6 +157,7 @@ void TextGrid::setDefaultRowHeight(int px) {
   // Qt resizes every row to a new default; rows given their own height keep it.
   QHeaderView* v = verticalHeader();
   const int old = v->defaultSectionSize();
+  frozen_->verticalHeader()->setDefaultSectionSize(px);  // for rows added later
   std::vector<std::pair<int, int>> own;
   for (int r = 0; r < rowCount(); ++r)
     if (rowHeight(r) != old) own.emplace_back(r, rowHeight(r));
@@ -152,7 +184,76 @@ bool TextGrid::viewportEvent(QEvent* e) {
   const bool done = QTableView::viewportEvent(e);
   // Also when a scroll bar comes or goes, not only when the grid is resized.
   if (e->type() == QEvent::Resize) applyStretch();
+  // Looks may hang on state outside the cells; code that repaints the grid for them repaints the strip too.
+  if (e->type() == QEvent::Paint && frozenShown()) frozen_->viewport()->update();
   return done;
+}
+
+// ---- fixed rows held at the top ----
+
+int TextGrid::frozenRows() const {
+  // With every row fixed nothing scrolls: the grid shows them itself.
+  const int n = std::min(fixedRows(), rowCount());
+  return n < rowCount() ? n : 0;
+}
+
+bool TextGrid::frozenShown() const { return frozen_ && !frozen_->isHidden(); }
+
+void TextGrid::layoutFrozen() {
+  if (!frozen_) return;
+  int height = 0;
+  for (int r = 0; r < frozenRows(); ++r)
+    if (!isRowHidden(r)) height += rowHeight(r);
+  // Qt's column header, never seen, holds the strip's place above the viewport: the table view then
+  // keeps its margin, width and position, and the strip lies on top of it.
+  QHeaderView* place = horizontalHeader();
+  QScrollBar* bar = verticalScrollBar();
+  const bool atTop = bar->value() == bar->minimum();
+  if (height > 0) place->setFixedHeight(height);
+  place->setVisible(height > 0);
+  frozen_->setVisible(height > 0);
+  updateGeometries();
+  // A grid shown from its first data row keeps showing it: when rows stop being fixed they come into sight.
+  if (atTop) bar->setValue(bar->minimum());
+}
+
+void TextGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  if (!frozenShown()) return;
+  int rows = 0, height = 0;
+  for (int r = 0; r < frozenRows(); ++r)
+    if (!isRowHidden(r)) {
+      ++rows;
+      height += rowHeight(r);
+    }
+  // The viewport starts at the first data row: the fixed rows above it are the strip's to draw.
+  QScrollBar* bar = verticalScrollBar();
+  bar->setMinimum(verticalScrollMode() == ScrollPerItem ? rows : height);
+  // When the data rows all fit, Qt aligns the last row with the bottom, which would slide fixed rows
+  // into the viewport or leave a gap under the strip.
+  if (bar->value() == bar->minimum() && verticalHeader()->offset() != height) {
+    verticalHeader()->setOffset(height);
+    viewport()->update();
+    updateEditorGeometries();
+  }
+  frozen_->setGeometry(horizontalHeader()->geometry());
+  frozen_->raise();
+  frozen_->updateGeometries();
+}
+
+QModelIndex TextGrid::indexAt(const QPoint& p) const {
+  // A drag keeps Qt's own rows above the viewport, so what it selects and where it scrolls agree.
+  if (frozenShown() && p.y() < 0 && state() != DragSelectingState) {
+    const QPoint at = frozen_->viewport()->mapFrom(this, viewport()->mapTo(this, p));
+    if (frozen_->viewport()->rect().contains(at)) return frozen_->indexAt(at);
+  }
+  return QTableView::indexAt(p);
+}
+
+QRect TextGrid::visualRect(const QModelIndex& index) const {
+  if (!frozenShown() || !index.isValid() || index.row() >= frozenRows()) return QTableView::visualRect(index);
+  const QPoint shift = viewport()->mapFrom(this, frozen_->viewport()->mapTo(this, QPoint(0, 0)));
+  return frozen_->visualRect(index).translated(shift);
 }
 
 // ---- merged cells ----
@@ -163,17 +264,22 @@ void TextGrid::mergeCells(int col, int row, int cols, int rows) {
   rows = std::min(rows, rowCount() - row);
   if (cols == 1 && rows == 1) return;
   setSpan(row, col, rows, cols);
+  frozen_->setSpan(row, col, rows, cols);
 }
 
-void TextGrid::splitAllCells() { clearSpans(); }
+void TextGrid::splitAllCells() {
+  clearSpans();
+  frozen_->clearSpans();
+}
 
 bool TextGrid::isMergedOrigin(int col, int row) const {
   if (!model_->at(col, row) || (rowSpan(row, col) == 1 && columnSpan(row, col) == 1)) return false;
   // Qt gives every covered cell the span and the rectangle of its merge; the origin has no such
-  // neighbour to its left or above.
-  const QRect r = visualRect(model_->index(row, col));
-  return (col == 0 || visualRect(model_->index(row, col - 1)) != r) &&
-         (row == 0 || visualRect(model_->index(row - 1, col)) != r);
+  // neighbour to its left or above. The grid's own rectangles, also for fixed rows: a merge may run
+  // from them into the data rows.
+  const QRect r = QTableView::visualRect(model_->index(row, col));
+  return (col == 0 || QTableView::visualRect(model_->index(row, col - 1)) != r) &&
+         (row == 0 || QTableView::visualRect(model_->index(row - 1, col)) != r);
 }
 
 // ---- look ----
@@ -252,6 +358,7 @@ void TextGrid::endUpdate() {
   if (updateDepth_ == 0 || --updateDepth_ > 0) return;
   setUpdatesEnabled(true);
   viewport()->update();
+  frozen_->viewport()->update();
 }
 
 // ---- current cell ----

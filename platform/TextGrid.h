@@ -9,10 +9,12 @@
 #include <optional>
 
 class TextGridModel;
+class TextGridFrozen;
 
 // The design table: every cell holds a text, addressed (column, row); row 0 is the header and a grid may
 // have more fixed rows. Reading outside the grid gives "". Changes made by code fire no callback; the
-// callbacks below run only for a user's edits, clicks and ticks.
+// callbacks below run only for a user's edits, clicks and ticks. The fixed rows stay at the top while the
+// data rows scroll under them.
 class TextGrid : public QTableView {
   Q_OBJECT
  public:
@@ -115,7 +117,12 @@ class TextGrid : public QTableView {
   // Whether a drop-down editor is open with its list dropped down.
   bool isEditorListOpen() const;
 
+  // Points above the viewport, in the strip of fixed rows, find the fixed cells drawn there.
+  QModelIndex indexAt(const QPoint& p) const override;
+  QRect visualRect(const QModelIndex& index) const override;
+
  protected:
+  void updateGeometries() override;
   bool viewportEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -127,6 +134,9 @@ class TextGrid : public QTableView {
   Editor kindOf(int col, int row) const;
   bool commitEdit(int col, int row, const QString& text);  // the one road of every edit
   void applyStretch();
+  int frozenRows() const;  // fixed rows held in the top strip; 0 when there is nothing to scroll under them
+  void layoutFrozen();     // after the fixed rows, their heights or the row count changed
+  bool frozenShown() const;
   TextGridModel* model_;
   int updateDepth_ = 0;
   int stretchCol_ = -1;
@@ -134,5 +144,6 @@ class TextGrid : public QTableView {
   std::map<int, int> hiddenWidths_;  // width a hidden column gets back when shown
   bool committing_ = false;
   QPointer<QWidget> editor_;  // the open editor, if any
+  TextGridFrozen* frozen_ = nullptr;
   int editCol_ = -1, editRow_ = -1;
 };

@@ -2,6 +2,7 @@ add_library(tv_widgets STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TextGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextGridModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextGridDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextGridFrozen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageControl.cpp
 )
