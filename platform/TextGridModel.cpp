@@ -30,6 +30,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
   if (!c) return {};
   switch (role) {
     case Qt::DisplayRole:
+      // Header texts keep their line breaks written as "\n" in the cell; they are drawn as breaks.
+      if (isFixed(index.column(), index.row()) && c->text.contains(QLatin1String("\\n")))
+        return QString(c->text).replace(QLatin1String("\\n"), QLatin1String("\n"));
+      return c->text;
     case Qt::EditRole:
       return c->text;
     case Qt::CheckStateRole:

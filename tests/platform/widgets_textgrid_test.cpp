@@ -275,3 +275,16 @@ TEST(TextGrid, DropDownListWidthIsWidestItemPlusSix) {
   EXPECT_EQ(g->dropDownListWidth(items), fm.horizontalAdvance("中風量タイプファン") + 6);
   EXPECT_EQ(g->dropDownListWidth({}), 6);
 }
+
+TEST(TextGridLook, HeaderLineBreakMarkIsDrawnAsABreakAndKeptInTheCell) {
+  testsupport::ensureApp();
+  TextGrid g;
+  g.setColCount(1);
+  g.setRowCount(2);
+  g.setFixedRows(1);
+  g.setCell(0, 0, "換気対象範囲\\n(○)");
+  g.setCell(0, 1, "a\\nb");
+  EXPECT_EQ(g.cell(0, 0), "換気対象範囲\\n(○)");
+  EXPECT_EQ(g.model()->index(0, 0).data(Qt::DisplayRole).toString(), "換気対象範囲\n(○)");
+  EXPECT_EQ(g.model()->index(1, 0).data(Qt::DisplayRole).toString(), "a\\nb");  // data cells as typed
+}
