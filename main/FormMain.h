@@ -106,6 +106,8 @@ class TFormMain : public QMainWindow,
   bool AskRedesign(const QString& stepName);
   // Empties the tables of every step after `stage`, by each table's own rule.
   void EmptyTablesAfter(int32_t stage);
+  // The end of the supply-fan and supply-vent pages' "次へ": the duct question, then the duct or exhaust page.
+  void AskDuctsAndGoOn(const QString& stepName);
   void Button10Click();
   void Button11Click();
   void Button12Click();

@@ -140,6 +140,21 @@ void TFormMain::EmptyTablesAfter(int32_t stage) {
   }
 }
 
+void TFormMain::AskDuctsAndGoOn(const QString& stepName) {
+  TruncateStepHistory(stepName);
+  const bool ducts = msg::box(QStringLiteral("ダクトの設計を行いますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
+                              msg::Icon::Question) == msg::Answer::Yes;
+  HideCurrentPage();
+  if (ducts) {
+    StepHistory << QStringLiteral("ダクト設計");
+    ShowDuctStep(true);
+  } else {
+    StepHistory << QStringLiteral("排気ファン設計");
+    ShowExhaustFanStep(true);
+  }
+  UpdateStepButtons();
+}
+
 void TFormMain::Button10Click() { GoToStep(Button10->text()); }
 void TFormMain::Button11Click() { GoToStep(Button11->text()); }
 void TFormMain::Button12Click() { GoToStep(Button12->text()); }

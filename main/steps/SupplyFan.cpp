@@ -330,16 +330,5 @@ void SupplyFanStep::Button3Click() {
     f.AddPriceExcludedItem(1, g->cell(3, r));
     f.AddPriceExcludedItem(2, g->cell(4, r));
   }
-  f.TruncateStepHistory(kStepName);
-  const bool ducts = msg::box(QStringLiteral("ダクトの設計を行いますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
-                              msg::Icon::Question) == msg::Answer::Yes;
-  f.HideCurrentPage();
-  if (ducts) {
-    f.StepHistory << QStringLiteral("ダクト設計");
-    f.ShowDuctStep(true);
-  } else {
-    f.StepHistory << QStringLiteral("排気ファン設計");
-    f.ShowExhaustFanStep(true);
-  }
-  f.UpdateStepButtons();
+  f.AskDuctsAndGoOn(kStepName);
 }
