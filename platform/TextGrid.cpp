@@ -104,6 +104,12 @@ void TextGrid::clearRowsFrom(int fromRow) { clearCells(0, fromRow, colCount() - 
 void TextGrid::removeRow(int row) { model_->removeRowAt(row); }
 void TextGrid::insertRow(int row) { model_->insertRowAt(row); }
 
+int TextGrid::findRow(int col, const QString& text, int fromRow) const {
+  for (int r = std::max(fromRow, 0); r < rowCount(); ++r)
+    if (cell(col, r).compare(text, Qt::CaseInsensitive) == 0) return r;
+  return -1;
+}
+
 QStringList TextGrid::rowTexts(int row) const {
   QStringList out;
   for (int c = 0; c < colCount(); ++c) out << cell(c, row);

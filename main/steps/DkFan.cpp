@@ -17,11 +17,6 @@ constexpr int kCols = 14;
 constexpr int kFirstHiddenCol = 5;
 
 // First data row whose cell in `col` equals `text` ignoring case, -1 when none.
-int FindRow(const TextGrid* g, int col, const QString& text) {
-  for (int r = 1; r < g->rowCount(); ++r)
-    if (g->cell(col, r).compare(text, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
 
 int ParsePrice(const QString& text) {
   bool ok = false;
@@ -91,7 +86,7 @@ void DkFanStep::TabSheet8Show() {
 
 bool DkFanStep::AdvStringGrid12CanEditCell(int /*col*/, int row) const { return row >= 1; }
 
-int DkFanStep::TypeRow(const QString& name) const { return FindRow(f.AdvStringGrid16, 1, name); }
+int DkFanStep::TypeRow(const QString& name) const { return f.AdvStringGrid16->findRow(1, name, 1); }
 
 QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
   const TextGrid* fans = f.AdvStringGrid15;
@@ -157,7 +152,7 @@ bool DkFanStep::FindBestDkFanSet(int row) {
   const TextGrid* airflows = f.AdvStringGrid19;
   const double required = numtext::parse(g->cell(6, row));
 
-  const int h = FindRow(f.AdvStringGrid18, 3, g->cell(3, row));
+  const int h = f.AdvStringGrid18->findRow(3, g->cell(3, row), 1);
   if (h < 0) {
     msg::plain(QStringLiteral("フードCDの読み込みに失敗しました"));
     return false;
@@ -237,7 +232,7 @@ void DkFanStep::CollectPriceExcludedItems() {
       const QString code = rest.left(colon);
       const QChar digit = colon >= 0 && colon + 1 < rest.size() ? rest.at(colon + 1) : QChar();
       const int count = digit >= u'0' && digit <= u'9' ? digit.unicode() - u'0' : 0;
-      const int fan = count > 0 ? FindRow(fans, 0, code) : -1;
+      const int fan = count > 0 ? fans->findRow(0, code, 1) : -1;
       if (fan >= 0 && fans->cell(24, fan) == kMark) {
         f.HasPriceExcludedItems = true;
         if (IndexOfText(f.PriceExcludedItems, fans->cell(2, fan)) < 0) f.PriceExcludedItems << fans->cell(2, fan);

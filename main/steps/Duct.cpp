@@ -22,11 +22,6 @@ struct Ratio {
 constexpr Ratio kRatios[] = {{"0.5", 0.71}, {"0.75", 0.33}, {"1.0", 0.22}, {"1.5", 0.15}, {"2.1", 0.13}};
 
 // First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
-int FindRow(const TextGrid* t, int col, const QString& name) {
-  for (int r = 0; r < t->rowCount(); ++r)
-    if (t->cell(col, r).compare(name, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
 
 // The figure beside the hood list: a bend of a round duct with its radius r and diameter D.
 QPixmap BendFigure() {
@@ -173,7 +168,7 @@ void DuctStep::ComboBox6DropDown() {
 
 void DuctStep::ComboBox6Exit() {
   const QString shown = f.ComboBox6->text();
-  const int r = shown.isEmpty() ? -1 : FindRow(f.AdvStringGrid18, 3, shown);
+  const int r = shown.isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, shown);
   f.DuctHoodCode = r >= 0 ? f.AdvStringGrid18->cell(0, r) : QString();
 }
 
@@ -273,11 +268,11 @@ void DuctStep::PrepareDuctLossInputs(int row) {
   const TextGrid* g = f.AdvStringGrid8;
   const QString fanName = g->cell(5, row), wall = g->cell(7, row), hood = f.ComboBox6->text();
 
-  const int fan = fanName.isEmpty() ? -1 : FindRow(f.AdvStringGrid15, 2, fanName);
+  const int fan = fanName.isEmpty() ? -1 : f.AdvStringGrid15->findRow(2, fanName);
   f.DuctFanCode = fan >= 0 ? f.AdvStringGrid15->cell(0, fan) : QString();
-  const int h = hood.isEmpty() ? -1 : FindRow(f.AdvStringGrid18, 3, hood);
+  const int h = hood.isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, hood);
   f.DuctHoodLoss = h >= 0 ? numtext::parse(f.AdvStringGrid18->cell(8, h)) : 0;
-  const int d = wall.isEmpty() ? -1 : FindRow(f.AdvStringGrid22, 1, wall);
+  const int d = wall.isEmpty() ? -1 : f.AdvStringGrid22->findRow(1, wall);
   f.DuctFriction = d >= 0 ? numtext::parse(f.AdvStringGrid22->cell(2, d)) : 0;
   f.DuctLength = numtext::parse(g->cell(3, row));
   f.DuctDiameter = 0.1;

@@ -14,11 +14,6 @@ constexpr int kRows = 11;  // header and five places of two rows
 bool IsHoodRow(int row) { return row % 2 == 1; }
 
 // First row, header included, whose cell in `col` equals `text` ignoring case; -1 when none.
-int FindRow(const TextGrid* g, int col, const QString& text) {
-  for (int r = 0; r < g->rowCount(); ++r)
-    if (g->cell(col, r).compare(text, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
 
 QString DeliveryMark(const QString& deliveryClass) {
   if (deliveryClass == QStringLiteral("1")) return QStringLiteral(" [受20]");
@@ -124,7 +119,7 @@ void LocalPartsStep::SeriesDropDown(const Side& s) {
 void LocalPartsStep::SeriesExit(const Side& s) {
   // No series chosen is no series, even where a master row has no name.
   const QString name = s.series->text();
-  const int r = name.isEmpty() ? -1 : FindRow(f.AdvStringGrid17, 1, name);
+  const int r = name.isEmpty() ? -1 : f.AdvStringGrid17->findRow(1, name);
   *s.seriesCode = r >= 0 ? f.AdvStringGrid17->cell(0, r) : QString();
 }
 
@@ -156,7 +151,7 @@ QStringList LocalPartsStep::EditorItems(const Side& s, int col, int row) const {
     for (int r = 1; r < fans->rowCount(); ++r)
       if (fans->cell(s.fanSizeCol, r) == kMark && fans->cell(11, r) == kMark) items << fans->cell(2, r);
   } else if (col == 4) {
-    const int h = FindRow(f.AdvStringGrid18, 3, s.grid->cell(3, row));
+    const int h = f.AdvStringGrid18->findRow(3, s.grid->cell(3, row));
     if (h < 0) return items;
     const QString kind = f.AdvStringGrid18->cell(7, h);
     if (kind != QStringLiteral("3") && kind != QStringLiteral("2")) return {kNoColour};
@@ -185,7 +180,7 @@ bool LocalPartsStep::CellValidate(const Side& s, int col, int row, QString& text
     // A hood in a colour starts in the exhaust hoods' colour. Only hood rows have a colour: a hood name
     // typed on an indoor row is no part of the master's indoor parts and gets none.
     if (IsHoodRow(row) && f.PlanTypeFlag != 3) {
-      const int h = FindRow(f.AdvStringGrid18, 3, text);
+      const int h = f.AdvStringGrid18->findRow(3, text);
       if (h >= 0 && f.AdvStringGrid18->cell(7, h) == QStringLiteral("3")) g->setCell(4, row, f.ComboBox8->text());
     }
     FillLocalPartRow(s.table, row);
@@ -206,7 +201,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
   };
   if (!IsHoodRow(row)) {
     const TextGrid* fans = f.AdvStringGrid15;
-    const int r = product.isEmpty() ? -1 : FindRow(fans, 2, product);
+    const int r = product.isEmpty() ? -1 : fans->findRow(2, product);
     if (r < 0) return clear();
     g->setCell(5, row, fans->cell(1, r));
     g->setCell(6, row, fans->cell(8, r));
@@ -214,7 +209,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
   }
 
   const TextGrid* hoods = f.AdvStringGrid18;
-  const int h = product.isEmpty() ? -1 : FindRow(hoods, 3, product);
+  const int h = product.isEmpty() ? -1 : hoods->findRow(3, product);
   if (h < 0) return clear();
   const QString partNumber = hoods->cell(2, h);
   const QString price = hoods->cell(5, h);
@@ -224,7 +219,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
   const TextGrid* colours = f.AdvStringGrid23;
   if (kind == QStringLiteral("3")) {
     const QString colour = g->cell(4, row);
-    const int c = colour.isEmpty() ? -1 : FindRow(colours, 1, colour);
+    const int c = colour.isEmpty() ? -1 : colours->findRow(1, colour);
     if (c < 0) return clear();
     suffix = colours->cell(2, c);
     if (colours->cell(7, c) != kMark) delivery.clear();

@@ -12,12 +12,8 @@ const QString kTrue = QStringLiteral("TRUE");
 
 // First row (header included) whose cell in `col` equals `text`, ignoring letter case; -1 for an empty
 // text or none.
-int FindRow(const TextGrid* t, int col, const QString& text) {
-  if (text.isEmpty()) return -1;
-  for (int r = 0; r < t->rowCount(); ++r)
-    if (t->cell(col, r).compare(text, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
+// An empty name never matches a master row (it would pick up another product's data).
+int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
 
 void Put(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setValue(text); }
 

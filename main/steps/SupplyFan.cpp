@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "main/FormMain.h"
+#include "main/steps/SupplySeries.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -15,11 +16,6 @@ const QString kStepName = QStringLiteral("給気ファン設計");
 constexpr int kFirstRow = 2;  // two header rows
 
 // First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
-int FindRow(const TextGrid* t, int col, const QString& name) {
-  for (int r = 0; r < t->rowCount(); ++r)
-    if (t->cell(col, r).compare(name, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
 }  // namespace
 
 SupplyFanStep::SupplyFanStep(TFormMain& form) : f(form) {
@@ -119,25 +115,11 @@ void SupplyFanStep::TabSheet3Show() {
   f.AdvStringGrid4->setCell(1, 0, f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
 }
 
-void SupplyFanStep::ComboBox4DropDown() {
-  ChoiceBox* c = f.ComboBox4;
-  const QString shown = c->text();
-  const TextGrid* series = f.AdvStringGrid17;
-  QStringList names;
-  for (int r = 1; r < series->rowCount(); ++r)
-    if (series->cell(2, r) == kCircle && series->cell(7, r) == kCircle) names << series->cell(1, r);
-  c->setItems(names);
-  c->view()->setMinimumWidth(f.AdvStringGrid5->dropDownListWidth(names));
-  c->setItemIndex(static_cast<int>(names.indexOf(shown)));
-}
+void SupplyFanStep::ComboBox4DropDown() { FillSupplySeriesList(f, f.ComboBox4, f.AdvStringGrid5); }
 
 void SupplyFanStep::ComboBox4Exit() {
-  const int s = FindRow(f.AdvStringGrid17, 1, f.ComboBox4->text());
-  if (s >= 0) f.HoodSeriesCode = f.AdvStringGrid17->cell(0, s);
-  if (!f.AutoInputFlag || f.HoodSeriesCode.isEmpty()) return;
-  const int h = FindRow(f.AdvStringGrid18, 1, f.HoodSeriesCode);
-  if (h < 0) return;
-  const QString hood = f.AdvStringGrid18->cell(3, h);
+  const QString hood = TakeSupplySeries(f, f.ComboBox4);
+  if (hood.isEmpty()) return;
   TextGrid* g = f.AdvStringGrid5;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     g->setCell(4, r, hood);
@@ -273,8 +255,8 @@ void SupplyFanStep::ShowTotal(double total) {
 
 void SupplyFanStep::RecalcSupplyFanRow(int row) {
   TextGrid* g = f.AdvStringGrid5;
-  const int fanRow = FindRow(f.AdvStringGrid15, 2, g->cell(3, row));
-  const int hoodRow = FindRow(f.AdvStringGrid18, 3, g->cell(4, row));
+  const int fanRow = f.AdvStringGrid15->findRow(2, g->cell(3, row));
+  const int hoodRow = f.AdvStringGrid18->findRow(3, g->cell(4, row));
   const QString fanCode = fanRow >= 0 ? f.AdvStringGrid15->cell(0, fanRow) : QStringLiteral("0");
   const QString hoodCode = hoodRow >= 0 ? f.AdvStringGrid18->cell(0, hoodRow) : QStringLiteral("0");
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "main/FormMain.h"
+#include "main/steps/SupplySeries.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -16,11 +17,6 @@ constexpr int kFirstRow = 1;
 constexpr double kVolumePerVent = 41.6;  // m3 of room volume per vent under rule 2
 
 // First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
-int FindRow(const TextGrid* t, int col, const QString& name) {
-  for (int r = 0; r < t->rowCount(); ++r)
-    if (t->cell(col, r).compare(name, Qt::CaseInsensitive) == 0) return r;
-  return -1;
-}
 
 bool IsOfferedVent(const TextGrid* fans, int r) {
   return fans->cell(3, r) == kVentKind && fans->cell(11, r) == kCircle;
@@ -76,7 +72,7 @@ bool SupplyVentStep::NeedsNoHood(int row) const {
   const QString vent = f.AdvStringGrid6->cell(4, row);
   // A row without a vent has no vent to spare it a hood, whatever a nameless master row says.
   if (vent.isEmpty()) return false;
-  const int r = FindRow(f.AdvStringGrid15, 2, vent);
+  const int r = f.AdvStringGrid15->findRow(2, vent);
   return r >= 0 && f.AdvStringGrid15->cell(16, r) == kCircle;
 }
 
@@ -123,25 +119,11 @@ void SupplyVentStep::TabSheet4Show() {
   f.AdvStringGrid7->setCell(1, 0, f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
 }
 
-void SupplyVentStep::ComboBox5DropDown() {
-  ChoiceBox* c = f.ComboBox5;
-  const QString shown = c->text();
-  const TextGrid* series = f.AdvStringGrid17;
-  QStringList names;
-  for (int r = 1; r < series->rowCount(); ++r)
-    if (series->cell(2, r) == kCircle && series->cell(7, r) == kCircle) names << series->cell(1, r);
-  c->setItems(names);
-  c->view()->setMinimumWidth(f.AdvStringGrid6->dropDownListWidth(names));
-  c->setItemIndex(static_cast<int>(names.indexOf(shown)));
-}
+void SupplyVentStep::ComboBox5DropDown() { FillSupplySeriesList(f, f.ComboBox5, f.AdvStringGrid6); }
 
 void SupplyVentStep::ComboBox5Exit() {
-  const int s = FindRow(f.AdvStringGrid17, 1, f.ComboBox5->text());
-  if (s >= 0) f.HoodSeriesCode = f.AdvStringGrid17->cell(0, s);
-  if (!f.AutoInputFlag || f.HoodSeriesCode.isEmpty()) return;
-  const int h = FindRow(f.AdvStringGrid18, 1, f.HoodSeriesCode);
-  if (h < 0) return;
-  const QString hood = f.AdvStringGrid18->cell(3, h);
+  const QString hood = TakeSupplySeries(f, f.ComboBox5);
+  if (hood.isEmpty()) return;
   TextGrid* g = f.AdvStringGrid6;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     g->setCell(3, r, hood);
