@@ -13,6 +13,7 @@
 #include "dialogs/ModalRun.h"
 #include "dialogs/PasswordCheck.h"
 #include "dialogs/RoomMasterUnit.h"
+#include "estimate/Estimate.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
 #include "main/steps/Duct.h"
@@ -76,6 +77,11 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   FanRemoval = std::make_unique<FanRemovalStep>(*this);
   DkFans = std::make_unique<DkFanStep>(*this);
   LocalParts = std::make_unique<LocalPartsStep>(*this);
+  MakeEstimate = [this] {
+    ClearSummaryGrids(*this);
+    BuildSummaryGrids(*this);
+    ExportEstimateWorkbook(*this);
+  };
   InstallTableLooks(*this);
   InitMainMasterTables(*this);
   msg::setParentWindow(this);

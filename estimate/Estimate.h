@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+class TFormMain;
+namespace automation {
+class Sheet;
+class Workbook;
+}
+
+// ---- summary tables ----
+// Empties the eight summary tables (from column 1 and row 1; two rows each) and their row counters.
+void ClearSummaryGrids(TFormMain& f);
+// Unfolds the designed products of the step tables into the summary tables, one row per unit.
+void BuildSummaryGrids(TFormMain& f);
+
+// ---- the estimate workbook ----
+// The whole output: template opened as a copy, the three sheets filled, shown (with the Save-As dialog
+// when asked), the fan lists handed over and the energy workbook built and opened. Inside one guarded
+// block: a failure shows "Excel転送エラー" and quits that instance.
+void ExportEstimateWorkbook(TFormMain& f);
+
+// Stages of ExportEstimateWorkbook, in its order.
+void WriteEstimateItems(TFormMain& f, automation::Sheet& estimate);        // item list, totals, summary cells
+void WriteEstimateTables(TFormMain& f, automation::Sheet& estimate);       // room, DK, airflow tables, power, running cost
+void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts);    // the sheet "局所換気部材"
+void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment);      // the sheet "機材選定表" with the fan lists
+
+// ---- fan lists ----
+// Empties both fan lists (header row only) and both airflow lists.
+void ResetFanLists(TFormMain& f);
+// kind 1: supply list, otherwise the exhaust list.
+void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QString& hoodPart, const QString& count,
+                      const QString& airflow);
+// The estimate's fan lists copied into the two tables the energy workbook builder reads.
+void HandOverFanLists(TFormMain& f);
