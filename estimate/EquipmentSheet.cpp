@@ -1,0 +1,451 @@
+// The sheet "機材選定表": room by room the required airflow and the equipment designed for it, the DK rooms
+// with their ventilation blocks, and the fan lists built on the way.
+#include <QDate>
+
+#include "automation/Automation.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "platform/NumText.h"
+
+namespace {
+const QString kMark = QStringLiteral("\u25CB");    // ○ of the rooms table
+const QString kDkMark = QStringLiteral("\u3007");  // 〇 the sheet shows for a DK room
+const QStringList kFloors = {QStringLiteral("1階"), QStringLiteral("2階"), QStringLiteral("3階")};
+
+// An empty name or code finds nothing (a master row with an empty cell is no match for a missing product).
+int FindRow(const TextGrid* g, int col, const QString& text) {
+  return text.isEmpty() ? -1 : g->findRow(col, text, 0);
+}
+
+int ParseInt(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
+QString Num(double v) { return numtext::general(v); }
+QString Int(qint64 v) { return QString::number(v); }
+
+class EquipmentSheetWriter {
+ public:
+  EquipmentSheetWriter(TFormMain& form, automation::Sheet& sheet)
+      : f(form), sheet_(sheet), plan_(form.PlanTypeFlag), rateText_(form.ComboBox2->text()),
+        rate_(numtext::parse(rateText_)) {}
+
+  void Write() {
+    ResetFanLists(f);
+    Put("A", 1, plan_ == 4 ? QStringLiteral("(第3種換気方式)") : QStringLiteral("(第1種換気方式)"));
+    Put("B", 48, plan_ == 3 ? QStringLiteral("対象外合計") : QStringLiteral("エリア1合計"));
+    Put("W", 2, QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    Put("G", 5, rateText_ + QStringLiteral("回/h"));
+    PutText("P", 1, f.Edit3->text());
+    PutText("P", 2, f.Edit1->text());
+    colourSuffix_ = ColourSuffix();
+    if (plan_ == 3) {
+      WritePlanThree();
+    } else {
+      WriteRooms();
+    }
+  }
+
+ private:
+  // ---- cells ----
+  // Row 0 is "no row" (a room on a floor the sheet has no block for): the write is dropped.
+  void Put(const QString& col, int row, const QString& value) {
+    if (row > 0) sheet_.range(col + QString::number(row))->setValue(value);
+  }
+  // Names and part numbers: always stored as the text itself.
+  void PutText(const QString& col, int row, const QString& text) {
+    if (row > 0) sheet_.range(col + QString::number(row))->setLiteral(text);
+  }
+
+  // ---- rows ----
+  // A floor whose rows are used up, or a DK area that is full, gets a row inserted into the sheet so that
+  // no room overwrites another; every row below moves down with it.
+  void InsertRowAt(int x) {
+    sheet_.insertRows(x, 1);
+    for (int* v : {&top_[0], &top_[1], &top_[2], &bottom_[0], &bottom_[1], &bottom_[2], &dkRow_, &dkLast_,
+                   &plannedRow_, &blockRow_})
+      if (*v >= x) ++*v;
+  }
+  void MakeRoomOnFloor(int k) {
+    if (top_[k] <= bottom_[k]) return;
+    const int x = top_[k];
+    InsertRowAt(x);
+    top_[k] = bottom_[k] = x;
+  }
+  int TopRow(int k) {
+    if (k < 0) return 0;
+    MakeRoomOnFloor(k);
+    return top_[k]++;
+  }
+  int BottomRow(int k) {
+    if (k < 0) return 0;
+    MakeRoomOnFloor(k);
+    return bottom_[k]--;
+  }
+  int NextDkRow() {
+    if (dkRow_ > dkLast_) {
+      const int x = dkRow_;
+      InsertRowAt(x);
+      dkRow_ = dkLast_ = x;
+      if (plan_ == 3) Put("A", x, Int(dkCount_ + 1));  // the area number of the added row
+    }
+    ++dkCount_;
+    return dkRow_++;
+  }
+
+  // ---- lookups ----
+  QString ColourSuffix() const {
+    const TextGrid* colours = f.AdvStringGrid23;
+    const int c = FindRow(colours, 1, f.ComboBox8->text());
+    return c >= 0 ? colours->cell(2, c) : QString();
+  }
+  // The hood's part number as this sheet shows it: colour kind "3" takes the chosen colour's suffix.
+  QString HoodCellText(int hood) const {
+    const TextGrid* hoods = f.AdvStringGrid18;
+    return hoods->cell(2, hood) + (hoods->cell(7, hood) == QStringLiteral("3") ? colourSuffix_ : QString());
+  }
+  double RequiredAirflow(int room) const {
+    return static_cast<double>(static_cast<long double>(numtext::parse(f.AdvStringGrid3->cell(4, room))) * rate_);
+  }
+
+  // ---- rooms of plans 0, 1, 2 and 4 ----
+  void WriteRooms() {
+    const TextGrid* rooms = f.AdvStringGrid3;
+    for (int r = 1; r < rooms->rowCount(); ++r) {
+      const QString name = rooms->cell(1, r);
+      if (name.isEmpty()) break;
+      if (rooms->cell(7, r) == kMark) {
+        WriteDkRoom(r);
+        continue;
+      }
+      WritePlannedVentilation();
+      const int k = static_cast<int>(kFloors.indexOf(rooms->cell(0, r)));
+      const int row = TopRow(k);
+      WriteRoomRow(r, row);
+      const bool target = rooms->cell(5, r) == kMark;
+      const bool habitable = rooms->cell(6, r) == kMark;
+      if (target && habitable) {
+        if (plan_ == 4) WriteSupplyVentRoom(r, row);
+        else WriteSupplyFanRoom(r, row);
+      } else if (target) {
+        const int pairs = WriteExhaustPairs(r, row, k);
+        WriteDuct(r, row, k, pairs > 0);
+      }
+    }
+  }
+
+  void WritePlannedVentilation() {
+    Put("A", 8, QStringLiteral("1"));
+    Put("H", plannedRow_, Num(f.RequiredVolume));
+    const double exhaust = f.DesignedExhaustVolume + f.DuctExhaustVolume;
+    double planned = exhaust;
+    if (exhaust < f.PlannedSupplyVolume) {
+      Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給気)"));
+      planned = f.PlannedSupplyVolume;
+    } else {
+      Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(排気)"));
+    }
+    Put("H", plannedRow_ + 1, Num(planned));
+    // Without a ventilated volume there is no rate to show (and no division by zero).
+    const double volume = rate_ > 0 ? f.RequiredVolume / rate_ : 0;
+    Put("H", plannedRow_ + 2, volume > 0 ? Num(planned / volume) : QStringLiteral("0"));
+  }
+
+  void WriteRoomRow(int r, int row) {
+    const TextGrid* rooms = f.AdvStringGrid3;
+    const bool target = rooms->cell(5, r) == kMark;
+    const QString required = Num(RequiredAirflow(r));
+    PutText("C", row, rooms->cell(1, r));
+    Put("D", row, rooms->cell(2, r));
+    Put("E", row, rooms->cell(3, r));
+    Put("F", row, rooms->cell(4, r));
+    Put("G", row, required);
+    Put("H", row, target ? kMark : QStringLiteral("-"));
+    Put("I", row, target ? required : QString());
+  }
+
+  // Hood looked up by name: its part number, price and the text of column V.
+  struct Hood {
+    int row = -1;
+    QString part, cellText;
+    int price = 0;
+  };
+  Hood HoodByName(const QString& name) const {
+    Hood h;
+    h.row = FindRow(f.AdvStringGrid18, 3, name);
+    if (h.row >= 0) {
+      h.part = f.AdvStringGrid18->cell(2, h.row);
+      h.price = ParseInt(f.AdvStringGrid18->cell(5, h.row));
+      h.cellText = HoodCellText(h.row);
+    }
+    return h;
+  }
+
+  // Last row of the table whose floor and room columns hold exactly these texts; -1 when none.
+  static int LastRoomRow(const TextGrid* g, int floorCol, int from, const QString& floor, const QString& name) {
+    int found = -1;
+    for (int i = from; i < g->rowCount(); ++i)
+      if (g->cell(floorCol, i) == floor && g->cell(floorCol + 1, i) == name) found = i;
+    return found;
+  }
+
+  void WriteSupplyFanRoom(int r, int row) {
+    const TextGrid* supply = f.AdvStringGrid5;
+    const TextGrid* fans = f.AdvStringGrid15;
+    const int s = LastRoomRow(supply, 0, 0, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    if (s < 0) return;
+    qint64 price = 0;
+    const QString fanName = supply->cell(3, s);
+    const int fan = FindRow(fans, 2, fanName);
+    QString fanPart;
+    if (fan >= 0) {
+      fanPart = fans->cell(1, fan);
+      price += ParseInt(fans->cell(8, fan));
+    }
+    const int count = ParseInt(supply->cell(5, s)) + 1;
+    PutText("J", row, fanName);
+    if (fan >= 0) PutText("K", row, fanPart);
+    Put("L", row, supply->cell(8, s));
+    Put("M", row, Int(count));
+    Put("N", row, supply->cell(9, s));
+    const Hood hood = HoodByName(supply->cell(4, s));
+    price += hood.price;
+    PutText("T", row, supply->cell(4, s));
+    if (hood.row >= 0) PutText("V", row, hood.cellText);
+    Put("W", row, Int(price * count));
+    AppendFanListRow(f, 1, fanPart, hood.part, count, supply->cell(8, s));
+  }
+
+  void WriteSupplyVentRoom(int r, int row) {
+    const TextGrid* vents = f.AdvStringGrid6;
+    const TextGrid* fans = f.AdvStringGrid15;
+    const int v = LastRoomRow(vents, 0, 1, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    if (v < 0) return;
+    qint64 price = 0;
+    const QString ventName = vents->cell(4, v);
+    const int vent = FindRow(fans, 2, ventName);
+    QString ventPart;
+    if (vent >= 0) {
+      ventPart = fans->cell(1, vent);
+      price += ParseInt(fans->cell(8, vent));
+    }
+    const int count = ParseInt(vents->cell(5, v));
+    PutText("J", row, ventName);
+    if (vent >= 0) PutText("K", row, ventPart);
+    Put("M", row, Int(count));
+    const Hood hood = HoodByName(vents->cell(3, v));
+    price += hood.price;
+    PutText("T", row, vents->cell(3, v));
+    if (hood.row >= 0) PutText("V", row, hood.cellText);
+    Put("W", row, Int(price * count));
+    AppendFanListRow(f, 1, ventPart, hood.part, count, QString());
+  }
+
+  // One row per distinct fan-and-hood pair of the room; returns how many were written.
+  int WriteExhaustPairs(int r, int row, int k) {
+    const TextGrid* exhaust = f.AdvStringGrid10;
+    const TextGrid* pairs = f.AdvStringGrid33;
+    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* hoods = f.AdvStringGrid18;
+    const QString name = f.AdvStringGrid3->cell(1, r);
+    const QString key = f.AdvStringGrid3->cell(0, r) + name;
+    bool hasFans = false;
+    for (int c = 0; c < exhaust->colCount() && !hasFans; ++c) hasFans = exhaust->findRow(c, key, 0) >= 0;
+    if (!hasFans) return 0;
+
+    f.ListedCodes.clear();
+    int n = 0;
+    for (int p = 1; p < pairs->rowCount(); ++p) {
+      const QString code = pairs->cell(1, p);
+      if (pairs->cell(3, p) != key || IndexOfText(f.ListedCodes, code) >= 0) continue;
+      f.ListedCodes << code;
+      ++n;
+      int t = row;
+      if (n > 1) {
+        t = BottomRow(k);
+        PutText("C", t, name);
+      }
+      qint64 price = 0;
+      const qsizetype comma = code.indexOf(u',');
+      const QString fanCode = comma < 0 ? code : code.left(comma);
+      const QString hoodCode = comma < 0 ? QString() : code.mid(comma + 1);
+      QString fanPart, hoodPart;
+      if (const int fan = FindRow(fans, 0, fanCode); fan >= 0) {
+        price += ParseInt(fans->cell(8, fan));
+        fanPart = fans->cell(1, fan);
+        PutText("O", t, fans->cell(2, fan));
+        PutText("P", t, fanPart);
+      }
+      if (const int hood = FindRow(hoods, 0, hoodCode); hood >= 0) {
+        price += ParseInt(hoods->cell(5, hood));
+        hoodPart = hoods->cell(2, hood);
+        PutText("T", t, f.ComboBox7->text());
+        PutText("V", t, HoodCellText(hood));
+      }
+      // Airflow and units come from the pair as the summary lists it, so a code missing from its master
+      // still shows the units the room has.
+      const int first = pairs->findRow(1, code, 0);
+      const QString airflow = first >= 0 ? pairs->cell(2, first) : QString();
+      int count = 0;
+      for (int q = 1; q < pairs->rowCount(); ++q)
+        if (pairs->cell(1, q) == code && pairs->cell(3, q) == key) ++count;
+      Put("Q", t, airflow);
+      Put("R", t, Int(count));
+      Put("S", t, Num(numtext::parse(airflow) * count));
+      Put("W", t, Int(price * count));
+      AppendFanListRow(f, 2, fanPart, hoodPart, count, airflow);
+    }
+    return n;
+  }
+
+  void WriteDuct(int r, int row, int k, bool rowTaken) {
+    const TextGrid* ducts = f.AdvStringGrid8;
+    const TextGrid* fans = f.AdvStringGrid15;
+    const QString floor = f.AdvStringGrid3->cell(0, r);
+    const QString name = f.AdvStringGrid3->cell(1, r);
+    int d = -1;
+    for (int i = 1; i < ducts->rowCount() && d < 0; ++i)
+      if (ducts->cell(1, i) == floor && ducts->cell(2, i) == name) d = i;
+    if (d < 0 || !ducts->isChecked(0, d)) return;
+
+    const int t = rowTaken ? BottomRow(k) : row;
+    qint64 price = 0;
+    QString fanPart, airflow;
+    if (const int fan = FindRow(fans, 2, ducts->cell(5, d)); fan >= 0) {
+      price += ParseInt(fans->cell(8, fan));
+      fanPart = fans->cell(1, fan);
+      airflow = ducts->cell(8, d);
+      if (t != row) PutText("C", t, name);
+      PutText("O", t, ducts->cell(5, d));
+      PutText("P", t, fanPart);
+      Put("Q", t, airflow);
+      Put("R", t, QStringLiteral("1"));
+      Put("S", t, airflow);
+    }
+    const QString hoodName = f.ComboBox6->text();
+    const Hood hood = HoodByName(hoodName);
+    if (hood.row >= 0) {
+      price += hood.price;
+      PutText("T", t, hoodName);
+      PutText("V", t, hood.cellText);
+    }
+    Put("W", t, Int(price));
+    AppendFanListRow(f, 2, fanPart, hood.part, 1, airflow);
+  }
+
+  void WriteDkRoom(int r) {
+    const int k = LastRoomRow(f.AdvStringGrid12, 0, 0, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    if (k >= 0) WriteDkTableRow(k, true);
+  }
+
+  // ---- plan 3: DK fans for every habitable room ----
+  void WritePlanThree() {
+    const TextGrid* rooms = f.AdvStringGrid3;
+    Put("A", 8, QStringLiteral("対象外"));
+    for (int i = 1; i <= 10; ++i) Put("A", 48 + i, Int(i));
+    Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給・排気)"));
+    for (int r = 1; r < rooms->rowCount(); ++r) {
+      if (rooms->cell(1, r).isEmpty()) break;
+      if (rooms->cell(6, r) == kMark) continue;
+      const int row = TopRow(static_cast<int>(kFloors.indexOf(rooms->cell(0, r))));
+      PutText("C", row, rooms->cell(1, r));
+      Put("D", row, rooms->cell(2, r));
+      Put("E", row, rooms->cell(3, r));
+      Put("F", row, rooms->cell(4, r));
+      Put("G", row, Num(RequiredAirflow(r)));
+      Put("H", row, QStringLiteral("-"));
+    }
+    blockCol_ = QStringLiteral("H");
+    const TextGrid* dk = f.AdvStringGrid12;
+    for (int k = 1; k < dk->rowCount(); ++k)
+      if (!dk->cell(1, k).isEmpty()) WriteDkTableRow(k, false);  // an empty row is no room
+  }
+
+  // ---- DK row, its fan-list rows and its ventilation block ----
+  void WriteDkTableRow(int k, bool airflowAsNumber) {
+    const TextGrid* dk = f.AdvStringGrid12;
+    const TextGrid* units = f.AdvStringGrid30;
+    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* hoods = f.AdvStringGrid18;
+    const QString key = dk->cell(0, k) + dk->cell(1, k);
+    const int hood = FindRow(hoods, 3, dk->cell(3, k));
+
+    qint64 price = 0;
+    QStringList parts;  // whole part numbers: one that is part of another's text is still its own product
+    QString hoodText;
+    for (int u = 0; u < units->rowCount(); ++u) {
+      if (units->cell(2, u) != key) continue;
+      if (const int fan = FindRow(fans, 0, units->cell(1, u)); fan >= 0) {
+        if (!parts.contains(fans->cell(1, fan))) parts << fans->cell(1, fan);
+        price += ParseInt(fans->cell(8, fan));
+      }
+      if (hood >= 0) {
+        hoodText = hoods->cell(2, hood);
+        price += ParseInt(hoods->cell(5, hood));
+      }
+    }
+
+    const int d = NextDkRow();
+    PutText("C", d, dk->cell(1, k));
+    Put("D", d, dk->cell(8, k));
+    Put("E", d, dk->cell(9, k));
+    Put("F", d, dk->cell(10, k));
+    Put("G", d, dk->cell(6, k));
+    Put("H", d, kDkMark);
+    Put("I", d, dk->cell(6, k));
+    PutText("J", d, dk->cell(2, k));
+    PutText("K", d, parts.join(u','));
+    Put("L", d, dk->cell(5, k));
+    Put("Q", d, dk->cell(5, k));
+    Put("M", d, dk->cell(7, k));
+    Put("R", d, dk->cell(7, k));
+    Put("N", d, dk->cell(5, k));
+    Put("S", d, dk->cell(5, k));
+    PutText("T", d, dk->cell(3, k));
+    PutText("V", d, hoodText);
+    Put("W", d, Int(price));
+
+    const QString hoodPart = hood >= 0 ? hoods->cell(2, hood) : QString();
+    for (const QString& piece : dk->cell(12, k).split(u',')) {
+      const qsizetype colon = piece.indexOf(u':');
+      if (colon < 0) continue;
+      const int count = ParseInt(piece.mid(colon + 1));
+      if (count < 1) continue;
+      const int fan = FindRow(fans, 0, piece.left(colon));
+      AppendFanListRow(f, 1, fan >= 0 ? fans->cell(1, fan) : QString(), hoodPart, count, dk->cell(5, k));
+    }
+
+    const QString c = blockCol_;
+    const int b = blockRow_;
+    Put(c, b, dk->cell(6, k));
+    Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(dk->cell(5, k))) : dk->cell(5, k));
+    Put(c, b + 2, QStringLiteral("=%1%2/(%1%3/%4)").arg(c).arg(b + 1).arg(b).arg(rateText_));
+    if (c == QStringLiteral("H")) blockCol_ = QStringLiteral("M");
+    else if (c == QStringLiteral("M")) blockCol_ = QStringLiteral("R");
+    else if (c == QStringLiteral("R")) blockCol_ = QStringLiteral("X");
+    else {
+      blockCol_ = QStringLiteral("H");
+      blockRow_ += 4;
+    }
+  }
+
+  TFormMain& f;
+  automation::Sheet& sheet_;
+  const int plan_;
+  const QString rateText_;
+  const double rate_;
+  QString colourSuffix_;
+  int top_[3] = {8, 23, 38};
+  int bottom_[3] = {22, 37, 47};
+  int dkRow_ = 49, dkLast_ = 58, dkCount_ = 0;
+  int plannedRow_ = 62;  // H62 to H64 and E63
+  QString blockCol_ = QStringLiteral("M");
+  int blockRow_ = 62;
+};
+}  // namespace
+
+void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment) {
+  EquipmentSheetWriter(f, equipment).Write();
+}
