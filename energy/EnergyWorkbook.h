@@ -2,11 +2,18 @@
 #include <QString>
 
 class TFormMain;
+namespace automation {
+class Sheet;
+}
 
 // Builds the energy-consumption-performance workbook from its template for the fans in the two hand-over
 // tables and saves it next to the program; returns its full path ("" when nothing was built).
-// kind: 0 type 3, 1 type 1 without DK fans, 2 type 1 DK fans only (as the callers pass it).
+// kind: 0 type 1 with supply and exhaust fans, 1 type 3 (exhaust fans only), 2 type 1 with DK fans only.
+// frequency: 0 = 50 Hz, 1 = 60 Hz.
 QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency);
+// Formats one row of a sheet of that workbook: layout 1 fan row, 2 total row, 5 DK fan row, 6 closing line
+// (other layouts do nothing). The sheet stands for the active sheet the layouts were drawn on.
+void FormatEnergySheetRow(automation::Sheet& sheet, int layout, int row);
 // Opens a produced workbook read-only in a new instance of the spreadsheet application, shows it (with the
 // Save-As dialog when the setting asks), then deletes the file.
 void OpenWorkbookInExcel(TFormMain& f, const QString& path);

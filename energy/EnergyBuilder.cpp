@@ -1,0 +1,214 @@
+// The energy-consumption-performance workbook: the hand-over tables get their power, airflow and
+// efficiency columns from the masters, then the template's sheets of the system kind are filled.
+#include "automation/Automation.h"
+#include "energy/EnergyWorkbook.h"
+#include "main/FormMain.h"
+
+namespace {
+// Sheets of the template, by index.
+enum SheetIndex { HeatCover = 0, HeatData, Type1Cover, Type1Data, Type3Cover, Type3Data };
+const char* const kSheetNames[] = {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"};
+
+// The columns appended to a hand-over table, counted from the first of them.
+enum Computed { DkRatio = 0, Power, Airflow, Efficiency, Effective, ComputedCount };
+
+// Hand-over table columns read here.
+constexpr int kNo = 0, kFanCode = 1, kFanPart = 2, kFanName = 3, kHoodCode = 4, kHoodPart = 5, kHoodName = 6,
+              kCount = 7, kDkType = 10;
+
+constexpr int kFirstFanRow = 28;  // type-1 and type-3 data sheets
+constexpr int kFirstDkRow = 10;   // heat-exchange data sheet
+constexpr int kExhaustGap = 5;    // from the supply total row to the first exhaust row
+
+QString At(const char* column, int row) { return QLatin1String(column) + QString::number(row); }
+
+QString SheetName(SheetIndex index) { return QString::fromUtf8(kSheetNames[index]); }
+
+// Values taken from the tables are entered as typed, but a text starting with "=" is never made a formula.
+void PutValue(automation::Sheet& s, const QString& cell, const QString& text) {
+  if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
+  else s.range(cell)->setValue(text);
+}
+
+void PutFormula(automation::Sheet& s, const QString& cell, const QString& formula) { s.range(cell)->setValue(formula); }
+
+void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
+
+int FirstComputed(const TextGrid* t) { return t->colCount() - ComputedCount; }
+
+void FillComputedColumns(TFormMain& f, TextGrid* t, const QStringList& airflows, bool hz60) {
+  const int first = t->colCount();
+  t->setColCount(first + ComputedCount);
+  const QStringList headers = {QStringLiteral("DK用比消費電力"), QStringLiteral("消費電力"), QStringLiteral("風量"),
+                               QStringLiteral("温度交換効率"), QStringLiteral("有効換気量")};
+  for (int c = 0; c < ComputedCount; ++c) t->setCell(first + c, 0, headers[c]);
+
+  const TextGrid* fans = f.AdvStringGrid15;
+  const TextGrid* volumes = f.AdvStringGrid19;
+  const bool airflowPerRow = airflows.size() == t->rowCount() - 1;
+  for (int j = 1; j < t->rowCount() && !t->cell(kNo, j).isEmpty(); ++j) {
+    const QString fanCode = t->cell(kFanCode, j), hoodCode = t->cell(kHoodCode, j);
+    // An empty code is no product: it must not pick up a row of the master.
+    const int fan = fanCode.isEmpty() ? -1 : fans->findRow(0, fanCode);
+    if (fan >= 0) {
+      t->setCell(first + Power, j, fans->cell(hz60 ? 7 : 5, fan));
+      t->setCell(first + Efficiency, j, fans->cell(hz60 ? 27 : 26, fan));
+      t->setCell(first + DkRatio, j, fans->cell(hz60 ? 29 : 28, fan));
+    }
+    int pair = -1;
+    for (int r = 1; r < volumes->rowCount() && pair < 0 && !fanCode.isEmpty(); ++r)
+      if (volumes->cell(0, r) == fanCode && volumes->cell(3, r) == hoodCode) pair = r;
+    // The airflow of normal operation, whatever the row's operation setting says.
+    if (airflowPerRow) t->setCell(first + Airflow, j, airflows[j - 1]);
+    else if (pair >= 0) t->setCell(first + Airflow, j, volumes->cell(hz60 ? 7 : 6, pair));
+    if (pair >= 0) t->setCell(first + Effective, j, volumes->cell(hz60 ? 12 : 11, pair));
+  }
+}
+
+void WriteFanRow(automation::Sheet& s, const TextGrid* t, int j, int r) {
+  FormatEnergySheetRow(s, 1, r);
+  const int c = FirstComputed(t);
+  PutText(s, At("B", r), t->cell(kFanName, j));
+  PutText(s, At("G", r), t->cell(kFanPart, j));
+  PutText(s, At("K", r), t->cell(kHoodName, j));
+  PutText(s, At("P", r), t->cell(kHoodPart, j) + QStringLiteral("■"));
+  PutValue(s, At("T", r), t->cell(c + Power, j));
+  PutValue(s, At("V", r), t->cell(c + Airflow, j));
+  PutValue(s, At("Y", r), t->cell(kCount, j));
+  PutFormula(s, At("AA", r), QStringLiteral("=T%1*Y%1").arg(r));
+  PutFormula(s, At("AD", r), QStringLiteral("=V%1*Y%1").arg(r));
+}
+
+void WriteDkFanRow(automation::Sheet& s, const TextGrid* t, int j, int r) {
+  FormatEnergySheetRow(s, 5, r);
+  const int c = FirstComputed(t);
+  PutText(s, At("B", r), t->cell(kFanPart, j));
+  PutText(s, At("J", r), t->cell(kHoodPart, j));
+  PutValue(s, At("Q", r), t->cell(kCount, j));
+  PutValue(s, At("S", r), t->cell(c + Power, j));
+  PutValue(s, At("U", r), t->cell(c + Airflow, j));
+  PutValue(s, At("X", r), t->cell(c + Efficiency, j));
+  PutValue(s, At("AB", r), t->cell(c + Effective, j));
+  PutValue(s, At("AE", r), t->cell(c + DkRatio, j));
+}
+
+// The total row r under the fan rows first..r-1.
+void WriteTotalRow(automation::Sheet& s, int first, int r) {
+  FormatEnergySheetRow(s, 2, r);
+  PutText(s, At("Y", r), QStringLiteral("合計"));
+  if (r > first) {
+    PutFormula(s, At("AA", r), QStringLiteral("=SUM(AA%1:AA%2)").arg(first).arg(r - 1));
+    PutFormula(s, At("AD", r), QStringLiteral("=SUM(AD%1:AD%2)").arg(first).arg(r - 1));
+  } else {
+    // No fan above: a range up to the row above would take in the total row itself.
+    PutValue(s, At("AA", r), QStringLiteral("0"));
+    PutValue(s, At("AD", r), QStringLiteral("0"));
+  }
+}
+
+// e: the row after the last DK fan.
+void WriteHeatCover(automation::Workbook& book, int e) {
+  auto cover = book.sheetAt(HeatCover);
+  PutFormula(*cover, QStringLiteral("F15"), QStringLiteral("=MAX(熱交換型データ!AE10:AG%1)").arg(e));
+  PutFormula(*cover, QStringLiteral("F21"), QStringLiteral("=MIN(熱交換型データ!AB10:AD%1)").arg(e));
+  PutFormula(*cover, QStringLiteral("F26"), QStringLiteral("=MIN(熱交換型データ!X10:Z%1)").arg(e));
+}
+
+// Exhaust rows from `first` down without inserting rows, then their total; returns the total row.
+int WriteExhaustBlock(automation::Sheet& s, const TextGrid* exhaust, int first) {
+  int r = first;
+  for (int j = 1; j < exhaust->rowCount(); ++j) WriteFanRow(s, exhaust, j, r++);
+  WriteTotalRow(s, first, r);
+  return r;
+}
+
+void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
+  const TextGrid* supply = f.AdvStringGrid35;
+  std::shared_ptr<automation::Sheet> data, heat;
+  int row = kFirstFanRow, dkRow = kFirstDkRow;
+  for (int j = 1; j < supply->rowCount(); ++j) {
+    if (supply->cell(kDkType, j) == QStringLiteral("DK")) {
+      if (!heat) {
+        heat = book.sheetAt(HeatData);
+        PutText(*heat, QStringLiteral("H5"), mark);
+      }
+      heat->insertRows(dkRow, 1);
+      WriteDkFanRow(*heat, supply, j, dkRow++);
+    } else {
+      if (!data) {
+        data = book.sheetAt(Type1Data);
+        PutText(*data, QStringLiteral("H23"), mark);
+      }
+      data->insertRows(row, 1);
+      WriteFanRow(*data, supply, j, row++);
+    }
+  }
+  const bool type1 = data != nullptr, dk = heat != nullptr;
+  if (type1) WriteTotalRow(*data, kFirstFanRow, row);
+  if (dk) {
+    FormatEnergySheetRow(*heat, 6, dkRow);
+    WriteHeatCover(book, dkRow);
+  }
+  if (!data) data = book.sheetAt(Type1Data);
+  const int exhaustTotal = WriteExhaustBlock(*data, f.AdvStringGrid38, row + kExhaustGap);
+  if (type1) {
+    PutFormula(*data, QStringLiteral("N13"), QStringLiteral("=(AA%1)+(AA%2)").arg(row).arg(exhaustTotal));
+    PutFormula(*data, QStringLiteral("N14"), QStringLiteral("=AD%1").arg(row));
+  } else {
+    // Without a supply fan there is no supply total: the supply side adds nothing.
+    PutFormula(*data, QStringLiteral("N13"), QStringLiteral("=AA%1").arg(exhaustTotal));
+    PutValue(*data, QStringLiteral("N14"), QStringLiteral("0"));
+  }
+  book.setActiveSheet(Type1Cover);
+  if (!type1 && dk) {
+    book.deleteSheet(SheetName(Type1Cover));
+    book.deleteSheet(SheetName(Type1Data));
+  }
+  if (!dk) {
+    book.deleteSheet(SheetName(HeatCover));
+    book.deleteSheet(SheetName(HeatData));
+  }
+  book.deleteSheet(SheetName(Type3Cover));
+  book.deleteSheet(SheetName(Type3Data));
+}
+
+void FillType3(automation::Workbook& book, TFormMain& f, const QString& mark) {
+  auto data = book.sheetAt(Type3Data);
+  PutText(*data, QStringLiteral("H23"), mark);
+  const int total = WriteExhaustBlock(*data, f.AdvStringGrid38, kFirstFanRow);
+  PutFormula(*data, QStringLiteral("N13"), QStringLiteral("=AA%1").arg(total));
+  PutFormula(*data, QStringLiteral("N14"), QStringLiteral("=AD%1").arg(total));
+  book.setActiveSheet(Type3Cover);
+  for (SheetIndex gone : {HeatCover, HeatData, Type1Cover, Type1Data}) book.deleteSheet(SheetName(gone));
+}
+
+void FillDkOnly(automation::Workbook& book, TFormMain& f, const QString& mark) {
+  const TextGrid* supply = f.AdvStringGrid35;
+  auto heat = book.sheetAt(HeatData);
+  PutText(*heat, QStringLiteral("H5"), mark);
+  const int n = supply->rowCount() - 1;
+  if (n > 0) heat->insertRows(kFirstDkRow + 1, n);
+  for (int j = 1; j <= n; ++j) WriteDkFanRow(*heat, supply, j, kFirstDkRow + j - 1);
+  FormatEnergySheetRow(*heat, 6, kFirstDkRow + n);
+  WriteHeatCover(book, kFirstDkRow + n);
+  for (SheetIndex gone : {Type1Cover, Type1Data, Type3Cover, Type3Data}) book.deleteSheet(SheetName(gone));
+  book.setActiveSheet(HeatCover);
+}
+}  // namespace
+
+QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
+  const bool hz60 = frequency != 0;
+  FillComputedColumns(f, f.AdvStringGrid35, f.SupplyListAirVolumes, hz60);
+  FillComputedColumns(f, f.AdvStringGrid38, f.ExhaustListAirVolumes, hz60);
+
+  if (kind < 0 || kind > 2) return {};  // no system kind of ours: nothing to build
+
+  auto book = automation::openHiddenWorkbook(f.PrintFileDirectory + QStringLiteral("/エネルギー消費性能計算表_雛形.xlsx"));
+  const QString mark = hz60 ? QStringLiteral("60") : QStringLiteral("50");
+  if (kind == 0) FillType1(*book, f, mark);
+  else if (kind == 1) FillType3(*book, f, mark);
+  else FillDkOnly(*book, f, mark);
+  const QString path = f.ProgramDir + QStringLiteral("/エネルギー消費性能計算表.xlsx");
+  book->saveAs(path);
+  return path;
+}
