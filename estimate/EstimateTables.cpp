@@ -1,0 +1,333 @@
+// The estimate sheet below the item list: rooms by floor, DK rooms, fan power and running cost, the
+// fan-and-hood airflows and the DK fans of each DK room.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "automation/Automation.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "platform/NumText.h"
+
+namespace {
+using automation::Sheet;
+
+const QString kDkStep = QStringLiteral("DKファン設計");
+const QString kFloors[] = {QStringLiteral("1階"), QStringLiteral("2階"), QStringLiteral("3階")};
+
+// Where the blocks start on the template. The rooms list (AD:BC) and the DK room table (A:AB) share the
+// rows up to the power block's title row; the airflow pairs have the rows before the breakdown title.
+constexpr int kRoomsRow = 45;
+constexpr int kDkRow = 60;
+constexpr int kPowerTitleRow = 70;
+constexpr int kPowerRow = 71;
+constexpr int kPairRow = 78;
+constexpr int kBreakdownRow = 95;
+
+QString At(const char* col, int row) { return QLatin1String(col) + QString::number(row); }
+
+// Table texts (some typed by the user) go in as typed entries; one starting with "=" stays a text.
+void Put(Sheet& s, const QString& cell, const QString& text) {
+  if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
+  else s.range(cell)->setValue(text);
+}
+
+void Border(Sheet& s, const QString& from, const QString& to, int side, int style) {
+  s.range(from, to)->setBorderLineStyle(side, style);
+}
+
+void Merge(Sheet& s, const QString& from, const QString& to) { s.range(from, to)->setMergeCells(true); }
+
+// Column `col` of the first master data row whose column 0 is `code` (letter case ignored); "" when none.
+QString MasterText(const TextGrid* master, const QString& code, int col) {
+  const int r = code.isEmpty() ? -1 : master->findRow(0, code, 1);
+  return r < 0 ? QString() : master->cell(col, r);
+}
+
+// The text as a number with the 64-bit significand of extended precision; false for an empty or
+// non-numeric text.
+bool ParseExtended(const QString& text, long double& value) {
+  double checked = 0;
+  if (!numtext::tryParse(text, checked)) return false;
+  std::string s = text.trimmed().toStdString();
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// Yen for 30 days of 24-hour operation, worked out left to right in extended precision: in doubles
+// 50 W at 27 yen comes out a hair above 972 and would be rounded up to 973.
+double RunningCost(double watts, int32_t pricePerKwh) {
+  const long double cost = static_cast<long double>(watts) / 1000.0L * 24.0L * 30.0L * pricePerKwh;
+  return std::ceil(static_cast<double>(cost));
+}
+
+// ---- rooms list by floor ----
+
+struct RoomSource {
+  const TextGrid* table = nullptr;  // null: no room lines (DK fans only)
+  int areaCol = 0, hoodCol = 0;
+  bool fans = false;  // supply fans: units are 1 + "追加"; vents give their count as it stands
+};
+
+RoomSource RoomsOf(const TFormMain& f) {
+  if (f.PlanTypeFlag == 4) return {f.AdvStringGrid6, 6, 3, false};
+  if (f.PlanTypeFlag == 3) return {};
+  return {f.AdvStringGrid5, 10, 4, true};
+}
+
+int RoomLineCount(const RoomSource& src) {
+  int n = 0;
+  for (int i = 1; src.table && i < src.table->rowCount(); ++i)
+    if (std::find(std::begin(kFloors), std::end(kFloors), src.table->cell(0, i)) != std::end(kFloors)) ++n;
+  return n;
+}
+
+void WriteRoomsList(TFormMain& f, Sheet& s) {
+  const RoomSource src = RoomsOf(f);
+  int row = kRoomsRow;
+  for (const QString& floor : kFloors) {
+    const int first = row;
+    for (int i = 1; src.table && i < src.table->rowCount(); ++i) {
+      const TextGrid* t = src.table;
+      if (t->cell(0, i) != floor) continue;
+      Put(s, At("AG", row), t->cell(1, i));
+      Put(s, At("AK", row), t->cell(src.areaCol, i));
+      if (src.fans) {
+        bool ok = false;
+        const int extra = t->cell(5, i).toInt(&ok);
+        s.range(At("AO", row))->setValue(QString::number(qint64(ok ? extra : 0) + 1));
+      } else {
+        Put(s, At("AO", row), t->cell(5, i));
+      }
+      Put(s, At("AR", row), t->cell(src.hoodCol, i));
+      Border(s, At("AD", row), At("BC", row), 4, 1);
+      ++row;
+    }
+    if (row > first) {
+      Border(s, At("AD", row - 1), At("BC", row - 1), 4, 9);
+      Merge(s, At("AD", first), At("AD", row - 1));
+      s.range(At("AD", first))->setValue(floor);
+    }
+  }
+  if (f.PlanTypeFlag == 3) return;
+  const int last = row - 1;
+  Border(s, At("AG", kRoomsRow), At("AG", last), 1, 1);
+  Border(s, At("AK", kRoomsRow), At("AK", last), 1, 9);
+  Border(s, At("AO", kRoomsRow), At("AO", last), 1, 1);
+  Border(s, At("AR", kRoomsRow), At("AR", last), 1, 1);
+  Border(s, At("AD", kRoomsRow), At("AD", last), 1, 9);
+  Border(s, At("BC", kRoomsRow), At("BC", last), 2, 9);
+  Border(s, At("AD", last), At("BC", last), 4, 9);
+}
+
+// ---- DK rooms ----
+
+// DK rows listed: from row 1 up to the first row whose next row has no room name.
+int DkRowCount(const TextGrid* dk) {
+  int n = 0;
+  for (int i = 1; i < dk->rowCount(); ++i) {
+    ++n;
+    if (dk->cell(1, i + 1).isEmpty()) break;
+  }
+  return n;
+}
+
+// Area numbers of the DK rooms: area 1 is the house's main system unless the plan has DK fans only.
+int FirstDkArea(const TFormMain& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
+
+void WriteDkRooms(TFormMain& f, Sheet& s) {
+  const TextGrid* dk = f.AdvStringGrid12;
+  const TextGrid* rooms = f.AdvStringGrid3;
+  int n = FirstDkArea(f);
+  int row = kDkRow;
+  for (int i = 1, count = DkRowCount(dk); i <= count; ++i) {
+    s.range(At("A", row))->setValue(QString::number(n));
+    Put(s, At("D", row), dk->cell(1, i));
+    Put(s, At("K", row), dk->cell(6, i));
+    Put(s, At("Q", row), dk->cell(5, i));
+    for (int j = 1; j < rooms->rowCount(); ++j) {
+      if (rooms->cell(0, j) != dk->cell(0, i) || rooms->cell(1, j) != dk->cell(1, i)) continue;
+      const double q = numtext::parse(dk->cell(5, i));
+      const double v = numtext::parse(rooms->cell(4, j));
+      s.range(At("W", row))->setValue(q > 0 && v > 0 ? numtext::general(q / v) : QStringLiteral("0"));
+      break;
+    }
+    Border(s, At("A", row), At("AB", row), 4, 1);
+    ++row;
+    ++n;
+  }
+  const int last = row - 1;
+  Border(s, At("D", kDkRow), At("D", last), 1, 1);
+  Border(s, At("K", kDkRow), At("K", last), 1, 1);
+  Border(s, At("Q", kDkRow), At("Q", last), 1, 1);
+  Border(s, At("W", kDkRow), At("W", last), 1, 1);
+  Border(s, At("A", kDkRow), At("A", last), 1, 9);
+  Border(s, At("AB", kDkRow), At("AB", last), 2, 9);
+  Border(s, At("A", last), At("AB", last), 4, 9);
+}
+
+// ---- power and running cost (rows from `top`, 71 on the template) ----
+
+void WritePowerAndCost(TFormMain& f, Sheet& s, int top) {
+  const TextGrid* supply = f.AdvStringGrid28;
+  for (int r = 1; r < supply->rowCount(); ++r) {
+    long double watts = 0;
+    if (ParseExtended(supply->cell(2, r), watts))
+      f.TotalFanPower = static_cast<double>(static_cast<long double>(f.TotalFanPower) + watts);
+  }
+  s.range(At("J", top))->setValue(numtext::general(f.TotalFanPower));
+  s.range(At("J", top + 2))->setValue(numtext::general(RunningCost(f.TotalFanPower, f.ElectricPrice)));
+  s.range(At("A", top + 3))
+      ->setValue(QStringLiteral("※電気代目安単価") + QString::number(f.ElectricPrice) + QStringLiteral("円/kWh(税込)"));
+}
+
+// ---- mains frequency and fan-and-hood airflows (frequency in E`freqRow`, pairs from the row after) ----
+
+struct PairBlock {
+  const char *first, *last, *airflow;
+};
+constexpr PairBlock kPairBlocks[] = {{"A", "Q", "L"}, {"R", "AH", "AC"}, {"AI", "AY", "AT"}};
+
+int DistinctPairCount(const TextGrid* pairs) {
+  QStringList seen;
+  for (int i = 1; i < pairs->rowCount(); ++i)
+    if (IndexOfText(seen, pairs->cell(1, i)) < 0) seen << pairs->cell(1, i);
+  return static_cast<int>(seen.size());
+}
+
+void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
+  const TextGrid* pairs = f.AdvStringGrid33;
+  f.ListedCodes.clear();
+  if (f.FrequencyFlag == 0 || f.FrequencyFlag == 1)
+    s.range(At("E", freqRow))->setValue(f.FrequencyFlag == 0 ? QStringLiteral("50") : QStringLiteral("60"));
+  int row = freqRow + 1;
+  int block = 0;
+  for (int i = 1; i < pairs->rowCount(); ++i) {
+    const QString code = pairs->cell(1, i);
+    if (IndexOfText(f.ListedCodes, code) >= 0) continue;
+    const int comma = code.indexOf(QLatin1Char(','));
+    const QString fanCd = comma < 0 ? code : code.left(comma);
+    const QString hoodCd = comma < 0 ? QString() : code.mid(comma + 1);
+    const PairBlock& b = kPairBlocks[block];
+    Put(s, At(b.first, row), MasterText(f.AdvStringGrid15, fanCd, 2));
+    Put(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, hoodCd, 3));
+    Put(s, At(b.airflow, row + 1), pairs->cell(2, i) + QStringLiteral(" m3/h"));
+    Border(s, At(b.first, row), At(b.last, row), 4, 1);
+    Border(s, At(b.first, row), At(b.last, row), 3, 9);
+    Border(s, At(b.first, row), At(b.first, row + 1), 1, 9);
+    Border(s, At(b.last, row), At(b.last, row + 1), 2, 9);
+    Border(s, At(b.first, row + 1), At(b.last, row + 1), 4, 9);
+    block = (block + 1) % 3;
+    if (block == 0) row += 2;
+    f.ListedCodes << code;
+  }
+}
+
+// ---- DK fan breakdown (title in row `title`, 95 on the template; header below; lines after) ----
+
+void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
+  const TextGrid* dk = f.AdvStringGrid12;
+  const TextGrid* units = f.AdvStringGrid30;
+  const int head = title + 1;
+  int n = FirstDkArea(f);
+  int row = head + 1;
+  int first = row;
+
+  s.range(At("A", title))
+      ->setValue(QStringLiteral("【居室換気タイプ】　同時給排型・熱交換換気扇設置室に取り付けるファンとフードの種類"));
+  const struct {
+    const char *from, *to;
+    QString text;
+  } headers[] = {{"A", "C", QStringLiteral("エリア")},
+                 {"D", "L", QStringLiteral("室名")},
+                 {"M", "AF", QStringLiteral("ファンの種類")},
+                 {"AG", "AW", QStringLiteral("フードの種類")},
+                 {"AX", "BA", QStringLiteral("数量")}};
+  for (const auto& h : headers) {
+    auto cells = s.range(At(h.from, head), At(h.to, head));
+    cells->setMergeCells(true);
+    s.range(At(h.from, head))->setValue(h.text);
+    cells->setFontStyle(QStringLiteral("太字"));
+    cells->setHorizontalAlignment(3);
+    cells->setShrinkToFit(false);
+  }
+  Border(s, At("A", head), At("BA", head), 3, 9);
+  s.range(At("A", head), At("BA", head))->setInteriorColor(10092543);
+  Border(s, At("A", head), At("BA", head), 4, 9);
+  s.range(At("A", head))->setBorderLineStyle(1, 9);
+  s.range(At("A", head))->setBorderLineStyle(2, 9);
+
+  f.ListedCodes.clear();
+  for (int i = 1, count = DkRowCount(dk); i <= count; ++i) {
+    const QString key = dk->cell(0, i) + dk->cell(1, i);
+    const int hoodRow = dk->cell(3, i).isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, dk->cell(3, i), 1);
+    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(2, hoodRow);
+    for (int j = 0; j < units->rowCount(); ++j) {
+      const QString fanCd = units->cell(1, j);
+      // The summary's trailing empty row is no unit, even for a DK row without floor and name.
+      if (fanCd.isEmpty() || units->cell(2, j) != key) continue;
+      const QString mark = fanCd + QLatin1Char(',') + key;
+      if (IndexOfText(f.ListedCodes, mark) >= 0) continue;
+      int count = 0;
+      for (int k = 0; k < units->rowCount(); ++k)
+        count += units->cell(1, k) + QLatin1Char(',') + units->cell(2, k) == mark ? 1 : 0;
+      Merge(s, At("A", row), At("C", row));
+      Merge(s, At("D", row), At("L", row));
+      Merge(s, At("M", row), At("AF", row));
+      Put(s, At("M", row),
+          MasterText(f.AdvStringGrid15, fanCd, 2) + QLatin1Char(' ') + MasterText(f.AdvStringGrid15, fanCd, 1));
+      Merge(s, At("AG", row), At("AW", row));
+      Put(s, At("AG", row), dk->cell(3, i) + QLatin1Char(' ') + hoodPart);
+      Merge(s, At("AX", row), At("BA", row));
+      s.range(At("AX", row))->setValue(QString::number(count));
+      s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
+      Border(s, At("A", row), At("BA", row), 4, 1);
+      ++row;
+      f.ListedCodes << mark;
+    }
+    if (row > first) {
+      auto area = s.range(At("A", first), At("A", row - 1));
+      area->setMergeCells(true);
+      area->setHorizontalAlignment(3);
+      s.range(At("A", first))->setValue(QString::number(n));
+      auto room = s.range(At("D", first), At("D", row - 1));
+      room->setMergeCells(true);
+      room->setHorizontalAlignment(3);
+      Put(s, At("D", first), dk->cell(1, i));
+    }
+    first = row;
+    ++n;
+  }
+  const int last = row - 1;
+  Border(s, At("D", head), At("D", last), 1, 1);
+  Border(s, At("M", head), At("M", last), 1, 1);
+  Border(s, At("AG", head), At("AG", last), 1, 1);
+  Border(s, At("AX", head), At("AX", last), 1, 1);
+  Border(s, At("A", head), At("A", last), 1, 9);
+  Border(s, At("BA", head), At("BA", last), 2, 9);
+  Border(s, At("A", last), At("BA", last), 4, 9);
+}
+}  // namespace
+
+void WriteEstimateTables(TFormMain& f, Sheet& estimate) {
+  const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
+
+  // A block longer than its zone gets rows inserted in front of the next block instead of writing over
+  // it; the blocks below move down with the template's labels. Bottom first, so both places are the
+  // template's own rows.
+  const int roomsEnd = kRoomsRow + RoomLineCount(RoomsOf(f));
+  const int dkEnd = dkStep ? kDkRow + DkRowCount(f.AdvStringGrid12) : 0;
+  const int tableRows = std::max({0, roomsEnd - kPowerTitleRow, dkEnd - kPowerTitleRow});
+  const int pairEnd = kPairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
+  const int pairRows = std::max(0, pairEnd - kBreakdownRow);
+  if (pairRows > 0) estimate.insertRows(kBreakdownRow, pairRows);
+  if (tableRows > 0) estimate.insertRows(kPowerTitleRow, tableRows);
+
+  WriteRoomsList(f, estimate);
+  if (dkStep) WriteDkRooms(f, estimate);
+  WritePowerAndCost(f, estimate, kPowerRow + tableRows);
+  WriteAirflowPairs(f, estimate, kPairRow - 1 + tableRows);
+  if (dkStep) WriteDkBreakdown(f, estimate, kBreakdownRow + tableRows + pairRows);
+}

@@ -1,0 +1,47 @@
+// The sheet "局所換気部材": both tables of the local-parts page, one unit per row, and their price total.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "automation/Automation.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "platform/NumText.h"
+
+namespace {
+constexpr int kPlaceRows = 10;  // five places, an outdoor hood row and an indoor part row each
+
+// Table texts go in as typed entries; the place is free text, and one starting with "=" stays a text.
+void Put(automation::Sheet& s, const QString& cell, const QString& text) {
+  if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
+  else s.range(cell)->setValue(text);
+}
+}  // namespace
+
+void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts) {
+  int32_t total = 0;
+  const struct {
+    const TextGrid* table;
+    int firstRow;
+  } tables[] = {{f.AdvStringGrid13, 21}, {f.AdvStringGrid14, 35}};
+  for (const auto& t : tables) {
+    const int rows = std::min(t.table->rowCount() - 1, kPlaceRows);
+    for (int i = 1; i <= rows; ++i) {
+      const QString row = QString::number(t.firstRow + i - 1);
+      if (i % 2 == 1) Put(localParts, QStringLiteral("H") + row, t.table->cell(1, i));
+      Put(localParts, QStringLiteral("Q") + row, t.table->cell(3, i));
+      Put(localParts, QStringLiteral("AJ") + row, t.table->cell(5, i));
+      const QString price = t.table->cell(6, i);
+      Put(localParts, QStringLiteral("AV") + row, price);
+      if (!price.isEmpty()) {
+        // The integer part is taken after every price (two of 100.6 make 200), within the integer's range.
+        constexpr double lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+        const double sum = std::clamp(double(total) + numtext::parse(price), lowest, highest);
+        total = static_cast<int32_t>(std::trunc(sum));
+      }
+    }
+  }
+  localParts.range(QStringLiteral("AU6"))->setValue(QString::number(total));
+  localParts.range(QStringLiteral("AU46"))->setValue(QString::number(total));
+}

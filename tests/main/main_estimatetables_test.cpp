@@ -1,0 +1,380 @@
+// The estimate sheet's tables below the item list, written into the recording fake.
+#include <QRegularExpression>
+#include <cmath>
+
+#include "automation/FakeOffice.h"
+#include "estimate/Estimate.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+const QString kSheet = "見積シート";
+const QString kDkStep = "DKファン設計";
+const QString kTitle = "【居室換気タイプ】　同時給排型・熱交換換気扇設置室に取り付けるファンとフードの種類";
+
+QString V(const QString& cell, const QString& text) {
+  return QString(R"(見積シート!Range("%1").Value = "%2")").arg(cell, text);
+}
+QString Range2(const QString& a, const QString& b, const QString& what) {
+  return QString(R"(見積シート!Range("%1","%2").%3)").arg(a, b, what);
+}
+QString B(const QString& a, const QString& b, int side, int style) {
+  return Range2(a, b, QString("Borders(%1).LineStyle = %2").arg(side).arg(style));
+}
+QString M(const QString& a, const QString& b) { return Range2(a, b, "MergeCells = true"); }
+QString C(const QString& a, const QString& b) { return Range2(a, b, "HorizontalAlignment = 3"); }
+QString R(const char* col, int row) { return QString(col) + QString::number(row); }
+
+// Rows of a design table from `first` on; the row count ends with them.
+void SetRows(TextGrid* t, int first, const std::vector<CellsRow>& rows) {
+  t->setRowCount(first + static_cast<int>(rows.size()));
+  t->clearRowsFrom(first);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (const auto& [c, text] : rows[r]) t->setCell(c, first + r, text);
+}
+
+// A summary table as the build leaves it: columns from 1, and one empty row after the data unless
+// it is the pair table.
+void Summary(TextGrid* t, const std::vector<QStringList>& rows, bool trailing = true) {
+  t->setColCount(4);
+  t->setRowCount(static_cast<int>(rows.size()) + (trailing ? 2 : 1));
+  t->clearRowsFrom(0);
+  for (int c = 1; c < 4; ++c) t->setCell(c, 0, QString("h%1").arg(c));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) t->setCell(c + 1, r + 1, rows[r][c]);
+}
+
+// The ten writes of one breakdown line and the merged area and room over a DK room's lines.
+QStringList Line(int row, const QString& fan, const QString& hood, const QString& count) {
+  return {M(R("A", row), R("C", row)),   M(R("D", row), R("L", row)),  M(R("M", row), R("AF", row)),
+          V(R("M", row), fan),           M(R("AG", row), R("AW", row)), V(R("AG", row), hood),
+          M(R("AX", row), R("BA", row)), V(R("AX", row), count),        C(R("AX", row), R("BA", row)),
+          B(R("A", row), R("BA", row), 4, 1)};
+}
+QStringList Area(int first, int last, const QString& n, const QString& room) {
+  return {M(R("A", first), R("A", last)), C(R("A", first), R("A", last)), V(R("A", first), n),
+          M(R("D", first), R("D", last)), C(R("D", first), R("D", last)), V(R("D", first), room)};
+}
+}  // namespace
+
+class EstimateTables : public MainFixture {
+ protected:
+  // An empty design of the plan over small masters, and the estimate sheet open in the fake.
+  TFormMain& ready(int plan) {
+    TFormMain& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.PlanTypeFlag = plan;
+    f.FrequencyFlag = 0;
+    f.ElectricPrice = 27;
+    f.StepHistory = {"顧客情報", "住宅情報"};
+    // Fans: 1 part number, 2 name. Hoods: 2 part number, 3 name.
+    FillCells(f.AdvStringGrid15, 3, {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファン"}},
+                                     {{0, "E1"}, {1, "EF-1"}, {2, "排気ファン"}},
+                                     {{0, "D1"}, {1, "DK-1+FL"}, {2, "DKファンA"}},
+                                     {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}}});
+    FillCells(f.AdvStringGrid18, 4, {{{0, "H1"}, {2, "SH-1"}, {3, "給気フード"}},
+                                     {{0, "H2"}, {2, "EH-2"}, {3, "排気フード"}},
+                                     {{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
+    SetRows(f.AdvStringGrid5, 2, {});
+    SetRows(f.AdvStringGrid6, 1, {});
+    SetRows(f.AdvStringGrid12, 1, {});
+    Summary(f.AdvStringGrid28, {});
+    Summary(f.AdvStringGrid30, {});
+    Summary(f.AdvStringGrid33, {}, false);
+    office.addFile("/t/トルヴェルナ見積シート.xls", {kSheet});
+    app = automation::newApplication();
+    sheet = app->workbooks().open("/t/トルヴェルナ見積シート.xls")->sheet(kSheet);
+    return f;
+  }
+  QStringList run() {
+    office.clearLog();
+    WriteEstimateTables(*form, *sheet);
+    return office.log();
+  }
+  // The sheet of the latest ready().
+  automation::FakeSheet& stored() {
+    return *office.instanceState(office.instanceCount()).books[0]->sheet(kSheet);
+  }
+  QString cell(const QString& address) { return stored().cell(address); }
+  void setCell(const QString& address, const QString& text) { stored().setCell(address, text); }
+
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
+  std::unique_ptr<automation::Application> app;
+  std::shared_ptr<automation::Sheet> sheet;
+};
+
+// Plan 0 without DK fans: rooms by floor with 1 + "追加" units, power and cost, two distinct pairs.
+TEST_F(EstimateTables, SmallSupplyFanDesign) {
+  TFormMain& f = ready(0);
+  SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {5, "1"}, {10, "20.5"}},
+                                {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {5, ""}, {10, "13"}},
+                                {{0, "1階"}, {1, "和室"}, {4, "給気フード"}, {5, "0"}, {10, "9.5"}}});
+  Summary(f.AdvStringGrid28, {{"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}});
+  Summary(f.AdvStringGrid33, {{"F1,H1", "40", "1階LDK"}, {"F1,H1", "40", "1階LDK"}, {"E1,H2", "100", "1階トイレ"},
+                              {"F1,H1", "40", "2階寝室"}, {"E1,H2", "100", "2階トイレ"}},
+          false);
+  f.TotalFanPower = 40;  // exhaust fans counted by the item list
+
+  const QStringList expected = {
+      V("AG45", "LDK"), V("AK45", "20.5"), V("AO45", "2"), V("AR45", "給気フード"), B("AD45", "BC45", 4, 1),
+      V("AG46", "和室"), V("AK46", "9.5"), V("AO46", "1"), V("AR46", "給気フード"), B("AD46", "BC46", 4, 1),
+      B("AD46", "BC46", 4, 9), M("AD45", "AD46"), V("AD45", "1階"),
+      V("AG47", "寝室"), V("AK47", "13"), V("AO47", "1"), V("AR47", "給気フード"), B("AD47", "BC47", 4, 1),
+      B("AD47", "BC47", 4, 9), M("AD47", "AD47"), V("AD47", "2階"),
+      B("AG45", "AG47", 1, 1), B("AK45", "AK47", 1, 9), B("AO45", "AO47", 1, 1), B("AR45", "AR47", 1, 1),
+      B("AD45", "AD47", 1, 9), B("BC45", "BC47", 2, 9), B("AD47", "BC47", 4, 9),
+      V("J71", "50"), V("J73", "972"), V("A74", "※電気代目安単価27円/kWh(税込)"),
+      V("E77", "50"),
+      V("A78", "給気ファン"), V("A79", "給気フード"), V("L79", "40 m3/h"),
+      B("A78", "Q78", 4, 1), B("A78", "Q78", 3, 9), B("A78", "A79", 1, 9), B("Q78", "Q79", 2, 9), B("A79", "Q79", 4, 9),
+      V("R78", "排気ファン"), V("R79", "排気フード"), V("AC79", "100 m3/h"),
+      B("R78", "AH78", 4, 1), B("R78", "AH78", 3, 9), B("R78", "R79", 1, 9), B("AH78", "AH79", 2, 9),
+      B("R79", "AH79", 4, 9)};
+  EXPECT_EQ(run(), expected);
+  EXPECT_EQ(f.TotalFanPower, 50);
+  EXPECT_EQ(f.ListedCodes, QStringList({"F1,H1", "E1,H2"}));
+  EXPECT_EQ(cell("AO45"), "2");
+  EXPECT_EQ(cell("J73"), "972");
+}
+
+// Plans 0 to 2 count 1 + "追加" units per room (no integer counts 0); floor areas typed as formulas stay texts.
+TEST_F(EstimateTables, SupplyFanUnitsForPlans0To2) {
+  for (int plan : {0, 1, 2}) {
+    SCOPED_TRACE(plan);
+    TFormMain& f = ready(plan);
+    SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "A"}, {5, "1"}, {10, "=SUM(A1)"}},
+                                  {{0, "1階"}, {1, "B"}, {5, ""}},
+                                  {{0, "1階"}, {1, "C"}, {5, "x"}},
+                                  {{0, "1階"}, {1, "D"}, {5, "1.5"}},
+                                  {{0, "1階"}, {1, "E"}, {5, "2"}}});
+    const QStringList log = run();
+    const QStringList units = {cell("AO45"), cell("AO46"), cell("AO47"), cell("AO48"), cell("AO49")};
+    EXPECT_EQ(units, QStringList({"2", "1", "1", "1", "3"}));
+    EXPECT_TRUE(log.contains(R"~(見積シート!Range("AK45").Literal = "=SUM(A1)")~"));
+    EXPECT_EQ(cell("AK45"), "=SUM(A1)");
+  }
+}
+
+// Plan 4 lists the vent table's rooms with their vent count; one floor of three rooms from row 45.
+TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
+  TFormMain& f = ready(4);
+  SetRows(f.AdvStringGrid6, 1, {{{0, "2階"}, {1, "洋室1"}, {3, "給気口フード"}, {5, "2"}, {6, "12"}},
+                                {{0, "2階"}, {1, "洋室2"}, {3, "給気口フード"}, {5, "1"}, {6, "9"}},
+                                {{0, "2階"}, {1, "洋室3"}, {3, "給気口フード"}, {5, "1.5"}, {6, "7"}}});
+  const QStringList log = run();
+  EXPECT_EQ(log.filter(QRegularExpression(R"(MergeCells|Value = "\d階")")),
+            QStringList({M("AD45", "AD47"), V("AD45", "2階")}));
+  EXPECT_EQ(log.filter(QRegularExpression(R"(Range\("AD4\d","BC4\d"\).Borders\(4\))")),
+            QStringList({B("AD45", "BC45", 4, 1), B("AD46", "BC46", 4, 1), B("AD47", "BC47", 4, 1),
+                         B("AD47", "BC47", 4, 9), B("AD47", "BC47", 4, 9)}));
+  const QStringList third = {cell("AG47"), cell("AK47"), cell("AO47"), cell("AR47")};
+  EXPECT_EQ(third, QStringList({"洋室3", "7", "1.5", "給気口フード"}));
+  EXPECT_TRUE(log.contains(B("AG45", "AG47", 1, 1)));
+}
+
+// Plan 3: no room lines and no closing borders of that list; the DK rooms and their fans numbered from 1.
+TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
+  TFormMain& f = ready(3);
+  f.StepHistory << kDkStep;
+  SetRows(f.AdvStringGrid3, 1, {{{0, "1階"}, {1, "LDK"}, {4, "60.5"}},
+                                {{0, "2階"}, {1, "子供室"}, {4, "30"}},
+                                {{0, "2階"}, {1, "寝室"}, {4, "40"}}});
+  f.AdvStringGrid3->setRowCount(60);
+  SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}, {6, "145.2"}},
+                                 {{0, "2階"}, {1, "子供室"}, {3, "DKフード"}, {5, "0"}, {6, "60"}},
+                                 {{0, "2階"}, {1, "寝室"}, {3, "dkフード"}, {5, "200"}, {6, "80"}}});
+  // No set was found for the children's room; one fan CD in two rooms is counted per room.
+  Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}, {"D1", "1階LDK"}, {"D1", "2階寝室"}, {"D2", "2階寝室"}});
+
+  QStringList expected = {
+      V("A60", "1"), V("D60", "LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
+      B("A60", "AB60", 4, 1),
+      V("A61", "2"), V("D61", "子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
+      V("A62", "3"), V("D62", "寝室"), V("K62", "80"), V("Q62", "200"), V("W62", "5"), B("A62", "AB62", 4, 1),
+      B("D60", "D62", 1, 1), B("K60", "K62", 1, 1), B("Q60", "Q62", 1, 1), B("W60", "W62", 1, 1),
+      B("A60", "A62", 1, 9), B("AB60", "AB62", 2, 9), B("A62", "AB62", 4, 9),
+      V("J71", "0"), V("J73", "0"), V("A74", "※電気代目安単価27円/kWh(税込)"), V("E77", "50"),
+      V("A95", kTitle)};
+  const struct { const char *from, *to, *text; } headers[] = {
+      {"A96", "C96", "エリア"}, {"D96", "L96", "室名"}, {"M96", "AF96", "ファンの種類"},
+      {"AG96", "AW96", "フードの種類"}, {"AX96", "BA96", "数量"}};
+  for (const auto& h : headers)
+    expected << M(h.from, h.to) << V(QString(h.from), h.text) << Range2(h.from, h.to, R"(Font.FontStyle = "太字")")
+             << C(h.from, h.to) << Range2(h.from, h.to, "ShrinkToFit = false");
+  expected << B("A96", "BA96", 3, 9) << Range2("A96", "BA96", "Interior.Color = 10092543") << B("A96", "BA96", 4, 9)
+           << R"(見積シート!Range("A96").Borders(1).LineStyle = 9)" << R"(見積シート!Range("A96").Borders(2).LineStyle = 9)";
+  expected << Line(97, "DKファンA DK-1+FL", "DKフード DH-1", "2") << Area(97, 97, "1", "LDK");
+  expected << Line(98, "DKファンA DK-1+FL", "dkフード DH-1", "1") << Line(99, "DKファンB DK-2", "dkフード DH-1", "1")
+           << Area(98, 99, "3", "寝室");
+  expected << B("D96", "D99", 1, 1) << B("M96", "M99", 1, 1) << B("AG96", "AG99", 1, 1) << B("AX96", "AX99", 1, 1)
+           << B("A96", "A99", 1, 9) << B("BA96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
+  EXPECT_EQ(run(), expected);
+  EXPECT_EQ(f.ListedCodes, QStringList({"D1,1階LDK", "D1,2階寝室", "D2,2階寝室"}));
+}
+
+// The DK blocks follow the step history; the other plans number the DK rooms from 2; empty lists still
+// get their closing borders over the row above their first.
+TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
+  {
+    SCOPED_TRACE("no DK step");
+    TFormMain& f = ready(0);
+    SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {5, "150"}}});
+    Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}});
+    setCell("A60", "テンプレート");
+    setCell("A95", "テンプレート");
+    const QStringList log = run();
+    EXPECT_EQ(log.filter(QRegularExpression(R"~(Range\("[A-Z]+(6\d|70|9[5-9])")~")), QStringList());
+    EXPECT_EQ(cell("A60"), "テンプレート");
+    EXPECT_EQ(cell("A95"), "テンプレート");
+    EXPECT_TRUE(log.contains(B("AG45", "AG44", 1, 1)));
+    EXPECT_TRUE(log.contains(B("AD44", "BC44", 4, 9)));
+    for (const char* c : {"J71", "J73", "A74", "E77"}) EXPECT_FALSE(cell(c).isEmpty()) << c;
+  }
+  {
+    SCOPED_TRACE("plan 0 with DK rooms");
+    TFormMain& f = ready(0);
+    f.StepHistory << kDkStep;
+    SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}}});
+    Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}});
+    run();
+    EXPECT_EQ(cell("A60"), "2");
+    EXPECT_EQ(cell("A97"), "2");
+    EXPECT_EQ(cell("W60"), "");  // the room is not in the rooms table
+  }
+  {
+    SCOPED_TRACE("DK step with an empty DK table");
+    TFormMain& f = ready(1);
+    f.StepHistory << kDkStep;
+    f.AdvStringGrid12->setRowCount(1);
+    const QStringList log = run();
+    EXPECT_TRUE(log.contains(B("D60", "D59", 1, 1)));
+    EXPECT_TRUE(log.contains(B("A59", "AB59", 4, 9)));
+    EXPECT_TRUE(log.contains(B("D96", "D96", 1, 1)));
+    EXPECT_TRUE(log.contains(B("A96", "A96", 1, 9)));
+    EXPECT_EQ(cell("A60"), "");
+  }
+}
+
+// Supply fans' power is added in extended precision; the cost is rounded up after an extended evaluation.
+TEST_F(EstimateTables, PowerAndRunningCost) {
+  ASSERT_EQ(std::ceil(50.0 / 1000 * 24 * 30 * 27), 973);  // what plain doubles would give
+  struct Case {
+    double before;
+    std::vector<QStringList> supply;
+    int price;
+    double power;
+    QString j71, j73, a74;
+  } cases[] = {
+      {40, {{"F1", "2.5"}, {"F1", "2.5"}, {"F2", "5"}}, 27, 50, "50", "972", "※電気代目安単価27円/kWh(税込)"},
+      {1234.5, {}, 27, 1234.5, "1234.5", "23999", "※電気代目安単価27円/kWh(税込)"},
+      {50, {}, 0, 50, "50", "0", "※電気代目安単価0円/kWh(税込)"},
+      {0, {{"F1", "abc"}, {"F1", ""}, {"F1", "1,000"}, {"F1", " 3 "}}, 10, 3, "3", "22", "※電気代目安単価10円/kWh(税込)"},
+      {0.1, {{"F1", "0.2"}}, 31, 0.3, "0.3", "7", "※電気代目安単価31円/kWh(税込)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.j71.toStdString());
+    TFormMain& f = ready(0);
+    f.ElectricPrice = c.price;
+    f.TotalFanPower = c.before;
+    Summary(f.AdvStringGrid28, c.supply);
+    run();
+    EXPECT_EQ(f.TotalFanPower, c.power);  // 0.1 + 0.2 in doubles would be 0.30000000000000004
+    EXPECT_EQ(cell("J71"), c.j71);
+    EXPECT_EQ(cell("J73"), c.j73);
+    EXPECT_EQ(cell("A74"), c.a74);
+  }
+}
+
+// Each distinct pair once (letter case ignored), three blocks side by side, then the next two rows.
+TEST_F(EstimateTables, AirflowPairsAndFrequency) {
+  TFormMain& f = ready(0);
+  Summary(f.AdvStringGrid33, {{"F1,H1", "40"}, {"E1,H2", "100"}, {"f1,h1", "40"}, {"X9,H1", "55"}, {"F1,", "30"},
+                              {"E1,H2", "100"}},
+          false);
+  const QStringList log = run();
+  const QStringList cells = {cell("A78"), cell("A79"), cell("L79"),  cell("R78"), cell("R79"), cell("AC79"),
+                             cell("AI78"), cell("AI79"), cell("AT79"), cell("A80"), cell("A81"), cell("L81")};
+  EXPECT_EQ(cells, QStringList({"給気ファン", "給気フード", "40 m3/h", "排気ファン", "排気フード", "100 m3/h", "",
+                                "給気フード", "55 m3/h", "給気ファン", "", "30 m3/h"}));
+  EXPECT_EQ(log.filter("m3/h").size(), 4);
+  EXPECT_EQ(f.ListedCodes, QStringList({"F1,H1", "E1,H2", "X9,H1", "F1,"}));
+  for (const QString& line : {B("AI78", "AY78", 4, 1), B("AI78", "AY78", 3, 9), B("AI78", "AI79", 1, 9),
+                              B("AY78", "AY79", 2, 9), B("AI79", "AY79", 4, 9), B("A80", "Q80", 4, 1),
+                              B("A81", "Q81", 4, 9)})
+    EXPECT_TRUE(log.contains(line)) << line.toStdString();
+
+  struct Case { int flag; QString e77; } frequencies[] = {{0, "50"}, {1, "60"}, {2, ""}};
+  for (const Case& c : frequencies) {
+    ready(0).FrequencyFlag = c.flag;
+    const QStringList again = run();
+    EXPECT_EQ(cell("E77"), c.e77) << c.flag;
+    EXPECT_EQ(again.filter(R"(Range("E77"))").size(), c.e77.isEmpty() ? 0 : 1) << c.flag;
+  }
+}
+
+// A block longer than its zone gets rows inserted before the next block, which moves down with the
+// template's own cells instead of being written over.
+TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
+  struct Case {
+    const char* name;
+    int plan;
+    int dkRooms, supplyRooms, pairs;
+    QStringList inserts;
+    int power, title;
+  } cases[] = {
+      {"10 DK rooms fit", 3, 10, 0, 0, {}, 71, 95},
+      {"11 DK rooms", 3, 11, 0, 0, {"見積シート.Rows.Insert(70, 1)"}, 72, 96},
+      {"25 supply rooms fit", 0, 1, 25, 0, {}, 71, 95},
+      {"26 supply rooms", 0, 1, 26, 0, {"見積シート.Rows.Insert(70, 1)"}, 72, 96},
+      {"24 pairs fit", 0, 1, 1, 24, {}, 71, 95},
+      {"25 pairs and 13 DK rooms", 0, 13, 1, 25,
+       {"見積シート.Rows.Insert(95, 1)", "見積シート.Rows.Insert(70, 3)"}, 74, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready(c.plan);
+    f.StepHistory << kDkStep;
+    std::vector<CellsRow> dk, supply;
+    std::vector<QStringList> pairs;
+    for (int i = 1; i <= c.dkRooms; ++i) dk.push_back({{0, "1階"}, {1, QString("DK%1").arg(i)}, {5, "100"}});
+    for (int i = 1; i <= c.supplyRooms; ++i) supply.push_back({{0, "2階"}, {1, QString("R%1").arg(i)}});
+    for (int i = 1; i <= c.pairs; ++i) pairs.push_back({QString("F%1,H1").arg(i), "40"});
+    SetRows(f.AdvStringGrid12, 1, dk);
+    SetRows(f.AdvStringGrid5, 2, supply);
+    Summary(f.AdvStringGrid33, pairs, false);
+    setCell("A70", "【消費電力と電気代】");
+    setCell("A71", "消費電力合計");
+    const QStringList log = run();
+    EXPECT_EQ(log.filter("Rows.Insert"), c.inserts);
+    if (!c.inserts.isEmpty()) {
+      EXPECT_EQ(log.first(), c.inserts.first());
+    }
+    EXPECT_EQ(cell(R("A", c.power - 1)), "【消費電力と電気代】");
+    EXPECT_EQ(cell(R("A", c.power)), "消費電力合計");
+    EXPECT_EQ(cell(R("J", c.power + 2)), "0");
+    EXPECT_EQ(cell(R("E", c.power + 6)), "50");
+    EXPECT_EQ(cell(R("A", c.title)), kTitle);
+    EXPECT_EQ(cell(R("A", 59 + c.dkRooms)), QString::number(c.plan == 3 ? c.dkRooms : c.dkRooms + 1));
+    if (c.supplyRooms) {
+      EXPECT_EQ(cell(R("AG", 44 + c.supplyRooms)), QString("R%1").arg(c.supplyRooms));
+    }
+    if (c.pairs) {
+      const int rows = 2 * ((c.pairs + 2) / 3);
+      EXPECT_EQ(cell(R("L", c.power + 6 + rows)), "40 m3/h");  // the last row of pairs, above the title
+      EXPECT_LT(c.power + 6 + rows, c.title);
+    }
+  }
+}
+
+// A DK room whose floor and name were cleared still gets its own units, and the summary's trailing empty
+// row is no unit of it.
+TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
+  TFormMain& f = ready(3);
+  f.StepHistory << kDkStep;
+  SetRows(f.AdvStringGrid12, 1, {{{3, "DKフード"}, {5, "150"}}});
+  Summary(f.AdvStringGrid30, {{"D2", ""}});
+  const QStringList log = run();
+  EXPECT_EQ(log.filter(R"(Range("AX)").filter("Value"), QStringList({V("AX96", "数量"), V("AX97", "1")}));
+  EXPECT_EQ(cell("M97"), "DKファンB DK-2");
+  EXPECT_EQ(f.ListedCodes, QStringList({"D2,"}));
+}

@@ -1,0 +1,104 @@
+// The sheet "局所換気部材" written from the two local-parts tables into the recording fake.
+#include "automation/FakeOffice.h"
+#include "estimate/Estimate.h"
+#include "tests/main/MainFixture.h"
+
+namespace {
+const QString kSheet = "局所換気部材";
+
+// One place of a local-parts table: place, hood row (name, part number, price), part row (the same).
+void Place(TextGrid* t, int place, const QString& where, const QStringList& hood, const QStringList& part) {
+  const int row = 2 * place - 1;
+  t->setCell(1, row, where);
+  const int cols[] = {3, 5, 6};
+  for (int i = 0; i < 3; ++i) {
+    t->setCell(cols[i], row, hood.value(i));
+    t->setCell(cols[i], row + 1, part.value(i));
+  }
+}
+}  // namespace
+
+class LocalPartsSheet : public MainFixture {
+ protected:
+  TFormMain& ready() {
+    TFormMain& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.AdvStringGrid13->clearRowsFrom(1);
+    f.AdvStringGrid14->clearRowsFrom(1);
+    office.addFile("/t/トルヴェルナ見積シート.xls", {"見積シート", kSheet});
+    app = automation::newApplication();
+    sheet = app->workbooks().open("/t/トルヴェルナ見積シート.xls")->sheet(kSheet);
+    return f;
+  }
+  QStringList run() {
+    office.clearLog();
+    WriteLocalPartsSheet(*form, *sheet);
+    return office.log();
+  }
+  QString cell(const QString& address) {
+    return office.instanceState(office.instanceCount()).books[0]->sheet(kSheet)->cell(address);
+  }
+
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
+  std::unique_ptr<automation::Application> app;
+  std::shared_ptr<automation::Sheet> sheet;
+};
+
+// Every row of both tables goes to its sheet row; place titles only on the odd rows; one total twice.
+TEST_F(LocalPartsSheet, BothTablesAndTheirTotal) {
+  TFormMain& f = ready();
+  Place(f.AdvStringGrid13, 1, "台所", {"フード甲", "PF-1S [受20]", "8000"}, {"レンジ扇", "VF-2", "12000"});
+  Place(f.AdvStringGrid14, 3, "浴室", {"フード乙", "PF-2", "5000"}, {});
+  const QStringList log = run();
+  EXPECT_EQ(log.size(), 2 * (5 + 10 * 3) + 2);
+  QStringList places;
+  for (const QString& line : log)
+    if (line.contains(R"(Range("H)")) places << line.section('"', 1, 1);
+  EXPECT_EQ(places, QStringList({"H21", "H23", "H25", "H27", "H29", "H35", "H37", "H39", "H41", "H43"}));
+  const QStringList first = {cell("H21"), cell("Q21"), cell("AJ21"), cell("AV21"), cell("Q22"), cell("AJ22"),
+                             cell("AV22")};
+  EXPECT_EQ(first, QStringList({"台所", "フード甲", "PF-1S [受20]", "8000", "レンジ扇", "VF-2", "12000"}));
+  const QStringList third = {cell("H39"), cell("Q39"), cell("AJ39"), cell("AV39"), cell("Q40")};
+  EXPECT_EQ(third, QStringList({"浴室", "フード乙", "PF-2", "5000", ""}));
+  EXPECT_TRUE(log.contains(R"(局所換気部材!Range("AV44").Value = "")"));
+  EXPECT_EQ(log.mid(log.size() - 2), QStringList({R"(局所換気部材!Range("AU6").Value = "25000")",
+                                                   R"(局所換気部材!Range("AU46").Value = "25000")"}));
+}
+
+// Prices: no number adds nothing; the integer part is taken after each price.
+TEST_F(LocalPartsSheet, PricesThatAreNoWholeNumbers) {
+  struct Case { QStringList prices; QString total; } cases[] = {
+      {{"1,000", "abc", "300"}, "300"},
+      {{"100.6", "100.6"}, "200"},
+      {{"-50", "120"}, "70"},
+      {{}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total.toStdString());
+    TFormMain& f = ready();
+    for (int i = 0; i < c.prices.size(); ++i) f.AdvStringGrid14->setCell(6, i + 1, c.prices[i]);
+    run();
+    EXPECT_EQ(cell("AU6"), c.total);
+    EXPECT_EQ(cell("AU46"), c.total);
+  }
+}
+
+// An estimate made from another page writes the emptied tables over the template's cells.
+TEST_F(LocalPartsSheet, EmptyTablesClearTheTemplateCells) {
+  ready();
+  office.instanceState(1).books[0]->sheet(kSheet)->setCell("Q30", "見本");
+  const QStringList log = run();
+  EXPECT_TRUE(log.contains(R"(局所換気部材!Range("Q30").Value = "")"));
+  EXPECT_EQ(cell("Q30"), "");
+  EXPECT_EQ(cell("AU6"), "0");
+}
+
+// The place is typed by the user: a text starting with "=" is written as it stands, never as a formula.
+TEST_F(LocalPartsSheet, TypedPlaceStaysAText) {
+  TFormMain& f = ready();
+  f.AdvStringGrid13->setCell(1, 3, "=1+1");
+  const QStringList log = run();
+  EXPECT_TRUE(log.contains(R"(局所換気部材!Range("H23").Literal = "=1+1")"));
+  EXPECT_EQ(cell("H23"), "=1+1");
+}
