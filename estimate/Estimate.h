@@ -26,10 +26,12 @@ void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts);    // th
 void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment);      // the sheet "機材選定表" with the fan lists
 
 // ---- fan lists ----
+// The fan lists (header and 9 empty rows) and the hand-over tables as a new window has them.
+void InitFanLists(TFormMain& f);
 // Empties both fan lists (header row only) and both airflow lists.
 void ResetFanLists(TFormMain& f);
 // kind 1: supply list, otherwise the exhaust list.
-void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QString& hoodPart, const QString& count,
+void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QString& hoodPart, int count,
                       const QString& airflow);
 // The estimate's fan lists copied into the two tables the energy workbook builder reads.
 void HandOverFanLists(TFormMain& f);

@@ -13,6 +13,7 @@
 #include "dialogs/ModalRun.h"
 #include "dialogs/PasswordCheck.h"
 #include "dialogs/RoomMasterUnit.h"
+#include "energy/EnergyWindow.h"
 #include "estimate/Estimate.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
@@ -84,6 +85,7 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   };
   InstallTableLooks(*this);
   InitMainMasterTables(*this);
+  InitFanLists(*this);  // the estimate's fan lists and the energy builder's hand-over tables
   msg::setParentWindow(this);
   ::AboutBox = new TAboutBox(this);  // never shown: the estimate reads its version text
 }
@@ -147,7 +149,8 @@ void TFormMain::FormCreate() {
   try {
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
-    ::FormCalcNow = new TFormCalcNow(this);  // 3; the energy window follows when its module exists
+    ::FormCalcNow = new TFormCalcNow(this);  // 3
+    ::FormEnergy = new TFormEnergy(*this);  // reads its settings, the master workbook and its files
     ExcelColumnLetters.clear();  // 4
     ExcelColumnLetters << QStringLiteral(" ");
     for (char c = 'A'; c <= 'Y'; ++c) ExcelColumnLetters << QString(QChar(c));
@@ -197,7 +200,10 @@ bool TFormMain::FormCloseQuery() {
 }
 
 void TFormMain::FormDestroy() {
-  // The busy and energy windows are children of this window and go with it.
+  // Freed here, before Qt frees the children: the energy window writes its files as it goes. Each clears
+  // its global, so neither is freed twice; windows of another main window are left alone.
+  if (::FormCalcNow && ::FormCalcNow->parent() == this) delete ::FormCalcNow;
+  if (::FormEnergy && ::FormEnergy->parent() == this) delete ::FormEnergy;
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
@@ -222,7 +228,11 @@ void TFormMain::showEvent(QShowEvent* e) {
 
 void TFormMain::Exit1Click() { close(); }
 
-void TFormMain::RzButton1Click() {}
+void TFormMain::RzButton1Click() {
+  if (!::FormEnergy) return;
+  dialogs::ShowModal(*::FormEnergy);
+  FormActivate();
+}
 
 // Each dialog lives for one showing; the activation afterwards puts back the confirmed customer choices.
 void TFormMain::S2Click() {

@@ -271,6 +271,8 @@ TEST_F(LocalParts, EstimateButtonMakesTheEstimateWithTheLocalParts) {
         withParts = f.LocalPartsInEstimate;
         pageDuring = f.PageControl1->activePage();
       };
+    else
+      f.MakeEstimate = nullptr;
     f.Button17->click();
     EXPECT_EQ(estimates, installed ? 1 : 0);
     if (installed) {

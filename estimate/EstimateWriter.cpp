@@ -1,0 +1,85 @@
+// The estimate workbook: the template opened as an untitled copy in a new instance of the spreadsheet
+// application, its three sheets filled stage by stage, the instance left visible for the user, then the
+// energy workbook. Everything from the opening of the template on is one guarded block.
+#include "automation/Automation.h"
+#include "energy/EnergyWorkbook.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "platform/Messages.h"
+#include "platform/NumText.h"
+
+namespace {
+const QString kEstimateSheet = QStringLiteral("見積シート");
+const QString kEquipmentSheet = QStringLiteral("機材選定表");
+const QString kLocalPartsSheet = QStringLiteral("局所換気部材");
+const QString kNotIncluded = QStringLiteral("の価格は合計金額に含まれません。");
+
+void RedNote(automation::Sheet& sheet, const QString& cell, const QString& text) {
+  auto r = sheet.range(cell);
+  r->setValue(text);
+  r->setFontSize(QStringLiteral("11"));
+  r->setFontColor(255);
+}
+
+void WritePriceExcludedNote(TFormMain& f, automation::Sheet& estimate, automation::Sheet& localParts,
+                            automation::Sheet& equipment) {
+  const QString note = QStringLiteral("※") + f.PriceExcludedItems.join(u',');
+  RedNote(estimate, QStringLiteral("E14"), note);
+  RedNote(estimate, QStringLiteral("E15"), kNotIncluded);
+  RedNote(localParts, QStringLiteral("D9"), note);
+  RedNote(localParts, QStringLiteral("D10"), kNotIncluded);
+  equipment.range(QStringLiteral("B60"))->setValue(note + kNotIncluded);
+}
+
+// The failure was reported already: a second failure while ending the instance is not.
+void QuitAfterFailure(automation::Application& app) {
+  try {
+    app.setDisplayAlerts(false);
+  } catch (const std::exception&) {
+  }
+  try {
+    app.quit();
+  } catch (const std::exception&) {
+  }
+}
+}  // namespace
+
+void ExportEstimateWorkbook(TFormMain& f) {
+  f.TotalFanPower = 0;
+  f.PlannedSupplyVolume = 0;
+  if (f.PlanTypeFlag >= 0 && f.PlanTypeFlag <= 2) {
+    const TextGrid* supply = f.AdvStringGrid5;
+    for (int r = 2; r < supply->rowCount(); ++r) f.PlannedSupplyVolume += numtext::parse(supply->cell(9, r));
+  }
+
+  // A failure to start the application is not this writer's to report.
+  const std::unique_ptr<automation::Application> app = automation::newApplication();
+  try {
+    auto book = app->workbooks().open(f.PrintFileDirectory + QStringLiteral("/トルヴェルナ見積シート.xls"));
+    auto estimate = book->sheet(kEstimateSheet);
+    auto equipment = book->sheet(kEquipmentSheet);
+    auto localParts = book->sheet(kLocalPartsSheet);
+    if (!f.LocalPartsInEstimate) localParts->setVisible(false);
+
+    // Typed by the user: never taken as a formula.
+    estimate->range(QStringLiteral("AB3"))->setLiteral(f.Edit3->text());
+    estimate->range(QStringLiteral("AB4"))->setLiteral(f.Edit1->text());
+    estimate->range(QStringLiteral("AB6"))->setLiteral(f.Edit2->text());
+    if (f.HasPriceExcludedItems) WritePriceExcludedNote(f, *estimate, *localParts, *equipment);
+
+    WriteEstimateItems(f, *estimate);
+    WriteEstimateTables(f, *estimate);
+    WriteLocalPartsSheet(f, *localParts);
+    WriteEquipmentSheet(f, *equipment);
+
+    app->setVisible(true);
+    if (f.AutoPrintSaveFlag) app->showSaveAsDialog();
+
+    HandOverFanLists(f);
+    const QString path = BuildEnergyWorkbook(f, f.PlanTypeFlag == 4 ? 1 : 0, f.FrequencyFlag);
+    if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
+  } catch (...) {
+    msg::box(QStringLiteral("Excel転送エラー"), QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Stop);
+    QuitAfterFailure(*app);
+  }
+}

@@ -1,0 +1,193 @@
+// The priced item list of the estimate sheet: one line per distinct product of each category, counted
+// from the summary tables, then the frame lines, the total row and the summary cells.
+#include "automation/Automation.h"
+#include "dialogs/MediaAbt.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "platform/NumText.h"
+
+namespace {
+const QString kCircle = QStringLiteral("○");
+constexpr int kFirstItemRow = 17;
+
+struct Category {
+  const char* label;
+  TextGrid* summary;
+  bool hoodMaster;  // hood master (name 3, part number 2, price 5, delivery 6), else fan master (2, 1, 8, given)
+  int deliveryCol;  // fan master column of the delivery class
+  bool fanPower;    // the units' power counts in TotalFanPower
+  bool coloured;    // keyed by code and colour CD, part number with the colour suffix
+};
+
+int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
+
+// The master's price as a whole number of yen; "12,000" or "1.5" is no integer and counts 0.
+int PriceOf(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
+QString DeliveryMark(const QString& deliveryClass) {
+  if (deliveryClass == QStringLiteral("1")) return QStringLiteral("受20");
+  if (deliveryClass == QStringLiteral("2")) return QStringLiteral("納期確認");
+  return QStringLiteral("-");
+}
+
+// "#,###": thousands separated, no digits at all for 0.
+QString Picture(qint64 value) {
+  if (value == 0) return {};
+  QString digits = QString::number(value < 0 ? -value : value);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u',');
+  return value < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+QString Cell(const char* column, int row) { return QString::fromLatin1(column) + QString::number(row); }
+
+class ItemWriter {
+ public:
+  ItemWriter(TFormMain& form, automation::Sheet& sheet) : f(form), s(sheet) {}
+
+  void Run() {
+    const std::vector<Category> categories = {
+        {"給気", f.AdvStringGrid28, false, 20, false, false},
+        {"給気口", f.AdvStringGrid32, false, 22, false, false},
+        {"排気", f.AdvStringGrid27, false, 20, true, false},
+        {"フィルター", f.AdvStringGrid36, false, 22, false, false},
+        {"フード", f.AdvStringGrid29, true, 6, false, true},
+        {"DKファン", f.AdvStringGrid30, false, 20, true, false},
+        {"DKフード", f.AdvStringGrid31, true, 6, false, false},
+    };
+    for (size_t i = f.PlanTypeFlag == 3 ? 5 : 0; i < categories.size(); ++i) WriteCategory(categories[i]);
+    WriteLinesAndTotal();
+    WriteSummaryCells();
+  }
+
+ private:
+  void WriteCategory(const Category& c) {
+    const TextGrid* g = c.summary;
+    const int last = g->rowCount() - 2;
+    // A unit whose code could not be found (a set's part missing from the master) may stand in row 1: the
+    // category is left out only when none of its rows holds a code.
+    bool any = false;
+    for (int r = 1; r <= last && !any; ++r) any = !g->cell(1, r).isEmpty();
+    if (!any) return;
+
+    f.ListedCodes.clear();
+    const int start = row;
+    for (int r = 1; r <= last; ++r) {
+      const QString code = g->cell(1, r);
+      const QString colour = c.coloured ? g->cell(2, r) : QString();
+      const QString key = code + colour;
+      if (IndexOfText(f.ListedCodes, key) >= 0) continue;
+      int quantity = 0;
+      for (int k = 1; k <= last; ++k)
+        if (g->cell(1, k) == code && (!c.coloured || g->cell(2, k) == colour)) ++quantity;
+      f.ListedCodes << key;
+      WriteItem(c, code, colour, quantity);
+      ++row;
+    }
+    const int end = row - 1;
+    s.range(Cell("A", start), Cell("A", end))->setMergeCells(true);
+    s.range(Cell("A", start))->setValue(QString::fromUtf8(c.label));
+    s.range(Cell("A", end), Cell("AU", end))->setBorderLineStyle(4, 1);
+  }
+
+  // One line at the current row; a code the master lacks leaves the line empty.
+  void WriteItem(const Category& c, const QString& code, const QString& colour, int quantity) {
+    const TextGrid* master = c.hoodMaster ? f.AdvStringGrid18 : f.AdvStringGrid15;
+    const int m = FindRow(master, 0, code);
+    if (m < 0) return;
+    const QString name = master->cell(c.hoodMaster ? 3 : 2, m);
+    QString part = master->cell(c.hoodMaster ? 2 : 1, m);
+    const int price = PriceOf(master->cell(c.hoodMaster ? 5 : 8, m));
+    const qint64 amount = qint64(price) * quantity;
+    grandTotal += amount;
+
+    const QString mark = c.coloured ? HoodMark(m, colour, part) : DeliveryMark(master->cell(c.deliveryCol, m));
+
+    if (c.fanPower) {
+      const int col = f.FrequencyFlag == 0 ? 5 : f.FrequencyFlag == 1 ? 7 : -1;
+      if (col >= 0) {
+        const double power = numtext::parse(master->cell(col, m));
+        for (int u = 0; u < quantity; ++u) f.TotalFanPower += power;
+      }
+    }
+
+    // Names and part numbers are texts: a part number such as "3-1" must not turn into a date.
+    s.range(Cell("E", row))->setLiteral(name);
+    s.range(Cell("W", row))->setLiteral(part);
+    s.range(Cell("AC", row))->setValue(QString::number(price));
+    s.range(Cell("AH", row))->setValue(QString::number(quantity));
+    s.range(Cell("AL", row))->setValue(QString::number(amount));
+    s.range(Cell("AR", row))->setValue(mark);
+    s.range(Cell("E", row), Cell("AU", row))->setBorderLineStyle(4, 1);
+  }
+
+  // Delivery mark of a hood in its colour; a hood of colour kind "3" takes the colour's suffix.
+  QString HoodMark(int hood, const QString& colourCode, QString& part) {
+    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* colours = f.AdvStringGrid23;
+    const int colour = FindRow(colours, 0, colourCode);
+    // A colour missing from the colour master has no suffix; its hood's delivery class still counts.
+    const QString suffix = colour < 0 ? QString() : colours->cell(2, colour);
+    bool marked = colour < 0 || colours->cell(7, colour) == kCircle;
+    const QString deliveryClass = hoods->cell(6, hood);
+    if (hoods->cell(7, hood) == QStringLiteral("3")) {
+      part += suffix;
+      if (deliveryClass != QStringLiteral("1") && deliveryClass != QStringLiteral("2")) marked = false;
+    }
+    return marked ? DeliveryMark(deliveryClass) : QStringLiteral("-");
+  }
+
+  void WriteLinesAndTotal() {
+    const int f1 = row;  // the first row after the last item
+    for (const char* col : {"E", "W", "AC", "AH", "AL"})
+      s.range(Cell(col, kFirstItemRow), Cell(col, f1 - 1))->setBorderLineStyle(1, 1);
+    s.range(Cell("AR", kFirstItemRow), Cell("AR", f1 - 1))->setBorderLineStyle(1, 9);
+    s.range(Cell("A", kFirstItemRow), Cell("A", f1 - 1))->setBorderLineStyle(1, 9);
+    s.range(Cell("AR", kFirstItemRow), Cell("AU", f1 - 1))->setBorderLineStyle(2, 9);
+    s.range(Cell("A", f1), Cell("AU", f1))->setBorderLineStyle(3, 9);
+    const int t = f1 + 1;
+    s.range(Cell("A", t))->setValue(QStringLiteral("合計"));
+    auto taxNote = s.range(Cell("AC", t));
+    taxNote->setValue(QStringLiteral("(税別)"));
+    taxNote->setHorizontalAlignment(4);
+    auto total = s.range(Cell("AH", t), Cell("AL", t));
+    total->setMergeCells(true);
+    total->setNumberFormatLocal(QStringLiteral("\\#,##,0"));
+    total->setHorizontalAlignment(2);
+    s.range(Cell("AH", t))->setValue(QStringLiteral("￥") + Picture(grandTotal));
+    s.range(Cell("A", t))->setBorderLineStyle(1, 9);
+    s.range(Cell("AU", t))->setBorderLineStyle(2, 9);
+    s.range(Cell("A", f1), Cell("AU", t))->setBorderLineStyle(3, 9);
+    s.range(Cell("A", f1), Cell("AU", t))->setBorderLineStyle(4, 9);
+  }
+
+  void WriteSummaryCells() {
+    const bool plan3 = f.PlanTypeFlag == 3;
+    s.range(QStringLiteral("AS10"))->setValue(QString::number(grandTotal));
+    s.range(QStringLiteral("M45"))->setValue(numtext::general(f.TotalRoomVolume));
+    s.range(QStringLiteral("M46"))->setValue(numtext::general(f.NonVentilatedVolume));
+    s.range(QStringLiteral("M47"))->setValue(numtext::general(f.DkRoomVolume));
+    s.range(QStringLiteral("M48"))->setValue(f.ComboBox2->text());
+    f.VersionStamp = QStringLiteral("tolvernaxis") + (AboutBox ? AboutBox->Version->text() : QString());
+    s.range(QStringLiteral("AW39"))->setValue(f.VersionStamp + QStringLiteral("-"));
+    if (!plan3) s.range(QStringLiteral("I56"))->setValue(QStringLiteral("=機材選定表!H64"));
+    if (!plan3) s.range(QStringLiteral("I53"))->setValue(numtext::general(f.RequiredVolume));
+    s.range(QStringLiteral("I54"))->setValue(numtext::general(f.DesignedExhaustVolume + f.DuctExhaustVolume));
+    s.range(QStringLiteral("I55"))->setValue(f.PlannedSupplyVolume);
+    s.range(QStringLiteral("AD43"))
+        ->setValue(f.PlanTypeFlag == 4
+                       ? QStringLiteral("【全室換気タイプ】各居室に取り付ける給気口の数量とその部屋で使うフードの種類")
+                       : QStringLiteral("【全室換気タイプ】各居室に取り付ける給気ファンの数量とその部屋で使うフードの種類"));
+  }
+
+  TFormMain& f;
+  automation::Sheet& s;
+  int row = kFirstItemRow;
+  qint64 grandTotal = 0;
+};
+}  // namespace
+
+void WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { ItemWriter(f, estimate).Run(); }

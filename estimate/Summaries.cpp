@@ -1,0 +1,272 @@
+// The designed products of every step table unfolded into the eight summary tables, one row per unit.
+// The estimate counts equal codes there and reads the fan-and-hood pairs with their airflows.
+#include <QStringList>
+
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+
+namespace {
+const QString kCircle = QStringLiteral("○");
+
+// Positions in SummaryRowCounts, in table order 27, 28, 29, 30, 31, 32, 33, 36.
+enum Summary { Exhaust, Supply, Hood, DkFan, DkHood, Vent, Pair, Filter, kSummaryCount };
+
+TextGrid* SummaryGrid(TFormMain& f, int which) {
+  TextGrid* grids[kSummaryCount] = {f.AdvStringGrid27, f.AdvStringGrid28, f.AdvStringGrid29, f.AdvStringGrid30,
+                                    f.AdvStringGrid31, f.AdvStringGrid32, f.AdvStringGrid33, f.AdvStringGrid36};
+  return grids[which];
+}
+
+// Column 0 is not used; headers of the columns from 1.
+void SetUpSummaryGrids(TFormMain& f) {
+  const QStringList headers[kSummaryCount] = {
+      {QString()},
+      {QStringLiteral("CD"), QStringLiteral("消費電力")},
+      {QStringLiteral("フードCD"), QStringLiteral("色CD")},
+      {QStringLiteral("ファンCD"), QStringLiteral("階+室名")},
+      {QString()},
+      {QString()},
+      {QStringLiteral("ファン+フードCD"), QStringLiteral("風量"), QStringLiteral("居室名")},
+      {QString()}};
+  for (int t = 0; t < kSummaryCount; ++t) {
+    TextGrid* g = SummaryGrid(f, t);
+    if (g->colCount() != headers[t].size() + 1) g->setColCount(headers[t].size() + 1);
+    if (g->rowCount() < 1) g->setRowCount(1);
+    if (g->fixedRows() != 1) g->setFixedRows(1);
+    for (int c = 0; c < headers[t].size(); ++c) g->setCell(c + 1, 0, headers[t][c]);
+  }
+}
+
+// A name or part number looked up in a master column: case ignored, header row included, first match.
+// An empty text matches nothing (it would pick up an unrelated row with an empty cell).
+int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
+
+// A count as the tables hold it; anything but an integer counts 0.
+int IntOr0(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
+class Builder {
+ public:
+  explicit Builder(TFormMain& form) : f(form), fans(f.AdvStringGrid15), hoods(f.AdvStringGrid18) {}
+
+  void Run() {
+    colourCode = HoodColourCode();
+    SupplyFans();
+    SupplyVents();
+    const int ducted = Ducts();
+    if (const int hood = FindRow(hoods, 3, f.ComboBox6->text()); hood >= 0)
+      for (int i = 0; i < ducted; ++i) HoodRowsOf(hood);
+    ExhaustHoods(ExhaustFans());
+    DkFans();
+    TextGrid* pairs = SummaryGrid(f, Pair);
+    pairs->setRowCount(pairs->rowCount() - 1);
+  }
+
+ private:
+  // Row count + 1 of that table; the table grows by one row after it, so one empty row trails the data.
+  void Append(int which, const QStringList& cells) {
+    TextGrid* g = SummaryGrid(f, which);
+    const int row = ++f.SummaryRowCounts[which];
+    if (g->rowCount() <= row) g->setRowCount(row + 1);
+    for (int c = 0; c < cells.size(); ++c) g->setCell(c + 1, row, cells[c]);
+    g->setRowCount(g->rowCount() + 1);
+  }
+
+  QString HoodColourCode() const {
+    const TextGrid* colours = f.AdvStringGrid23;
+    int row = FindRow(colours, 1, f.ComboBox8->text());
+    if (row < 0)
+      for (int r = 0; r < colours->rowCount() && row < 0; ++r)
+        if (colours->cell(8, r) == kCircle) row = r;
+    return row < 0 ? QString() : colours->cell(0, row);
+  }
+
+  void HoodRow(const QString& code) { Append(Hood, {code, colourCode}); }
+
+  // The hood rows of one unit of a hood: a two-part set writes each part found, else the hood itself.
+  void HoodRowsOf(int hood) {
+    const QString part = hoods->cell(2, hood);
+    const qsizetype plus = part.indexOf(u'+');
+    if (plus < 0) {
+      HoodRow(hoods->cell(0, hood));
+      return;
+    }
+    for (const QString& p : {part.left(plus), part.mid(plus + 1)})
+      if (const int r = FindRow(hoods, 2, p); r >= 0) HoodRow(hoods->cell(0, r));
+  }
+
+  // A fan set ("fan+filter") writes its filter row and is counted by its fan part's code, either of them
+  // empty when that part is not in the fan master.
+  QString FanPartCode(int fan) {
+    const QString part = fans->cell(1, fan);
+    const qsizetype plus = part.indexOf(u'+');
+    if (plus < 0) return fans->cell(0, fan);
+    const int filter = FindRow(fans, 1, part.mid(plus + 1));
+    Append(Filter, {filter < 0 ? QString() : fans->cell(0, filter)});
+    const int own = FindRow(fans, 1, part.left(plus));
+    return own < 0 ? QString() : fans->cell(0, own);
+  }
+
+  QString Power(int fan) const {
+    if (f.FrequencyFlag == 0) return fans->cell(5, fan);
+    if (f.FrequencyFlag == 1) return fans->cell(7, fan);
+    return {};
+  }
+
+  void SupplyFans() {
+    const TextGrid* g = f.AdvStringGrid5;
+    for (int r = 2; r < g->rowCount(); ++r) {
+      if (g->cell(3, r).isEmpty() || g->cell(4, r).isEmpty()) continue;
+      const int units = IntOr0(g->cell(5, r)) + 1;
+      for (int u = 0; u < units; ++u) {
+        const int hood = FindRow(hoods, 3, g->cell(4, r));
+        if (hood >= 0) HoodRowsOf(hood);
+        const int fan = FindRow(fans, 2, g->cell(3, r));
+        if (fan < 0) continue;
+        Append(Pair, {fans->cell(0, fan) + u',' + (hood < 0 ? QString() : hoods->cell(0, hood)), g->cell(8, r),
+                      g->cell(0, r) + g->cell(1, r)});
+        const QString code = FanPartCode(fan);
+        Append(Supply, {code, Power(fan)});
+      }
+    }
+  }
+
+  void SupplyVents() {
+    const TextGrid* g = f.AdvStringGrid6;
+    for (int r = 1; r < g->rowCount(); ++r) {
+      const int units = IntOr0(g->cell(5, r));
+      for (int u = 0; u < units; ++u) {
+        if (!g->cell(3, r).isEmpty())
+          if (const int hood = FindRow(hoods, 3, g->cell(3, r)); hood >= 0) HoodRowsOf(hood);
+        if (!g->cell(4, r).isEmpty())
+          if (const int vent = FindRow(fans, 2, g->cell(4, r)); vent >= 0) Append(Vent, {fans->cell(0, vent)});
+      }
+    }
+  }
+
+  // Returns the number of ducted fans counted.
+  int Ducts() {
+    const TextGrid* g = f.AdvStringGrid8;
+    int counted = 0;
+    for (int r = 1; r < g->rowCount(); ++r) {
+      if (!g->isChecked(0, r)) continue;
+      const int fan = FindRow(fans, 2, g->cell(5, r));
+      if (fan < 0) continue;
+      Append(Exhaust, {FanPartCode(fan)});
+      ++counted;
+    }
+    return counted;
+  }
+
+  // Returns the number of exhaust fans counted.
+  int ExhaustFans() {
+    const TextGrid* g = f.AdvStringGrid10;
+    const TextGrid* airflows = f.AdvStringGrid19;
+    const int airflowCol = f.FrequencyFlag == 0 ? 6 : f.FrequencyFlag == 1 ? 7 : -1;
+    const int places[4][2] = {{0, 1}, {2, 4}, {5, 7}, {8, 10}};  // (room, fan): sensor, large, medium, small
+    int counted = 0;
+    for (int r = 3; r < g->rowCount(); ++r) {
+      for (const auto& [roomCol, fanCol] : places) {
+        if (g->cell(fanCol, r).isEmpty()) continue;
+        const int hood = FindRow(hoods, 3, f.ComboBox7->text());
+        const QString hoodCode = hood < 0 ? QString() : hoods->cell(0, hood);
+        const int fan = FindRow(fans, 2, g->cell(fanCol, r));
+        if (fan < 0) continue;
+        const QString fanCode = fans->cell(0, fan);
+        QString airflow;
+        for (int a = 1; a < airflows->rowCount(); ++a)
+          if (airflows->cell(0, a) == fanCode && airflows->cell(3, a) == hoodCode) {
+            if (airflowCol >= 0) airflow = airflows->cell(airflowCol, a);
+            break;
+          }
+        Append(Pair, {fanCode + u',' + hoodCode, airflow, g->cell(roomCol, r)});
+        Append(Exhaust, {FanPartCode(fan)});
+        ++counted;
+      }
+    }
+    return counted;
+  }
+
+  // A two-part hood writes all units of its second part first, then all of its first part.
+  void ExhaustHoods(int units) {
+    const int hood = FindRow(hoods, 3, f.ComboBox7->text());
+    if (hood < 0) return;
+    const QString part = hoods->cell(2, hood);
+    const qsizetype plus = part.indexOf(u'+');
+    if (plus < 0) {
+      for (int i = 0; i < units; ++i) HoodRow(hoods->cell(0, hood));
+      return;
+    }
+    for (const QString& p : {part.mid(plus + 1), part.left(plus)})
+      if (const int r = FindRow(hoods, 2, p); r >= 0)
+        for (int i = 0; i < units; ++i) HoodRow(hoods->cell(0, r));
+  }
+
+  void DkFans() {
+    const TextGrid* g = f.AdvStringGrid12;
+    const TextGrid* airflows = f.AdvStringGrid19;
+    const int airflowCol = f.FrequencyFlag == 0 ? 6 : f.FrequencyFlag == 1 ? 7 : -1;
+    for (int r = 1; r < g->rowCount(); ++r) {
+      if (g->cell(2, r).isEmpty() || g->cell(3, r).isEmpty()) continue;
+      const int hood = FindRow(hoods, 3, g->cell(3, r));
+      const QString hoodCode = hood < 0 ? QString() : hoods->cell(0, hood);
+      if (hood >= 0)
+        for (int u = IntOr0(g->cell(7, r)); u > 0; --u) Append(DkHood, {hoodCode});
+
+      // Entries "CD:n," of the fan set; the count is the one digit after the colon.
+      f.DkBreakdownCodes.clear();
+      f.DkBreakdownCounts.clear();
+      QString rest = g->cell(12, r);
+      while (rest.contains(u',')) {
+        const qsizetype colon = rest.indexOf(u':');
+        const qsizetype comma = rest.indexOf(u',');
+        if (colon >= 0 && colon < comma) {
+          f.DkBreakdownCodes << rest.left(colon);
+          f.DkBreakdownCounts << rest.mid(colon + 1, 1);
+        }
+        rest.remove(0, comma + 1);
+      }
+
+      const QString room = g->cell(0, r) + g->cell(1, r);
+      for (int e = 0; e < f.DkBreakdownCodes.size(); ++e) {
+        const QString& code = f.DkBreakdownCodes[e];
+        const QChar digit = f.DkBreakdownCounts[e].isEmpty() ? QChar() : f.DkBreakdownCounts[e][0];
+        const int count = digit >= u'0' && digit <= u'9' ? digit.unicode() - u'0' : 0;
+        for (int u = 0; u < count; ++u) {
+          Append(DkFan, {code, room});
+          QString airflow;
+          for (int a = airflows->rowCount() - 1; a >= 0; --a)
+            if (airflows->cell(0, a) == code && airflows->cell(3, a) == hoodCode) {
+              if (airflowCol >= 0) airflow = airflows->cell(airflowCol, a);
+              break;
+            }
+          Append(Pair, {code + u',' + hoodCode, airflow, room});
+        }
+      }
+    }
+  }
+
+  TFormMain& f;
+  const TextGrid* fans;
+  const TextGrid* hoods;
+  QString colourCode;
+};
+}  // namespace
+
+void ClearSummaryGrids(TFormMain& f) {
+  SetUpSummaryGrids(f);
+  f.SummaryRowCounts.fill(0);
+  for (int t = 0; t < kSummaryCount; ++t) {
+    TextGrid* g = SummaryGrid(f, t);
+    g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+    g->setRowCount(2);
+  }
+}
+
+void BuildSummaryGrids(TFormMain& f) {
+  SetUpSummaryGrids(f);
+  Builder(f).Run();
+}
