@@ -1,0 +1,508 @@
+#include "energy/EnergyWindow.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <algorithm>
+
+#include "energy/EnergyWorkbook.h"
+#include "main/FormMain.h"
+#include "platform/EventGuard.h"
+#include "platform/Messages.h"
+#include "platform/XlsReader.h"
+
+TFormEnergy* FormEnergy = nullptr;
+
+namespace {
+const QString kCircle = QStringLiteral("○");
+const QString kDk = QStringLiteral("DK");
+constexpr int kDesignWidth = 428;  // the layout's client size
+constexpr int kDesignHeight = 602;
+
+template <class F>
+void guarded(F&& f) {
+  eventguard::run(std::forward<F>(f));
+}
+
+// A press on the text of a choice opens its list, as on a choice that cannot be typed into.
+class OpenOnPress : public QObject {
+ public:
+  explicit OpenOnPress(ChoiceBox* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    box_->showPopup();
+    return true;
+  }
+
+ private:
+  ChoiceBox* box_;
+};
+
+// A choice box refilled with signals blocked keeps the text it showed, which need not be one of its items.
+void refill(ChoiceBox* box, const QStringList& items) {
+  const QString shown = box->text();
+  box->setItems(items);
+  box->setText(shown);
+}
+}  // namespace
+
+TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_(form.ProgramDir) {
+  setupUi(this);
+  setFont(form.font());
+  // The system menu and its close box only: no minimise, maximise or help buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  AdvStringGrid2->hide();
+  AdvStringGrid2->horizontalHeader()->setDefaultSectionSize(64);
+  Label5->hide();
+  Label6->hide();
+  // The choices show the kept names, which need not be in their lists; the user picks, never types.
+  for (ChoiceBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
+    box->setEditable(true);
+    box->lineEdit()->setReadOnly(true);
+    box->lineEdit()->installEventFilter(new OpenOnPress(box));
+    box->setInsertPolicy(QComboBox::NoInsert);
+  }
+
+  supply_ = Side{true, AdvStringGrid5, ComboBox1, ComboBox2,
+                 &SupplyTypeCDs, &SupplyTypeNames, &SupplyTypeDkMarks, &SupplyHoodCDs, &SupplyHoodNums,
+                 &SupplyHoodNames, &SupplyFanCDs, &SupplyFanNums, &SupplyFanNames,
+                 &EnergyInputFanCD, &EnergyInputFanNum, &EnergyInputFanName, &EnergyInputFoodCD,
+                 &EnergyInputFoodNum, &EnergyInputFoodName, &EnergyInputFanTypeCD, &EnergyInputFanType,
+                 &EnergyInputFanDKType, &EnergyInputFoodType, &InputColWidthList,
+                 QStringLiteral("EnergyInputData.dat")};
+  exhaust_ = Side{false, AdvStringGrid6, ComboBox3, ComboBox4,
+                  &ExhaustTypeCDs, &ExhaustTypeNames, &ExhaustTypeDkMarks, &ExhaustHoodCDs, &ExhaustHoodNums,
+                  &ExhaustHoodNames, &ExhaustFanCDs, &ExhaustFanNums, &ExhaustFanNames,
+                  &EnergyOutputFanCD, &EnergyOutputFanNum, &EnergyOutputFanName, &EnergyOutputFoodCD,
+                  &EnergyOutputFoodNum, &EnergyOutputFoodName, &EnergyOutputFanTypeCD, &EnergyOutputFanType,
+                  &EnergyOutputFanDKType, &EnergyOutputFoodType, &OutputColWidthList,
+                  QStringLiteral("EnergyOutputData.dat")};
+
+  RadioButton1->onClick = [this] { RadioButton1Click(); };
+  RadioButton2->onClick = [this] { RadioButton2Click(); };
+  RadioButton3->onClick = [this] { RadioButton3Click(); };
+  RadioButton4->onClick = [this] { RadioButton4Click(); };
+  RadioButton5->onClick = [this] { RadioButton5Click(); };
+  ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
+  ComboBox1->onClick = [this] { ComboBox1Click(); };
+  ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };
+  ComboBox2->onClick = [this] { ComboBox2Click(); };
+  ComboBox3->onDropDown = [this] { ComboBox3DropDown(); };
+  ComboBox3->onClick = [this] { ComboBox3Click(); };
+  ComboBox4->onDropDown = [this] { ComboBox4DropDown(); };
+  ComboBox4->onClick = [this] { ComboBox4Click(); };
+  const std::pair<QPushButton*, void (TFormEnergy::*)()> buttons[] = {
+      {Button1, &TFormEnergy::Button1Click}, {Button2, &TFormEnergy::Button2Click},
+      {Button3, &TFormEnergy::Button3Click}, {Button4, &TFormEnergy::Button4Click},
+      {Button5, &TFormEnergy::Button5Click}, {Button6, &TFormEnergy::Button6Click},
+      {Button7, &TFormEnergy::Button7Click}, {Button8, &TFormEnergy::Button8Click},
+      {Button9, &TFormEnergy::Button9Click}, {Button10, &TFormEnergy::Button10Click}};
+  for (const auto& [button, handler] : buttons)
+    connect(button, &QPushButton::clicked, this, [this, h = handler] { guarded([&] { (this->*h)(); }); });
+
+  // Tables and choices take the spare room when the window is made larger; the bottom row stays at the bottom.
+  const auto follow = [this](QWidget* w, bool growW, bool growH, bool right, bool down) {
+    followers_.push_back({w, w->geometry(), growW, growH, right, down});
+  };
+  follow(PageControl2, true, true, false, false);
+  for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
+                     static_cast<QWidget*>(ComboBox3), static_cast<QWidget*>(ComboBox4)})
+    follow(w, true, false, false, false);
+  for (QWidget* w : {Button3, Button4, Button7, Button8}) follow(w, false, false, true, false);
+  follow(AdvStringGrid5, true, true, false, false);
+  follow(AdvStringGrid6, true, true, false, false);
+  follow(Label5, false, false, false, true);
+  follow(Label6, false, false, false, true);
+  follow(Button9, false, false, true, true);
+  follow(Button10, false, false, true, true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+
+  // Whatever goes wrong while reading is shown here; the main window's creation goes on.
+  guarded([this] { FormCreate(); });
+  Timer1->start();
+}
+
+TFormEnergy::~TFormEnergy() {
+  // Nothing may escape a destructor: each failure is shown and the rest is still saved.
+  guarded([this] { FormDestroy(); });
+  if (::FormEnergy == this) ::FormEnergy = nullptr;
+}
+
+// ---- tables ----
+
+void TFormEnergy::SetUpTable(Side& s) {
+  static const char* const headers[11] = {"No", "ファンCD", "ファン品番", "ファン名", "フードCD", "フード品番",
+                                          "フード名", "台数", "運転設定", "ファン種別CD", "DKタイプ"};
+  TextGrid* g = s.grid;
+  g->setColCount(11);
+  g->setRowCount(1);
+  g->setFixedRows(1);
+  g->setFixedCols(1);
+  for (int c = 0; c < 11; ++c) g->setCell(c, 0, QString::fromUtf8(headers[c]));
+  g->setDefaultRowHeight(25);
+  g->setWordWrap(false);
+  g->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ApplyWidths(g, *s.colWidths);
+  g->setColWidth(0, 50);
+  for (int c : {1, 2, 4, 5, 8, 9, 10}) g->setColWidth(c, 0);
+
+  g->editorKind = [](int col, int) {
+    switch (col) {
+      case 3:
+      case 6:
+        return TextGrid::Editor::DropDownList;
+      case 7:
+        return TextGrid::Editor::Numeric;
+      case 8:
+        return TextGrid::Editor::DropDownEdit;
+      default:
+        return TextGrid::Editor::Text;
+    }
+  };
+  // The lists last built: at creation or by the last drop-down of the side's choices.
+  g->listItems = [&s](int col, int) {
+    if (col == 3) return *s.fanNames;
+    if (col == 6) return *s.hoodNames;
+    if (col == 8) return QStringList{QStringLiteral("強"), QStringLiteral("弱")};
+    return QStringList();
+  };
+  g->onCellChanged = [this, &s](int col, int row) { CellChosen(s, col, row); };
+}
+
+int TFormEnergy::DataRows(const TextGrid* grid) { return std::max(grid->rowCount() - 1, 0); }
+
+bool TFormEnergy::AnyChecked(const TextGrid* grid) {
+  for (int r = 1; r < grid->rowCount(); ++r)
+    if (grid->isChecked(0, r)) return true;
+  return false;
+}
+
+void TFormEnergy::Renumber(TextGrid* grid) {
+  for (int r = 1; r < grid->rowCount(); ++r) grid->setCell(0, r, QString::number(r));
+}
+
+// ---- system kind ----
+
+void TFormEnergy::ShowTabsFor(int kind) {
+  switch (kind) {
+    case 0:
+      PageControl2->setTabVisible(0, true);
+      PageControl2->setTabVisible(1, true);
+      break;
+    case 1:
+      PageControl2->setTabVisible(1, true);
+      PageControl2->setCurrentIndex(1);
+      PageControl2->setTabVisible(0, false);
+      break;
+    case 2:
+      PageControl2->setTabVisible(0, true);
+      PageControl2->setCurrentIndex(0);
+      PageControl2->setTabVisible(1, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormEnergy::SetDesignType(int kind) {
+  if (kind == DesignType) return;
+  DesignType = kind;
+  ShowTabsFor(kind);
+  BuildFanTypeLists();
+  // The names go; the codes and part numbers of the main fan and hood stay.
+  for (Side* s : {&supply_, &exhaust_}) {
+    s->hoodChoice->setText(QString());
+    s->fanChoice->setText(QString());
+    *s->hoodType = 0;
+    s->hoodName->clear();
+    s->fanName->clear();
+    s->fanType->clear();
+  }
+}
+
+void TFormEnergy::RadioButton1Click() { SetDesignType(1); }
+void TFormEnergy::RadioButton2Click() { SetDesignType(0); }
+void TFormEnergy::RadioButton3Click() { SetDesignType(2); }
+void TFormEnergy::RadioButton4Click() { EnergyWave = 0; }
+void TFormEnergy::RadioButton5Click() { EnergyWave = 1; }
+
+// ---- lists ----
+
+void TFormEnergy::BuildFanTypeLists() {
+  for (QStringList* l : {&SupplyTypeCDs, &SupplyTypeNames, &SupplyTypeDkMarks, &ExhaustTypeCDs, &ExhaustTypeNames,
+                         &ExhaustTypeDkMarks})
+    l->clear();
+  const XlsSheet* sheet = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("ファン種別マスタ")) : nullptr;
+  if (!sheet) return;
+  for (int r = 1; sheet->exists(r, 0); ++r) {
+    const auto at = [&](int c) { return sheet->text(r, c); };
+    const QString mark = at(2).isEmpty() ? QString() : kDk;
+    if (!at(6).isEmpty() && !at(4).isEmpty() && (DesignType == 2) == (mark == kDk)) {
+      SupplyTypeCDs << at(0);
+      SupplyTypeNames << at(1);
+      SupplyTypeDkMarks << mark;
+    }
+    if (!at(6).isEmpty() && !at(5).isEmpty()) {
+      ExhaustTypeCDs << at(0);
+      ExhaustTypeNames << at(1);
+      ExhaustTypeDkMarks << mark;
+    }
+  }
+}
+
+void TFormEnergy::BuildFanList(Side& s) {
+  s.fanCDs->clear();
+  s.fanNums->clear();
+  s.fanNames->clear();
+  const XlsSheet* sheet = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("ファンマスタ")) : nullptr;
+  if (sheet) {
+    int cols = 1;
+    while (sheet->exists(0, cols)) ++cols;
+    int rows = 1;
+    while (sheet->exists(rows, 0)) ++rows;
+    TextGrid* g = AdvStringGrid2;
+    g->beginUpdate();
+    g->setColCount(cols);
+    g->setRowCount(rows);
+    g->clearRowsFrom(0);
+    g->setCell(0, 0, QStringLiteral("ファンCD"));
+    for (int c = 1; c < cols; ++c) g->setCell(c, 0, sheet->text(0, c));
+    for (int r = 1; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) g->setCell(c, r, sheet->text(r, c));
+    g->endUpdate();
+    for (int r = 1; r < rows; ++r) {
+      if (IndexOfText(*s.typeCDs, g->cell(3, r)) < 0 || g->cell(11, r) != kCircle) continue;
+      *s.fanCDs << g->cell(0, r);
+      *s.fanNums << g->cell(1, r);
+      *s.fanNames << g->cell(2, r);
+    }
+  }
+  refill(s.fanChoice, *s.fanNames);
+}
+
+void TFormEnergy::BuildHoodList(Side& s) {
+  if (*s.hoodType < 0 || *s.hoodType > (s.supply ? 3 : 2)) return;
+  s.hoodCDs->clear();
+  s.hoodNums->clear();
+  s.hoodNames->clear();
+  QStringList uses;
+  if (!s.supply) uses = {QStringLiteral("2"), QStringLiteral("3")};
+  else if (DesignType == 0) uses = {QStringLiteral("1"), QStringLiteral("3")};
+  else if (DesignType == 2) uses = {QStringLiteral("4")};
+  const XlsSheet* seriesSheet =
+      dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("フードシリーズマスタ")) : nullptr;
+  const XlsSheet* hoods = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("フードマスタ")) : nullptr;
+  if (seriesSheet && hoods && !uses.isEmpty()) {
+    QStringList series;
+    for (int r = 1; seriesSheet->exists(r, 0); ++r)
+      if (seriesSheet->text(r, 7) == kCircle) series << seriesSheet->text(r, 0);
+    for (int r = 1; hoods->exists(r, 0); ++r) {
+      if (IndexOfText(series, hoods->text(r, 1)) < 0 || !uses.contains(hoods->text(r, 4))) continue;
+      *s.hoodCDs << hoods->text(r, 0);
+      *s.hoodNums << hoods->text(r, 2);
+      *s.hoodNames << hoods->text(r, 3);
+    }
+  }
+  refill(s.hoodChoice, *s.hoodNames);
+}
+
+void TFormEnergy::BuildSupplyFanList() { BuildFanList(supply_); }
+void TFormEnergy::BuildExhaustFanList() { BuildFanList(exhaust_); }
+void TFormEnergy::BuildSupplyHoodList() { BuildHoodList(supply_); }
+void TFormEnergy::BuildExhaustHoodList() { BuildHoodList(exhaust_); }
+
+// ---- main selections ----
+
+void TFormEnergy::PickFan(Side& s) {
+  const int i = s.fanChoice->itemIndex();
+  if (i < 0 || i >= s.fanCDs->size()) return;
+  *s.fanCD = s.fanCDs->at(i);
+  *s.fanNum = s.fanNums->at(i);
+  *s.fanName = s.fanNames->at(i);
+}
+
+void TFormEnergy::PickHood(Side& s) {
+  const int i = s.hoodChoice->itemIndex();
+  if (i < 0 || i >= s.hoodCDs->size()) return;
+  *s.hoodCD = s.hoodCDs->at(i);
+  *s.hoodNum = s.hoodNums->at(i);
+  *s.hoodName = s.hoodNames->at(i);
+}
+
+void TFormEnergy::ComboBox1DropDown() { BuildFanList(supply_); }
+void TFormEnergy::ComboBox1Click() { PickFan(supply_); }
+void TFormEnergy::ComboBox2DropDown() { BuildHoodList(supply_); }
+void TFormEnergy::ComboBox2Click() { PickHood(supply_); }
+void TFormEnergy::ComboBox3DropDown() { BuildFanList(exhaust_); }
+void TFormEnergy::ComboBox3Click() { PickFan(exhaust_); }
+void TFormEnergy::ComboBox4DropDown() { BuildHoodList(exhaust_); }
+void TFormEnergy::ComboBox4Click() { PickHood(exhaust_); }
+
+// ---- rows ----
+
+void TFormEnergy::AddRow(Side& s) {
+  TextGrid* g = s.grid;
+  const int r = g->rowCount();
+  g->setRowCount(r + 1);
+  Renumber(g);
+  const QString cells[10] = {*s.fanCD,  *s.fanNum,   *s.fanName,       *s.hoodCD,    *s.hoodNum,
+                             *s.hoodName, QStringLiteral("1"), QStringLiteral("強"), *s.fanTypeCD, *s.fanDkType};
+  for (int c = 1; c <= 10; ++c) g->setCell(c, r, cells[c - 1]);
+  g->addCheckBox(0, r, false);
+}
+
+void TFormEnergy::DeleteCheckedRows(Side& s) {
+  if (msg::box(QStringLiteral("選択されているデータを削除しますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
+               msg::Icon::Question) != msg::Answer::Yes)
+    return;
+  TextGrid* g = s.grid;
+  for (int r = g->rowCount() - 1; r >= 1; --r)
+    if (g->isChecked(0, r)) g->removeRow(r);
+  Renumber(g);
+}
+
+void TFormEnergy::ApplyMainFan(Side& s) {
+  if (msg::box(QStringLiteral("現在の設計にメインファンを上書きしますか?\n(すべてのファンがメインファンに上書きされます)"),
+               QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
+    return;
+  TextGrid* g = s.grid;
+  for (int r = 1; r < g->rowCount(); ++r) {
+    g->setCell(1, r, *s.fanCD);
+    g->setCell(2, r, *s.fanNum);
+    g->setCell(3, r, *s.fanName);
+    g->setCell(9, r, *s.fanTypeCD);
+    g->setCell(10, r, *s.fanDkType);
+  }
+}
+
+void TFormEnergy::ApplyMainHood(Side& s) {
+  if (msg::box(QStringLiteral("現在の設計にメインフードを上書きしますか?\n(すべてのフードがメインフードに上書きされます)"),
+               QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
+    return;
+  TextGrid* g = s.grid;
+  for (int r = 1; r < g->rowCount(); ++r) {
+    g->setCell(4, r, *s.hoodCD);
+    g->setCell(5, r, *s.hoodNum);
+    g->setCell(6, r, *s.hoodName);
+  }
+}
+
+void TFormEnergy::CellChosen(Side& s, int col, int row) {
+  TextGrid* g = s.grid;
+  // The editor hands over the picked name: its entry is the first of that name in the list offered.
+  if (col == 3) {
+    const int i = s.fanNames->indexOf(g->cell(3, row));
+    if (i < 0) return;
+    g->setCell(1, row, s.fanCDs->at(i));
+    g->setCell(2, row, s.fanNums->at(i));
+    g->setCell(9, row, *s.fanTypeCD);
+    g->setCell(10, row, *s.fanDkType);
+  } else if (col == 6) {
+    const int i = s.hoodNames->indexOf(g->cell(6, row));
+    if (i < 0) return;
+    g->setCell(4, row, s.hoodCDs->at(i));
+    g->setCell(5, row, s.hoodNums->at(i));
+  }
+}
+
+void TFormEnergy::Button1Click() { AddRow(supply_); }
+void TFormEnergy::Button2Click() { DeleteCheckedRows(supply_); }
+void TFormEnergy::Button3Click() { ApplyMainFan(supply_); }
+void TFormEnergy::Button4Click() { ApplyMainHood(supply_); }
+void TFormEnergy::Button5Click() { AddRow(exhaust_); }
+void TFormEnergy::Button6Click() { DeleteCheckedRows(exhaust_); }
+void TFormEnergy::Button7Click() { ApplyMainFan(exhaust_); }
+void TFormEnergy::Button8Click() { ApplyMainHood(exhaust_); }
+
+// ---- output ----
+
+namespace {
+void handOver(const TextGrid* from, TextGrid* to) {
+  to->clearRowsFrom(0);
+  to->setColCount(from->colCount());
+  to->setRowCount(from->rowCount());
+  for (int r = 0; r < from->rowCount(); ++r)
+    for (int c = 0; c < from->colCount(); ++c) to->setCell(c, r, from->cell(c, r));
+}
+}  // namespace
+
+void TFormEnergy::Button9Click() {
+  f.SupplyListAirVolumes.clear();
+  handOver(AdvStringGrid5, f.AdvStringGrid35);
+  f.ExhaustListAirVolumes.clear();
+  handOver(AdvStringGrid6, f.AdvStringGrid38);
+  const QString path = BuildEnergyWorkbook(f, DesignType, EnergyWave);
+  if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
+}
+
+void TFormEnergy::Button10Click() {
+  SavePattern();
+  close();
+}
+
+// ---- timer ----
+
+void TFormEnergy::Timer1Timer() {
+  Timer1->stop();
+  Button2->setEnabled(AnyChecked(AdvStringGrid5));
+  Button6->setEnabled(AnyChecked(AdvStringGrid6));
+  const bool supplyRows = DataRows(AdvStringGrid5) > 0;
+  const bool exhaustRows = DataRows(AdvStringGrid6) > 0;
+  if (RadioButton1->isChecked()) {
+    Label5->setVisible(false);
+    Label6->setVisible(!exhaustRows);
+    Button9->setEnabled(exhaustRows);
+  } else if (RadioButton2->isChecked()) {
+    Label5->setVisible(!supplyRows);
+    Label6->setVisible(!exhaustRows);
+    Button9->setEnabled(supplyRows && exhaustRows);
+  } else if (RadioButton3->isChecked()) {
+    Label6->setVisible(false);
+    Label5->setVisible(!supplyRows);
+    Button9->setEnabled(supplyRows);
+  }
+  Timer1->start();
+}
+
+// ---- size ----
+
+void TFormEnergy::FormShow() {
+  resize(std::max(FormWidth, 440), std::max(FormHeight, 640));
+  if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen()) {
+    const QRect avail = sc->availableGeometry();
+    move(std::max(avail.left(), avail.center().x() - width() / 2),
+         std::max(avail.top(), avail.center().y() - height() / 2));
+  }
+}
+
+void TFormEnergy::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();  // a window brought back from the task bar keeps its size
+}
+
+void TFormEnergy::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+void TFormEnergy::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  const int dx = width() - kDesignWidth, dy = height() - kDesignHeight;
+  for (const Follower& w : followers_) {
+    QRect g = w.base;
+    if (w.moveRight) g.moveLeft(g.left() + dx);
+    if (w.moveDown) g.moveTop(g.top() + dy);
+    if (w.growWidth) g.setWidth(std::max(g.width() + dx, 40));
+    if (w.growHeight) g.setHeight(std::max(g.height() + dy, 40));
+    w.widget->setGeometry(g);
+  }
+}

@@ -1,0 +1,606 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "automation/FakeOffice.h"
+#include "dialogs/CalculationNow.h"
+#include "dialogs/ModalRun.h"
+#include "energy/EnergyWindow.h"
+#include "platform/XlsReader.h"
+#include "tests/main/MainFixture.h"
+
+using msg::Answer;
+
+namespace {
+const QStringList kHeader = {"No",     "ファンCD", "ファン品番", "ファン名",     "フードCD", "フード品番",
+                             "フード名", "台数",     "運転設定",   "ファン種別CD", "DKタイプ"};
+const char* const kDefaultWidths = "50,0,0,100,0,0,100,100,0,0,0";
+
+XlsSheet Sheet(const QString& caption, const std::vector<QStringList>& rows) {
+  XlsSheet s(caption);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < rows[r].size(); ++c)
+      if (!rows[r][c].isEmpty()) s.setCell(r, c, rows[r][c]);
+  return s;
+}
+
+// A small master: supply type FS1, exhaust types FS2 and FS3, DK supply type FS7; a type without the
+// energy mark (FS9) and one below a gap (FS5) are never listed.
+std::unique_ptr<XlsWorkbook> Master() {
+  std::vector<XlsSheet> sheets;
+  sheets.push_back(Sheet("ファン種別マスタ", {{"ファン種別CD", "ファン種別名", "DKタイプ", "カラー", "給気", "排気", "省エネ"},
+                                             {"FS1", "給気ファン", "", "", "○", "", "○"},
+                                             {"FS2", "ダクト用排気", "", "", "", "○", "○"},
+                                             {"FS7", "DKファン", "◯", "", "○", "", "○"},
+                                             {"FS9", "給気口", "", "", "○", "", ""},
+                                             {"FS3", "パイプ用排気", "", "", "", "○", "○"},
+                                             {},
+                                             {"FS5", "薄型給気", "", "", "○", "", "○"}}));
+  QStringList fanHead = {"CD", "品番", "品名", "種別"};
+  for (int c = 4; c < 11; ++c) fanHead << QStringLiteral("h%1").arg(c);
+  fanHead << "販売中";
+  const auto fan = [](const char* cd, const char* num, const char* name, const char* type, const char* sold) {
+    QStringList row = {cd, num, name, type};
+    for (int c = 4; c < 11; ++c) row << QString();
+    return row << sold;
+  };
+  sheets.push_back(Sheet("ファンマスタ", {fanHead,
+                                         fan("F001", "TV-SF100", "給気ファンA", "fs1", "○"),  // type in other case
+                                         fan("F002", "TV-SF200", "給気ファンB", "FS1", ""),   // not sold
+                                         fan("E001", "TV-EF100", "排気ファンA", "FS2", "○"),
+                                         fan("D001", "TV-DK100", "DKファン", "FS7", "○"),
+                                         fan("E002", "TV-EF200", "換気扇", "FS3", "○"),
+                                         fan("S001", "TV-SV1", "給気口", "FS9", "○")}));
+  sheets.push_back(Sheet("フードシリーズマスタ", {{"CD", "名", "", "", "", "", "", "使用中"},
+                                                 {"HS1", "S", "", "", "", "", "", "○"},
+                                                 {"HS2", "旧", "", "", "", "", "", ""},
+                                                 {"HS4", "DK", "", "", "", "", "", "○"}}));
+  sheets.push_back(Sheet("フードマスタ", {{"フードCD", "シリーズCD", "品番", "品名", "用途"},
+                                         {"H101", "HS1", "TV-HS", "給気フード", "1"},
+                                         {"H102", "HS1", "TV-HE", "排気フード", "2"},
+                                         {"H103", "hs1", "TV-HW", "給排気フード", "3"},
+                                         {"H201", "HS2", "TV-XS", "旧フード", "1"},
+                                         {"H401", "HS4", "TV-DH", "DKフード", "4"}}));
+  return std::make_unique<XlsWorkbook>(std::move(sheets));
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+QStringList Widths(const TextGrid* g) {
+  QStringList w;
+  for (int c = 0; c < g->colCount(); ++c) w << QString::number(g->colWidth(c));
+  return w;
+}
+
+QList<QStringList> Rows(const TextGrid* g) {
+  QList<QStringList> rows;
+  for (int r = 0; r < g->rowCount(); ++r) rows << g->rowTexts(r);
+  return rows;
+}
+}  // namespace
+
+class EnergyWindow : public MainFixture {
+ protected:
+  // The program's start; the missing master workbook's errors are no concern here.
+  TFormEnergy& start() {
+    create();
+    script->shown.clear();
+    EXPECT_NE(FormEnergy, nullptr);
+    return *FormEnergy;
+  }
+  // Program end (the energy window writes its files) and the next start.
+  TFormEnergy& restart() {
+    form.reset();
+    EXPECT_EQ(FormEnergy, nullptr);
+    return start();
+  }
+  // The small master in place of the unreadable file, with the lists built as at creation.
+  TFormEnergy& withMaster() {
+    TFormEnergy& e = start();
+    e.dxSpreadSheet1 = Master();
+    e.BuildFanTypeLists();
+    e.BuildSupplyHoodList();
+    e.BuildSupplyFanList();
+    e.BuildExhaustHoodList();
+    e.BuildExhaustFanList();
+    return e;
+  }
+  QString ini() const { return dir.path("Tolvernaxis.ini"); }
+  void writeIni(const std::vector<std::pair<QString, QString>>& keys) {
+    IniFile file(ini());
+    for (const auto& [k, v] : keys) file.writeString("Energy", k, v);
+    file.save();
+  }
+  QString stored(const QString& key) const { return IniFile(ini()).readString("Energy", key, "<none>"); }
+};
+
+TEST_F(EnergyWindow, FirstStartWithoutSettingsOrFiles) {
+  TFormEnergy& e = start();
+  EXPECT_EQ(e.windowTitle(), "省エネ計画");
+  EXPECT_EQ(e.DesignType, 0);
+  EXPECT_EQ(e.EnergyWave, 0);
+  EXPECT_EQ(e.EnergyInputFoodType, 1);
+  EXPECT_EQ(e.EnergyOutputFoodType, 1);
+  EXPECT_TRUE(e.RadioButton2->isChecked());  // "第一種換気システム(DKファン以外)"
+  EXPECT_TRUE(e.RadioButton4->isChecked());  // "50Hz(東日本)"
+  EXPECT_TRUE(e.PageControl2->isTabVisible(0));
+  EXPECT_TRUE(e.PageControl2->isTabVisible(1));
+  EXPECT_EQ(e.PageControl2->currentIndex(), 0);
+  EXPECT_FALSE(e.Button2->isEnabled());
+  EXPECT_FALSE(e.Button6->isEnabled());
+  EXPECT_TRUE(e.Label5->isHidden());
+  EXPECT_TRUE(e.Label6->isHidden());
+  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6}) {
+    EXPECT_EQ(Rows(g), QList<QStringList>{kHeader});
+    EXPECT_EQ(Widths(g).join(','), kDefaultWidths);
+  }
+  e.show();
+  EXPECT_EQ(e.size(), QSize(440, 640));
+  e.close();
+  EXPECT_FALSE(e.isVisible());
+  EXPECT_EQ(FormEnergy, &e);  // closing only hides it
+}
+
+TEST_F(EnergyWindow, KeptSizeHasAFloorAndACloseKeepsTheSize) {
+  struct Case {
+    const char *width, *height;
+    QSize shown;
+  };
+  const Case cases[] = {{"300", "500", {440, 640}}, {"439", "700", {440, 700}}, {"520", "641", {520, 641}},
+                        {"abc", "", {440, 640}}};
+  for (const Case& c : cases) {
+    form.reset();
+    writeIni({{"FormWidth", c.width}, {"FormHeight", c.height}});
+    TFormEnergy& e = start();
+    e.show();
+    EXPECT_EQ(e.size(), c.shown) << c.width << "x" << c.height;
+    e.close();
+  }
+  TFormEnergy& e = restart();
+  e.show();
+  e.resize(600, 700);
+  e.AdvStringGrid5->setColWidth(3, 180);
+  e.close();  // the close box
+  EXPECT_EQ(e.FormWidth, 600);
+  EXPECT_EQ(e.InputColWidthList, "50,0,0,180,0,0,100,100,0,0,0");
+  restart();
+  EXPECT_EQ(stored("FormWidth"), "600");
+  EXPECT_EQ(stored("FormHeight"), "700");
+  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+}
+
+TEST_F(EnergyWindow, SettingsSectionRoundTrips) {
+  const QStringList texts = {"EnergyInputFanTypeCD",  "EnergyInputFanType",   "EnergyInputFanDKType",
+                             "EnergyInputFoodCD",     "EnergyInputFoodNum",   "EnergyInputFoodName",
+                             "EnergyInputFanCD",      "EnergyInputFanNum",    "EnergyInputFanName",
+                             "EnergyOutputFanTypeCD", "EnergyOutputFanType",  "EnergyOutputFanDKType",
+                             "EnergyOutputFoodCD",    "EnergyOutputFoodNum",  "EnergyOutputFoodName",
+                             "EnergyOutputFanCD",     "EnergyOutputFanNum",   "EnergyOutputFanName",
+                             "SelectColWidthList",    "PoolColWidthList"};
+  std::vector<std::pair<QString, QString>> keys = {
+      {"FormWidth", "500"},          {"FormHeight", "700"},
+      {"EnergyWave", "1"},           {"EnergyPlan", "7"},
+      {"DesignType", "1"},           {"EnergyInputFoodType", "2"},
+      {"EnergyOutputFoodType", "0"}, {"InputColWidthList", "60,5,5,120,5,5,130,40,5,5,5"},
+      {"OutputColWidthList", "x,0"}};
+  for (const QString& k : texts) keys.emplace_back(k, "値 " + k);
+  writeIni(keys);
+
+  TFormEnergy& e = start();
+  EXPECT_EQ(e.FormWidth, 500);
+  EXPECT_EQ(e.EnergyPlan, 7);
+  EXPECT_EQ(e.EnergyInputFoodType, 2);
+  EXPECT_EQ(e.EnergyOutputFoodType, 0);
+  EXPECT_EQ(e.EnergyOutputFanTypeCD, "値 EnergyOutputFanTypeCD");
+  EXPECT_TRUE(e.RadioButton1->isChecked());  // kind 1: "第三種換気システム"
+  EXPECT_TRUE(e.RadioButton5->isChecked());
+  EXPECT_FALSE(e.PageControl2->isTabVisible(0));
+  EXPECT_EQ(e.PageControl2->currentIndex(), 1);
+  EXPECT_EQ(e.ComboBox1->text(), "値 EnergyInputFanName");
+  EXPECT_EQ(e.ComboBox2->text(), "値 EnergyInputFoodName");
+  EXPECT_EQ(e.ComboBox3->text(), "値 EnergyOutputFanName");
+  EXPECT_EQ(e.ComboBox4->text(), "値 EnergyOutputFoodName");
+  // Column 0 and the hidden columns are set whatever the list says; bad entries give 100.
+  EXPECT_EQ(Widths(e.AdvStringGrid5).join(','), "50,0,0,120,0,0,130,40,0,0,0");
+  EXPECT_EQ(Widths(e.AdvStringGrid6).join(','), kDefaultWidths);
+
+  restart();
+  for (const QString& k : texts) EXPECT_EQ(stored(k), "値 " + k) << k.toStdString();
+  const std::pair<const char*, const char*> integers[] = {
+      {"FormWidth", "500"}, {"FormHeight", "700"}, {"EnergyWave", "1"},          {"EnergyPlan", "1"},
+      {"DesignType", "1"},  {"EnergyInputFoodType", "2"}, {"EnergyOutputFoodType", "0"},
+      {"InputColWidthList", "60,5,5,120,5,5,130,40,5,5,5"}, {"OutputColWidthList", "x,0"}};  // widths as read
+  for (const auto& [k, v] : integers) EXPECT_EQ(stored(k), v) << k;
+}
+
+TEST_F(EnergyWindow, ValuesOutOfRangeAreTakenAsTheControlsShowThem) {
+  writeIni({{"EnergyWave", "2"},
+            {"DesignType", "5"},
+            {"EnergyInputFoodType", "x"},
+            {"EnergyInputFoodName", "旧フード"},
+            {"EnergyInputFoodCD", "H9"},
+            {"EnergyOutputFanName", "旧ファン"}});
+  TFormEnergy& e = start();
+  // Kind 5 checks "第一種換気システム(DKファンのみ)", which changes the kind to 2 and clears the names.
+  EXPECT_EQ(e.DesignType, 2);
+  EXPECT_TRUE(e.RadioButton3->isChecked());
+  EXPECT_TRUE(e.PageControl2->isTabVisible(0));
+  EXPECT_FALSE(e.PageControl2->isTabVisible(1));
+  EXPECT_EQ(e.EnergyInputFoodType, 0);
+  EXPECT_EQ(e.ComboBox2->text(), "");
+  EXPECT_EQ(e.ComboBox3->text(), "");
+  EXPECT_EQ(e.EnergyInputFoodCD, "H9");
+  EXPECT_EQ(e.EnergyWave, 1);
+  EXPECT_TRUE(e.RadioButton5->isChecked());
+  restart();
+  EXPECT_EQ(stored("DesignType"), "2");
+  EXPECT_EQ(stored("EnergyWave"), "1");
+  EXPECT_EQ(stored("EnergyInputFoodName"), "");
+  EXPECT_EQ(stored("EnergyInputFoodCD"), "H9");
+}
+
+TEST_F(EnergyWindow, TableFilesAreByteExactAndComeBack) {
+  TFormEnergy& e = start();
+  e.Button1Click();
+  e.Button1Click();
+  e.AdvStringGrid5->setCell(3, 1, "給気\"A\"ファン");
+  e.AdvStringGrid5->setCell(6, 2, "フード,1");
+  e.AdvStringGrid5->setCell(2, 2, "二行\r\n目");
+  e.AdvStringGrid5->setChecked(0, 2, true);
+  restart();
+
+  const QByteArray head = "\xEF\xBB\xBF\"No\",\"ファンCD\",\"ファン品番\",\"ファン名\",\"フードCD\",\"フード品番\","
+                          "\"フード名\",\"台数\",\"運転設定\",\"ファン種別CD\",\"DKタイプ\"\r\n";
+  EXPECT_EQ(ReadBytes(dir.path("EnergyInputData.dat")),
+            head + "\"1\",\"\",\"\",\"給気\"\"A\"\"ファン\",\"\",\"\",\"\",\"1\",\"強\",\"\",\"\"\r\n"
+                   "\"2\",\"\",\"二行\r\n目\",\"\",\"\",\"\",\"フード,1\",\"1\",\"強\",\"\",\"\"\r\n");
+  EXPECT_EQ(ReadBytes(dir.path("EnergyOutputData.dat")), head);
+
+  TFormEnergy& again = *FormEnergy;
+  const TextGrid* g = again.AdvStringGrid5;
+  ASSERT_EQ(g->rowCount(), 3);
+  EXPECT_EQ(g->rowTexts(0), kHeader);
+  EXPECT_EQ(g->rowTexts(1), QStringList({"1", "", "", "給気\"A\"ファン", "", "", "", "1", "強", "", ""}));
+  EXPECT_EQ(g->rowTexts(2), QStringList({"2", "", "二行\r\n目", "", "", "", "フード,1", "1", "強", "", ""}));
+  for (int r : {1, 2}) {
+    EXPECT_TRUE(g->hasCheckBox(0, r));
+    EXPECT_FALSE(g->isChecked(0, r));
+  }
+  EXPECT_FALSE(g->hasCheckBox(0, 0));
+  EXPECT_EQ(again.AdvStringGrid6->rowCount(), 1);
+
+  // Numbering comes back as saved, even when it was not 1, 2, ...
+  form.reset();
+  WriteBytes(dir.path("EnergyOutputData.dat"), head + "\"7\",\"E1\"\r\n");
+  start();
+  EXPECT_EQ(FormEnergy->AdvStringGrid6->rowTexts(1), QStringList({"7", "E1", "", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("EnergyInputData.dat"));
+  create();
+  const QStringList boxes = script->texts().filter("EnergyInputData.dat");
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
+  FormEnergy->Button5Click();
+  script->shown.clear();
+  form.reset();
+  EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
+  EXPECT_TRUE(QFileInfo(dir.path("EnergyInputData.dat")).isDir());
+  EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
+}
+
+TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
+  struct Case {
+    const char* name;
+    QByteArray read;     // "" : no file
+    QByteArray written;  // after "終了"
+  };
+  const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0\r\0\n\0", 10);
+  const Case cases[] = {
+      {"no file", "", ""},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n"},
+      {"bare line breaks", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\r\nb\r\n"},
+      {"UTF-16 with BOM", utf16, utf16},
+      {"no BOM", "x,y\r\n\r\n", "x,y\r\n\r\n"},
+  };
+  const QString path = dir.path("EnergyPattern.dat");
+  for (const Case& c : cases) {
+    form.reset();
+    QFile::remove(path);
+    if (!c.read.isEmpty()) WriteBytes(path, c.read);
+    TFormEnergy& e = start();
+    QFile::remove(path);
+    e.show();
+    e.close();  // the close box saves nothing
+    EXPECT_FALSE(QFile::exists(path)) << c.name;
+    e.show();
+    e.Button10Click();
+    EXPECT_FALSE(e.isVisible()) << c.name;
+    EXPECT_EQ(ReadBytes(path), c.written) << c.name;
+  }
+}
+
+TEST_F(EnergyWindow, AddingAndDeletingRows) {
+  TFormEnergy& e = withMaster();
+  // Before any choice: empty fan and hood cells, one unit, "強".
+  e.Button5Click();
+  EXPECT_EQ(e.AdvStringGrid6->rowTexts(1), QStringList({"1", "", "", "", "", "", "", "1", "強", "", ""}));
+  EXPECT_TRUE(e.AdvStringGrid6->hasCheckBox(0, 1));
+  EXPECT_FALSE(e.AdvStringGrid6->isChecked(0, 1));
+
+  e.EnergyInputFanTypeCD = "FS1";  // from the settings file only
+  e.ComboBox1->userPick(0);
+  e.ComboBox2->userPick(1);
+  EXPECT_EQ(e.EnergyInputFanName, "給気ファンA");
+  EXPECT_EQ(e.EnergyInputFoodCD, "H103");
+  for (int i = 0; i < 4; ++i) e.Button1Click();
+  TextGrid* g = e.AdvStringGrid5;
+  EXPECT_EQ(g->rowTexts(4), QStringList({"4", "F001", "TV-SF100", "給気ファンA", "H103", "TV-HW", "給排気フード", "1",
+                                         "強", "FS1", ""}));
+  g->setCell(7, 1, "11");
+  g->setCell(7, 4, "44");
+  g->setChecked(0, 2, true);
+  g->setChecked(0, 3, true);
+
+  script->answer(Answer::No);
+  e.Button2Click();
+  EXPECT_EQ(g->rowCount(), 5);
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "選択されているデータを削除しますか?");
+  EXPECT_EQ(script->shown[0].caption, "確認");
+  EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
+
+  script->answer(Answer::Yes);
+  e.Button2Click();
+  ASSERT_EQ(g->rowCount(), 3);
+  EXPECT_EQ(g->colTexts(0), QStringList({"No", "1", "2"}));
+  EXPECT_EQ(g->colTexts(7), QStringList({"台数", "11", "44"}));
+  EXPECT_EQ(e.AdvStringGrid6->rowCount(), 2);  // the other side is untouched
+}
+
+TEST_F(EnergyWindow, TimerEnablesOutputAndDeleteAndShowsWarnings) {
+  struct Case {
+    int radio;  // 1 "第三種換気システム", 2 "…(DKファン以外)", 3 "…(DKファンのみ)"
+    int supplyRows, exhaustRows;
+    bool output, supplyWarning, exhaustWarning;
+  };
+  const Case cases[] = {
+      {1, 0, 0, false, false, true}, {1, 3, 0, false, false, true}, {1, 0, 1, true, false, false},
+      {2, 0, 0, false, true, true},  {2, 1, 0, false, false, true}, {2, 0, 1, false, true, false},
+      {2, 2, 1, true, false, false}, {3, 0, 0, false, true, false}, {3, 0, 2, false, true, false},
+      {3, 1, 0, true, false, false},
+  };
+  TFormEnergy& e = start();
+  RadioChoice* radios[] = {nullptr, e.RadioButton1, e.RadioButton2, e.RadioButton3};
+  for (const Case& c : cases) {
+    radios[c.radio]->setCheckedSilently(true);
+    e.AdvStringGrid5->setRowCount(1 + c.supplyRows);
+    e.AdvStringGrid6->setRowCount(1 + c.exhaustRows);
+    e.Timer1Timer();
+    const std::string at = "radio " + std::to_string(c.radio) + " rows " + std::to_string(c.supplyRows) + "/" +
+                           std::to_string(c.exhaustRows);
+    EXPECT_EQ(e.Button9->isEnabled(), c.output) << at;
+    EXPECT_EQ(!e.Label5->isHidden(), c.supplyWarning) << at;
+    EXPECT_EQ(!e.Label6->isHidden(), c.exhaustWarning) << at;
+    EXPECT_TRUE(e.Timer1->isActive());
+  }
+
+  // "削除" of a side: exactly while one of its rows is checked.
+  e.Button1Click();
+  e.Button1Click();
+  e.Button5Click();
+  e.Timer1Timer();
+  EXPECT_FALSE(e.Button2->isEnabled());
+  e.AdvStringGrid5->userToggle(0, 2);
+  e.Timer1Timer();
+  EXPECT_TRUE(e.Button2->isEnabled());
+  EXPECT_FALSE(e.Button6->isEnabled());
+  e.AdvStringGrid5->userToggle(0, 2);
+  e.AdvStringGrid6->userToggle(0, 1);
+  e.Timer1Timer();
+  EXPECT_FALSE(e.Button2->isEnabled());
+  EXPECT_TRUE(e.Button6->isEnabled());
+}
+
+TEST_F(EnergyWindow, ListsFollowTheSystemKind) {
+  TFormEnergy& e = withMaster();
+  EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS1"}));
+  EXPECT_EQ(e.ExhaustTypeCDs, QStringList({"FS2", "FS3"}));
+  EXPECT_EQ(e.SupplyFanNames, QStringList({"給気ファンA"}));
+  EXPECT_EQ(e.SupplyFanCDs, QStringList({"F001"}));
+  EXPECT_EQ(e.ExhaustFanNames, QStringList({"排気ファンA", "換気扇"}));
+  EXPECT_EQ(e.SupplyHoodNames, QStringList({"給気フード", "給排気フード"}));
+  EXPECT_EQ(e.ExhaustHoodNames, QStringList({"排気フード", "給排気フード"}));
+  EXPECT_EQ(e.ExhaustHoodNums, QStringList({"TV-HE", "TV-HW"}));
+  EXPECT_EQ(e.ComboBox3->items(), e.ExhaustFanNames);
+  EXPECT_EQ(e.AdvStringGrid2->cell(0, 0), "ファンCD");
+  EXPECT_EQ(e.AdvStringGrid2->cell(11, 0), "販売中");
+  EXPECT_EQ(e.AdvStringGrid2->rowCount(), 7);
+
+  e.ComboBox1->userPick(0);
+  e.ComboBox2->userPick(0);
+  e.ComboBox3->userPick(1);
+  e.ComboBox4->userPick(0);
+  e.Button1Click();
+
+  // Kind 2: DK supply types and hoods of use "4"; the exhaust tab goes, its lists stay as built.
+  e.RadioButton3->userClick();
+  EXPECT_EQ(e.DesignType, 2);
+  EXPECT_FALSE(e.PageControl2->isTabVisible(1));
+  EXPECT_EQ(e.PageControl2->currentIndex(), 0);
+  EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS7"}));
+  EXPECT_EQ(e.SupplyTypeDkMarks, QStringList({"DK"}));
+  EXPECT_EQ(e.ExhaustTypeCDs, QStringList({"FS2", "FS3"}));
+  for (ChoiceBox* box : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4}) EXPECT_EQ(box->text(), "");
+  EXPECT_EQ(e.EnergyInputFanName, "");
+  EXPECT_EQ(e.EnergyOutputFoodName, "");
+  EXPECT_EQ(e.EnergyInputFoodType, 0);
+  EXPECT_EQ(e.EnergyInputFanCD, "F001");
+  EXPECT_EQ(e.EnergyOutputFanNum, "TV-EF200");
+  EXPECT_EQ(e.AdvStringGrid5->rowCount(), 2);  // the tables stay
+  e.Button1Click();
+  EXPECT_EQ(e.AdvStringGrid5->rowTexts(2),
+            QStringList({"2", "F001", "TV-SF100", "", "H101", "TV-HS", "", "1", "強", "", ""}));
+  e.ComboBox2DropDown();
+  EXPECT_EQ(e.SupplyHoodNames, QStringList({"DKフード"}));
+  e.ComboBox1DropDown();
+  EXPECT_EQ(e.SupplyFanNames, QStringList({"DKファン"}));
+
+  // Kind 1: no supply hood at all; the exhaust tab is shown and selected.
+  e.RadioButton1->userClick();
+  EXPECT_FALSE(e.PageControl2->isTabVisible(0));
+  EXPECT_EQ(e.PageControl2->currentIndex(), 1);
+  e.ComboBox2DropDown();
+  EXPECT_TRUE(e.SupplyHoodNames.isEmpty());
+  EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS1"}));
+
+  // The same kind again changes nothing; a hood-type position out of range leaves the hood list alone.
+  e.EnergyOutputFanName = "残る";
+  e.RadioButton1Click();
+  EXPECT_EQ(e.EnergyOutputFanName, "残る");
+  e.EnergyOutputFoodType = 3;
+  e.ExhaustHoodNames = QStringList({"前の一覧"});
+  e.ComboBox4DropDown();
+  EXPECT_EQ(e.ExhaustHoodNames, QStringList({"前の一覧"}));
+}
+
+TEST_F(EnergyWindow, ChoosingInCellsAndApplyingTheMainFanAndHood) {
+  TFormEnergy& e = withMaster();
+  e.EnergyOutputFanTypeCD = "FS3";
+  e.EnergyOutputFanDKType = "";
+  e.Button5Click();
+  e.Button5Click();
+  TextGrid* g = e.AdvStringGrid6;
+  EXPECT_EQ(g->editorItems(3, 1), e.ExhaustFanNames);
+  EXPECT_EQ(g->editorItems(6, 1), e.ExhaustHoodNames);
+  EXPECT_EQ(g->editorItems(8, 1), QStringList({"強", "弱"}));
+  ASSERT_TRUE(g->userEdit(3, 1, "換気扇"));
+  ASSERT_TRUE(g->userEdit(6, 2, "給排気フード"));
+  ASSERT_TRUE(g->userEdit(7, 2, "3"));
+  EXPECT_EQ(g->rowTexts(1), QStringList({"1", "E002", "TV-EF200", "換気扇", "", "", "", "1", "強", "FS3", ""}));
+  EXPECT_EQ(g->rowTexts(2), QStringList({"2", "", "", "", "H103", "TV-HW", "給排気フード", "3", "強", "FS3", ""}));
+
+  e.ComboBox3->userPick(0);
+  e.ComboBox4->userPick(0);
+  script->answer(Answer::No);
+  e.Button7Click();
+  EXPECT_EQ(g->cell(1, 1), "E002");
+  script->answer(Answer::Yes).answer(Answer::Yes);
+  e.Button7Click();
+  e.Button8Click();
+  for (int r : {1, 2}) {
+    EXPECT_EQ(g->rowTexts(r).mid(1, 6), QStringList({"E001", "TV-EF100", "排気ファンA", "H102", "TV-HE", "排気フード"}));
+    EXPECT_EQ(g->cell(9, r), "FS3");
+  }
+  EXPECT_EQ(g->cell(7, 2), "3");
+  ASSERT_EQ(script->shown.size(), 3u);
+  EXPECT_EQ(script->shown[0].text, "現在の設計にメインファンを上書きしますか?\n(すべてのファンがメインファンに上書きされます)");
+  EXPECT_EQ(script->shown[2].text, "現在の設計にメインフードを上書きしますか?\n(すべてのフードがメインフードに上書きされます)");
+  EXPECT_EQ(script->shown[2].caption, "確認");
+  EXPECT_EQ(script->shown[2].buttons, msg::Buttons::YesNo);
+}
+
+TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
+  automation::FakeOffice office;
+  automation::ScopedBackend use(office);
+  TFormEnergy& e = start();
+  TFormMain& f = *form;
+  f.PrintFileDirectory = dir.path("templates");
+  office.addFile(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx",
+                 {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"});
+  f.AutoPrintSaveFlag = false;
+  e.Button1Click();
+  e.Button1Click();
+  e.AdvStringGrid5->setCell(1, 2, "F9");
+  e.Button5Click();
+  e.AdvStringGrid6->setCell(8, 1, "弱");
+  f.SupplyListAirVolumes = {"1"};
+  f.ExhaustListAirVolumes = {"2", "3"};
+  f.AdvStringGrid35->setColCount(16);
+  f.AdvStringGrid35->setRowCount(9);
+  f.AdvStringGrid35->setCell(0, 8, "前回");
+  e.RadioButton5->userClick();
+
+  e.Button9Click();
+  EXPECT_TRUE(f.SupplyListAirVolumes.isEmpty());
+  EXPECT_TRUE(f.ExhaustListAirVolumes.isEmpty());
+  const std::pair<const TextGrid*, const TextGrid*> pairs[] = {{e.AdvStringGrid5, f.AdvStringGrid35},
+                                                               {e.AdvStringGrid6, f.AdvStringGrid38}};
+  for (const auto& [own, handed] : pairs) {
+    ASSERT_EQ(handed->rowCount(), own->rowCount());
+    EXPECT_EQ(handed->colCount(), 16);  // the builder's five columns follow the eleven handed over
+    for (int r = 0; r < own->rowCount(); ++r) EXPECT_EQ(handed->rowTexts(r).mid(0, 11), own->rowTexts(r));
+    EXPECT_EQ(handed->cell(12, 0), "消費電力");
+    EXPECT_EQ(own->colCount(), 11);  // the window's tables stay as they were
+  }
+  // Built for kind 0 at 60 Hz, then opened read-only.
+  ASSERT_EQ(office.instanceCount(), 1);
+  ASSERT_EQ(office.instance(1).books.size(), 1);
+  const automation::FakeBook& shown = *office.instance(1).books[0];
+  EXPECT_EQ(shown.path, f.ProgramDir + "/エネルギー消費性能計算表.xlsx");
+  EXPECT_TRUE(shown.readOnly);
+  EXPECT_EQ(shown.sheet("第1種データ")->cell("H23"), "60");
+  EXPECT_EQ(shown.sheet("第3種データ"), nullptr);
+
+  // Kind 2 hides the exhaust tab; its table is still handed over.
+  e.RadioButton3->userClick();
+  e.RadioButton4->userClick();
+  e.Button9Click();
+  EXPECT_EQ(f.AdvStringGrid38->rowCount(), 2);
+  EXPECT_EQ(f.AdvStringGrid38->cell(8, 1), "弱");
+  ASSERT_EQ(office.instanceCount(), 2);
+  EXPECT_EQ(office.instance(2).books[0]->sheet("熱交換型データ")->cell("H5"), "50");
+}
+
+TEST_F(EnergyWindow, TheMainWindowShowsItModallyAndFreesIt) {
+  dialogs::ModalScript modal;
+  TFormEnergy& e = start();
+  TFormMain& f = *form;
+  f.PlanTypeFlag = 3;
+  f.ComboBox3->setItemIndex(0);
+  modal.play<TFormEnergy>([](TFormEnergy& d) {
+    EXPECT_TRUE(d.isVisible());
+    d.Button5Click();
+    d.Button10Click();
+  });
+  f.RzButton1Click();
+  EXPECT_TRUE(modal.failures.isEmpty()) << modal.failures.join('|').toStdString();
+  EXPECT_EQ(modal.shown, QStringList({"省エネ計画"}));
+  EXPECT_FALSE(e.isVisible());
+  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);  // the activation afterwards
+  EXPECT_TRUE(QFile::exists(dir.path("EnergyPattern.dat")));
+  f.FormDestroy();
+  EXPECT_EQ(FormEnergy, nullptr);
+  EXPECT_EQ(FormCalcNow, nullptr);
+  EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
+  EXPECT_EQ(stored("DesignType"), "0");
+}
+
+// The bundled sample master, read by the window itself.
+TEST_F(EnergyWindow, SampleMasterFillsTheLists) {
+  {
+    IniFile file(ini());
+    file.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
+    file.save();
+  }
+  create();
+  EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
+  TFormEnergy& e = *FormEnergy;
+  ASSERT_NE(e.dxSpreadSheet1, nullptr);
+  EXPECT_TRUE(e.SupplyFanNames.contains("給気ファン SF100"));
+  EXPECT_FALSE(e.SupplyFanNames.contains("給気ファン SF080(旧型)"));  // not sold
+  EXPECT_TRUE(e.SupplyHoodNames.contains("ステンレス給気フード HS100S"));
+  EXPECT_FALSE(e.ExhaustFanNames.isEmpty());
+  EXPECT_EQ(e.ComboBox1->items(), e.SupplyFanNames);
+}
