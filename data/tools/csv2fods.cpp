@@ -9,6 +9,8 @@
 //   - a number when it is a plain decimal without a leading zero ("12000", "0", "2.4", "-3"),
 //   - a formula when it starts with "=" (test workbooks only),
 //   - text otherwise; a leading apostrophe forces text and is dropped ("'007" is the text 007).
+// A first line "#column-width,<width>" (e.g. "#column-width,0.4cm") gives every column of that sheet
+// the width; it is not a row of the sheet. Templates use it so a sheet laid out over many columns prints.
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -132,11 +134,34 @@ int main(int argc, char** argv) {
            " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
            " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
            " xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"\n"
-           " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n"
-           "<office:body><office:spreadsheet>\n";
+           " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+           " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+           " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n";
+    std::vector<std::vector<Row>> sheets;
+    std::vector<std::string> widths;
     for (int i = 2; i < argc; i += 2) {
+      sheets.push_back(readCsv(argv[i + 1]));
+      std::vector<Row>& rows = sheets.back();
+      std::string width;
+      if (!rows.empty() && !rows.front().empty() && rows.front().front() == "#column-width") {
+        if (rows.front().size() > 1) width = rows.front()[1];
+        rows.erase(rows.begin());
+      }
+      widths.push_back(width);
+    }
+    out << "<office:automatic-styles>\n";
+    for (size_t k = 0; k < widths.size(); ++k)
+      if (!widths[k].empty())
+        out << "<style:style style:name=\"co" << k << "\" style:family=\"table-column\">"
+            << "<style:table-column-properties style:column-width=\"" << attrEscape(widths[k])
+            << "\"/></style:style>\n";
+    out << "</office:automatic-styles>\n<office:body><office:spreadsheet>\n";
+    for (int i = 2; i < argc; i += 2) {
+      const size_t k = static_cast<size_t>(i / 2 - 1);
       out << "<table:table table:name=\"" << attrEscape(argv[i]) << "\">\n";
-      for (const Row& row : readCsv(argv[i + 1])) {
+      if (!widths[k].empty())
+        out << "<table:table-column table:style-name=\"co" << k << "\" table:number-columns-repeated=\"64\"/>\n";
+      for (const Row& row : sheets[k]) {
         out << "<table:table-row>";
         for (const std::string& f : row) out << cellXml(f);
         if (row.empty()) out << "<table:table-cell/>";  // a row needs a cell, even a blank line
