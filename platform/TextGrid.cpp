@@ -447,6 +447,7 @@ int TextGrid::dropDownListWidth(const QStringList& items) const {
 bool TextGrid::isEditing() const { return !editor_.isNull(); }
 
 bool TextGrid::isEditorListOpen() const {
+  if (listKeyFromOpenList_) return true;
   const auto* combo = qobject_cast<const QComboBox*>(editor_.data());
   return combo && combo->view()->isVisible();
 }

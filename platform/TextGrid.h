@@ -148,4 +148,5 @@ class TextGrid : public QTableView {
   QPointer<QWidget> editor_;  // the open editor, if any
   TextGridFrozen* frozen_ = nullptr;
   int editCol_ = -1, editRow_ = -1;
+  bool listKeyFromOpenList_ = false;  // the key being handled was pressed in the opened list
 };

@@ -35,7 +35,9 @@ class PopupKeys : public QObject {
       const int picked = combo_->view()->currentIndex().row();
       if (picked >= 0) combo_->setCurrentIndex(picked);
       combo_->hidePopup();
+      TextGridDelegate::setListKeyFromOpenList(grid_, true);
       editorKey(grid_, combo_, key);
+      TextGridDelegate::setListKeyFromOpenList(grid_, false);
       return true;
     }
     return editorKey(grid_, combo_, key);
@@ -46,6 +48,8 @@ class PopupKeys : public QObject {
   QComboBox* combo_;
 };
 }  // namespace
+
+void TextGridDelegate::setListKeyFromOpenList(TextGrid* grid, bool on) { grid->listKeyFromOpenList_ = on; }
 
 TextGridDelegate::TextGridDelegate(TextGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 

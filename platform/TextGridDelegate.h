@@ -14,6 +14,8 @@ class TextGridDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   // The text an editor holds now.
   static QString editorText(const QWidget* editor);
+  // While a key pressed in the opened list is handled, the grid still reports the list as open.
+  static void setListKeyFromOpenList(TextGrid* grid, bool on);
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -173,7 +173,7 @@ TEST_F(GridEditor, EnterInTheDroppedListPicksThenAsksTheKeyCallback) {
   combo->view()->setCurrentIndex(combo->model()->index(1, 0));
   key(combo->view(), Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_EQ(keys, QStringList({"2,1 1 open=0"}));
+  EXPECT_EQ(keys, QStringList({"2,1 1 open=1"}));  // the key came from the opened list
   EXPECT_EQ(g.cell(2, 1), "y");
   EXPECT_EQ(g.curRow(), 2);
   EXPECT_EQ(log, QStringList({"changed 2,1", "done 2,1"}));

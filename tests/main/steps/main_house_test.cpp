@@ -1,3 +1,8 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
 #include "main/steps/House.h"
 #include "tests/main/MainFixture.h"
 
@@ -158,4 +163,31 @@ TEST_F(House, DeleteRowKeepsSixtyRowsAndClearAsks) {
   EXPECT_EQ(g->cell(1, 1), "");
   EXPECT_EQ(g->cell(0, 0), "階");
   EXPECT_EQ(f.AdvStringGrid2->cell(1, 1), "2.4");
+}
+
+TEST_F(House, EnterInAnOpenFloorListMovesDownOnlyAtTheHouseStage) {
+  for (int stage : {StageHouse, StageSupplyFan}) {
+    TFormMain& f = ready();
+    f.DesignStage = stage;
+    f.show();
+    TextGrid* g = f.AdvStringGrid3;
+    g->setCurrentCell(0, 1);
+    g->edit(g->model()->index(1, 0));
+    QApplication::processEvents();
+    auto* combo = g->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QApplication::processEvents();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));  // "2階"
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo->view(), &press);
+    QApplication::processEvents();
+    if (stage == StageHouse) {
+      EXPECT_EQ(g->curRow(), 2);
+      EXPECT_EQ(g->cell(0, 1), "2階");
+    } else {
+      EXPECT_EQ(g->curRow(), 1) << "later stages keep the cursor";
+    }
+    form.reset();
+  }
 }
