@@ -26,6 +26,19 @@ QList<QStringList> readSheet(const QString& path, const QString& sheet) {
   return backend().readSheet(path, sheet);
 }
 
+void quitAfterFailure(Application& app, bool alertsOff) {
+  if (alertsOff) {
+    try {
+      app.setDisplayAlerts(false);
+    } catch (const std::exception&) {
+    }
+  }
+  try {
+    app.quit();
+  } catch (const std::exception&) {
+  }
+}
+
 void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) {
   backend().replaceSheet(path, sheet, rows);
 }

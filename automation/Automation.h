@@ -146,5 +146,8 @@ std::unique_ptr<Application> newApplication();
 std::shared_ptr<Workbook> openHiddenWorkbook(const QString& path);
 QList<QStringList> readSheet(const QString& path, const QString& sheet);
 void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows);
+// Ends an instance after a failure that was already reported (alerts off first when asked); a second
+// failure while ending it is not reported again.
+void quitAfterFailure(Application& app, bool alertsOff);
 
 }  // namespace automation

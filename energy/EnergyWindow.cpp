@@ -425,21 +425,11 @@ void TFormEnergy::Button8Click() { ApplyMainHood(exhaust_); }
 
 // ---- output ----
 
-namespace {
-void handOver(const TextGrid* from, TextGrid* to) {
-  to->clearRowsFrom(0);
-  to->setColCount(from->colCount());
-  to->setRowCount(from->rowCount());
-  for (int r = 0; r < from->rowCount(); ++r)
-    for (int c = 0; c < from->colCount(); ++c) to->setCell(c, r, from->cell(c, r));
-}
-}  // namespace
-
 void TFormEnergy::Button9Click() {
   f.SupplyListAirVolumes.clear();
-  handOver(AdvStringGrid5, f.AdvStringGrid35);
+  f.AdvStringGrid35->copyCells(*AdvStringGrid5);
   f.ExhaustListAirVolumes.clear();
-  handOver(AdvStringGrid6, f.AdvStringGrid38);
+  f.AdvStringGrid38->copyCells(*AdvStringGrid6);
   const QString path = BuildEnergyWorkbook(f, DesignType, EnergyWave);
   if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
 }

@@ -31,17 +31,6 @@ void WritePriceExcludedNote(TFormMain& f, automation::Sheet& estimate, automatio
   equipment.range(QStringLiteral("B60"))->setValue(note + kNotIncluded);
 }
 
-// The failure was reported already: a second failure while ending the instance is not.
-void QuitAfterFailure(automation::Application& app) {
-  try {
-    app.setDisplayAlerts(false);
-  } catch (const std::exception&) {
-  }
-  try {
-    app.quit();
-  } catch (const std::exception&) {
-  }
-}
 }  // namespace
 
 void ExportEstimateWorkbook(TFormMain& f) {
@@ -80,6 +69,6 @@ void ExportEstimateWorkbook(TFormMain& f) {
     if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
   } catch (...) {
     msg::box(QStringLiteral("Excel転送エラー"), QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Stop);
-    QuitAfterFailure(*app);
+    automation::quitAfterFailure(*app, true);
   }
 }

@@ -15,13 +15,6 @@ int FindRow(const TextGrid* g, int col, const QString& text) {
   return text.isEmpty() ? -1 : g->findRow(col, text, 0);
 }
 
-void CopyTable(const TextGrid* from, TextGrid* to) {
-  to->clearRowsFrom(0);
-  to->setColCount(from->colCount());
-  to->setRowCount(from->rowCount());
-  for (int r = 0; r < from->rowCount(); ++r)
-    for (int c = 0; c < from->colCount(); ++c) to->setCell(c, r, from->cell(c, r));
-}
 }  // namespace
 
 void InitFanLists(TFormMain& f) {
@@ -80,6 +73,6 @@ void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QStr
 }
 
 void HandOverFanLists(TFormMain& f) {
-  CopyTable(f.AdvStringGrid40, f.AdvStringGrid35);
-  CopyTable(f.AdvStringGrid41, f.AdvStringGrid38);
+  f.AdvStringGrid35->copyCells(*f.AdvStringGrid40);
+  f.AdvStringGrid38->copyCells(*f.AdvStringGrid41);
 }

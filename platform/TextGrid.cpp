@@ -104,6 +104,14 @@ void TextGrid::clearRowsFrom(int fromRow) { clearCells(0, fromRow, colCount() - 
 void TextGrid::removeRow(int row) { model_->removeRowAt(row); }
 void TextGrid::insertRow(int row) { model_->insertRowAt(row); }
 
+void TextGrid::copyCells(const TextGrid& from) {
+  clearRowsFrom(0);
+  setColCount(from.colCount());
+  setRowCount(from.rowCount());
+  for (int r = 0; r < from.rowCount(); ++r)
+    for (int c = 0; c < from.colCount(); ++c) setCell(c, r, from.cell(c, r));
+}
+
 int TextGrid::findRow(int col, const QString& text, int fromRow) const {
   for (int r = std::max(fromRow, 0); r < rowCount(); ++r)
     if (cell(col, r).compare(text, Qt::CaseInsensitive) == 0) return r;

@@ -39,6 +39,8 @@ class TextGrid : public QTableView {
   void removeRow(int row);                             // rows below move up; the row count drops by one
   void insertRow(int row);                             // an empty row at row; the row count grows by one
   QStringList rowTexts(int row) const;
+  // Takes the shape and every cell text of `from` (nothing else of its look).
+  void copyCells(const TextGrid& from);
   // First row from `fromRow` whose cell in `col` equals `text` ignoring letter case; -1 when none.
   int findRow(int col, const QString& text, int fromRow = 0) const;
   QStringList colTexts(int col) const;

@@ -32,19 +32,6 @@ void ShowNoHood() {
            msg::Buttons::Ok, msg::Icon::Stop);
 }
 
-// Ends an instance after a failure; the failure was reported already, so a second one is not.
-void QuitAfterFailure(automation::Application& app, bool alertsOff) {
-  if (alertsOff) {
-    try {
-      app.setDisplayAlerts(false);
-    } catch (const std::exception&) {
-    }
-  }
-  try {
-    app.quit();
-  } catch (const std::exception&) {
-  }
-}
 }  // namespace
 
 const QString& DuctStep::FormSheetName() {
@@ -141,7 +128,7 @@ QString DuctStep::CalcDuctAirVolume(int row) {
     return result;
   } catch (const std::exception&) {
     msg::box(QStringLiteral("風量計算エラー"), QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Stop);
-    QuitAfterFailure(*app, true);
+    automation::quitAfterFailure(*app, true);
     return {};
   }
 }
@@ -187,6 +174,6 @@ void DuctStep::Button5Click() {
     app->setVisible(true);
   } catch (const std::exception&) {
     msg::box(QStringLiteral("Excel転送エラー"), QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Stop);
-    QuitAfterFailure(*app, false);
+    automation::quitAfterFailure(*app, false);
   }
 }
