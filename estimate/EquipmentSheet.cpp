@@ -131,6 +131,8 @@ class EquipmentSheetWriter {
         else WriteSupplyFanRoom(r, row);
       } else if (target) {
         const int pairs = WriteExhaustPairs(r, row, k);
+        // A room named in the exhaust table but without units in the pair summary keeps its own row for the duct,
+        // rather than an empty equipment row above an added one.
         WriteDuct(r, row, k, pairs > 0);
       }
     }

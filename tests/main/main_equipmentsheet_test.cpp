@@ -309,6 +309,20 @@ TEST_F(EquipmentSheet, ColourSuffixOnlyForColourKindThree) {
   }
 }
 
+// A room named in the exhaust table but without any unit in the pair summary puts its ticked duct on its
+// own row and takes no bottom row of its floor.
+TEST_F(EquipmentSheet, ExhaustRoomWithoutUnitsKeepsItsRowForTheDuct) {
+  TFormMain& f = ready(0);
+  rows(f.AdvStringGrid3, 1, {{"1階", "浴室", "2.4", "2", "4.8", kO, "", ""}});
+  exhaustKeys({{1, "1階浴室"}});
+  FillCells(f.AdvStringGrid33, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}}});  // another room's unit
+  ducts({{true, {"", "1階", "浴室", "", "", "ダクトファン", "", "", "85"}}});
+  run();
+  expectCells({{"C8", "浴室"}, {"O8", "ダクトファン"}, {"P8", "TV-DF100"}, {"Q8", "85"}, {"R8", "1"}, {"S8", "85"},
+               {"T8", "樹脂排気フード"}, {"W8", "23200"}, {"C22", ""}, {"O22", ""}});
+  EXPECT_EQ(listed(f.AdvStringGrid41), (QStringList{"TV-DF100|TV-HR100E|1"}));
+}
+
 TEST_F(EquipmentSheet, FullBlocksGetRowsInsertedInsteadOfOverwriting) {
   TFormMain& f = ready(0);
   std::vector<QStringList> house;
