@@ -102,8 +102,12 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
       {Button5, &TFormEnergy::Button5Click}, {Button6, &TFormEnergy::Button6Click},
       {Button7, &TFormEnergy::Button7Click}, {Button8, &TFormEnergy::Button8Click},
       {Button9, &TFormEnergy::Button9Click}, {Button10, &TFormEnergy::Button10Click}};
-  for (const auto& [button, handler] : buttons)
+  for (const auto& [button, handler] : buttons) {
+    // No button answers the Enter key: Enter in the tables or on a choice must not add a row or output.
+    button->setAutoDefault(false);
+    button->setDefault(false);
     connect(button, &QPushButton::clicked, this, [this, h = handler] { guarded([&] { (this->*h)(); }); });
+  }
 
   // Tables and choices take the spare room when the window is made larger; the bottom row stays at the bottom.
   const auto follow = [this](QWidget* w, bool growW, bool growH, bool right, bool down) {

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 #include "automation/FakeOffice.h"
 #include "dialogs/CalculationNow.h"
@@ -603,4 +605,33 @@ TEST_F(EnergyWindow, SampleMasterFillsTheLists) {
   EXPECT_TRUE(e.SupplyHoodNames.contains("ステンレス給気フード HS100S"));
   EXPECT_FALSE(e.ExhaustFanNames.isEmpty());
   EXPECT_EQ(e.ComboBox1->items(), e.SupplyFanNames);
+}
+
+
+// Enter wherever the focus stands presses no button: no row is added, nothing is output, the window stays.
+TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
+  TFormEnergy& e = withMaster();
+  e.show();
+  e.Button1Click();
+  e.Button5Click();
+  const std::pair<const char*, QWidget*> places[] = {
+      {"supply table", e.AdvStringGrid5}, {"system kind", e.RadioButton2}, {"frequency", e.RadioButton4},
+      {"supply fan choice", e.ComboBox1}, {"exhaust table", e.AdvStringGrid6}};
+  for (const auto& [name, widget] : places) {
+    SCOPED_TRACE(name);
+    if (widget == e.AdvStringGrid6) e.PageControl2->setCurrentIndex(1);
+    widget->setFocus();
+    QApplication::processEvents();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : widget, &press);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(e.AdvStringGrid5->rowCount(), 2);
+    EXPECT_EQ(e.AdvStringGrid6->rowCount(), 2);
+    EXPECT_TRUE(e.isVisible());
+  }
+  for (QPushButton* b : e.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+  EXPECT_TRUE(script->shown.empty());
+  e.hide();
 }
