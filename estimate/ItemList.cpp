@@ -130,6 +130,7 @@ class ItemWriter {
     const TextGrid* colours = f.AdvStringGrid23;
     const int colour = FindRow(colours, 0, colourCode);
     // A colour missing from the colour master has no suffix; its hood's delivery class still counts.
+    // A hood of another colour kind is marked by its own class, not one left over from an earlier hood.
     const QString suffix = colour < 0 ? QString() : colours->cell(2, colour);
     bool marked = colour < 0 || colours->cell(7, colour) == kCircle;
     const QString deliveryClass = hoods->cell(6, hood);

@@ -59,6 +59,7 @@ class EstimateWriter : public MainFixture {
               {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {5, "2000"}, {6, "1"}, {7, "3"}},
                {{0, "H2"}, {2, "HB"}, {3, "自動色フード"}, {5, "1500"}, {6, "2"}, {7, "2"}},
                {{0, "H3"}, {2, "HC"}, {3, "フードC"}, {5, "1000"}, {6, "1"}, {7, "3"}},
+               {{0, "H4"}, {2, "HD"}, {3, "フードD"}, {5, "700"}, {6, "3"}, {7, "3"}},
                {{0, "DH"}, {2, "DH-1"}, {3, "DKフード"}, {5, "3000"}, {6, "2"}}});
     // Colours: suffix 2, delivery counts 7.
     FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {2, "-W"}, {7, "○"}, {8, "○"}},
@@ -121,11 +122,13 @@ TEST_F(EstimateWriter, ItemLinesByCategory) {
        {"給気口|給気口A|SV-1|0|1|0|納期確認"}, "￥", 0},
       {"hoods by colour", 0, 0,
        [](TFormMain& f) {
-         Summary(f.AdvStringGrid29, {{"H1", "C1"}, {"H1", "C2"}, {"H1", "C1"}, {"H2", "C1"}, {"H3", "C9"}, {"H3", "C2"}});
+         Summary(f.AdvStringGrid29,
+                 {{"H1", "C1"}, {"H1", "C2"}, {"H1", "C1"}, {"H2", "C1"}, {"H3", "C9"}, {"H3", "C2"}, {"H4", "C1"}});
        },
        {"フード|給気フードA|HA-W|2000|2|4000|受20", "|給気フードA|HA-K|2000|1|2000|-",
-        "|自動色フード|HB|1500|1|1500|納期確認", "|フードC|HC|1000|1|1000|受20", "|フードC|HC-K|1000|1|1000|-"},
-       "￥9,500", 0},
+        "|自動色フード|HB|1500|1|1500|納期確認", "|フードC|HC|1000|1|1000|受20", "|フードC|HC-K|1000|1|1000|-",
+        "|フードD|HD-W|700|1|700|-"},  // colour kind "3" with a class other than 1 or 2: no mark, suffix kept
+       "￥10,200", 0},
       {"all categories in their order", 0, 0,
        [](TFormMain& f) {
          Summary(f.AdvStringGrid28, {{"F1", "4"}});

@@ -195,6 +195,24 @@ TEST_F(Summaries, DkBreakdownUnfoldedPerCandidate) {
   }
 }
 
+TEST_F(Summaries, PairAirflowFollowsTheFrequency) {
+  struct Case {
+    int frequency;
+    QString exhaust, dk;  // exhaust: first matching airflow row; DK: last matching row
+  };
+  for (const Case& c : std::vector<Case>{{0, "100", "60"}, {1, "110", "65"}}) {
+    SCOPED_TRACE(c.frequency);
+    TFormMain& f = ready();
+    f.FrequencyFlag = c.frequency;
+    Choose(f.ComboBox7, "排気フードE");
+    SetRow(f.AdvStringGrid10, 3, {"1階トイレ", "排気ファンA"});
+    SetRow(f.AdvStringGrid12, 1, {"1階", "LDK", "DK型", "DKフード", "", "", "", "1", "", "", "", "", "K1:1,"});
+    build(f);
+    EXPECT_EQ(Data(f.AdvStringGrid33, true),
+              QStringList({"E1,H5|" + c.exhaust + "|1階トイレ", "K1,DH|" + c.dk + "|1階LDK"}));
+  }
+}
+
 TEST_F(Summaries, HoodColourFromTheChoiceOrTheDefault) {
   struct Case {
     QString choice;
