@@ -1,4 +1,5 @@
 // A house designed through the pages on the bundled sample master, the way a user clicks through it.
+#include <QApplication>
 #include <QDir>
 
 #include "main/steps/Customer.h"
@@ -40,6 +41,7 @@ class SampleRoad : public MainFixture {
     }
   }
   void snapshot(const QString& name) {
+    QApplication::processEvents();  // the frozen header strip paints on the next pass
     QDir().mkpath(TV_BINARY_DIR "/screens");
     form->grab().save(QString(TV_BINARY_DIR "/screens/") + name + ".png");
   }
