@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "main/FormMain.h"
-#include "main/steps/SupplySeries.h"
+#include "main/steps/SupplyPages.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -57,12 +57,6 @@ SupplyFanStep::SupplyFanStep(TFormMain& form) : f(form) {
   f.PageControl1->setShowHandler(2, [this] { TabSheet3Show(); });
 }
 
-bool SupplyFanStep::TakesRoom(int r) const {
-  const TextGrid* rooms = f.AdvStringGrid3;
-  return !rooms->cell(1, r).isEmpty() && rooms->cell(5, r) == kCircle && rooms->cell(6, r) == kCircle &&
-         rooms->cell(7, r) != kCircle;
-}
-
 void SupplyFanStep::Show(bool reset) {
   if (!reset) return;
   TextGrid* g = f.AdvStringGrid5;
@@ -87,7 +81,7 @@ void SupplyFanStep::Show(bool reset) {
   int row = kFirstRow;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
   for (int r = 1; r < rooms->rowCount(); ++r) {
-    if (!TakesRoom(r)) continue;
+    if (!IsSuppliedRoom(f, r)) continue;
     g->setCell(0, row, rooms->cell(0, r));
     g->setCell(1, row, rooms->cell(1, r));
     g->setCell(2, row, rooms->cell(4, r));
@@ -280,7 +274,7 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
 
   int rooms = 0, filled = 0;
   for (int r = 1; r < f.AdvStringGrid3->rowCount(); ++r)
-    if (TakesRoom(r)) ++rooms;
+    if (IsSuppliedRoom(f, r)) ++rooms;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     if (!g->cell(8, r).isEmpty()) ++filled;
   f.AllRoomsHaveSupplyFan = rooms == filled;

@@ -26,7 +26,6 @@ class SupplyFanStep {
   void Button3Click();  // "次へ"
 
  private:
-  bool TakesRoom(int roomRow) const;
   double TableTotal() const;
   void ShowTotal(double total);
   TFormMain& f;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "main/FormMain.h"
-#include "main/steps/SupplySeries.h"
+#include "main/steps/SupplyPages.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -62,12 +62,6 @@ SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
   f.PageControl1->setShowHandler(StageSupplyVent, [this] { TabSheet4Show(); });
 }
 
-bool SupplyVentStep::TakesRoom(int r) const {
-  const TextGrid* rooms = f.AdvStringGrid3;
-  return !rooms->cell(1, r).isEmpty() && rooms->cell(5, r) == kCircle && rooms->cell(6, r) == kCircle &&
-         rooms->cell(7, r) != kCircle;
-}
-
 bool SupplyVentStep::NeedsNoHood(int row) const {
   const QString vent = f.AdvStringGrid6->cell(4, row);
   // A row without a vent has no vent to spare it a hood, whatever a nameless master row says.
@@ -94,7 +88,7 @@ void SupplyVentStep::Show(bool reset) {
   int row = kFirstRow;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
   for (int r = 1; r < rooms->rowCount(); ++r) {
-    if (!TakesRoom(r)) continue;
+    if (!IsSuppliedRoom(f, r)) continue;
     g->setCell(0, row, rooms->cell(0, r));
     g->setCell(1, row, rooms->cell(1, r));
     g->setCell(2, row, rooms->cell(4, r));

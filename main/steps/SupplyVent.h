@@ -28,7 +28,6 @@ class SupplyVentStep {
   static QString VentCount(double volume);
 
  private:
-  bool TakesRoom(int roomRow) const;
   // The vent of the row is used without a hood.
   bool NeedsNoHood(int row) const;
   TFormMain& f;

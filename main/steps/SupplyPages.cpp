@@ -1,8 +1,15 @@
-#include "main/steps/SupplySeries.h"
+#include "main/steps/SupplyPages.h"
 
 #include <QAbstractItemView>
 
 #include "main/FormMain.h"
+
+bool IsSuppliedRoom(const TFormMain& f, int r) {
+  const TextGrid* rooms = f.AdvStringGrid3;
+  const QString circle = QStringLiteral("○");
+  return !rooms->cell(1, r).isEmpty() && rooms->cell(5, r) == circle && rooms->cell(6, r) == circle &&
+         rooms->cell(7, r) != circle;
+}
 
 void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf) {
   const QString shown = c->text();
