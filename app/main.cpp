@@ -3,10 +3,12 @@
 
 #include "main/FormMain.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/QtJapanese.h"
 #include "platform/SingleInstance.h"
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
+  installQtJapanese(app);  // before any window: Qt's standard dialogs and menus in Japanese
   const QString programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
   SingleInstance guard(programPath);
   if (!guard.acquired()) return refuseSecondStart(guard);

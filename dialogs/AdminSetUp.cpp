@@ -50,6 +50,11 @@ TFormSetup::TFormSetup(TFormMain& form) : QDialog(&form), f(form) {
   g->setDefaultRowHeight(22);
   g->canEdit = [this](int col, int row) { return AdvStringGrid1CanEditCell(col, row); };
 
+  // No default button: Enter in a field must not press OK and bring up the save question.
+  for (QPushButton* b : {Button1, Button2}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -73,6 +78,7 @@ void TFormSetup::FormActivate() {
   Edit3->clear();
   Edit4->clear();
   Edit2->setText(f.MasterPassword);
+  Edit2Change();  // an empty password changes no text, yet OK must follow it too
   for (int i = 0; i < 4; ++i) AdvStringGrid1->setCell(1, i + 1, numtext::general(f.NeedAirCount[i]));
   QStringList memo;
   for (const QString& line : f.MasterMemo) memo << line;
@@ -104,14 +110,16 @@ void TFormSetup::Button1Click() {
   for (int i = 0; i < 4; ++i) {
     const QString text = AdvStringGrid1->cell(1, i + 1);
     if (!numtext::tryParse(text, rates[i])) {
-      const std::runtime_error e(QStringLiteral("'%1' は不正な浮動小数点値です").arg(text).toStdString());
+      const std::runtime_error e(
+          QStringLiteral("必要換気回数 No.%1 の「%2」は数値ではありません。").arg(i + 1).arg(text).toStdString());
       Application::showException(&e);
       return;
     }
   }
   int32_t price = 0;
   if (!readInteger(Edit1->text(), price)) {
-    const std::runtime_error e(QStringLiteral("'%1' は不正な整数値です").arg(Edit1->text()).toStdString());
+    const std::runtime_error e(
+        QStringLiteral("電気代目安単価の「%1」は整数ではありません。").arg(Edit1->text()).toStdString());
     Application::showException(&e);
     return;
   }

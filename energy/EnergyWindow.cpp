@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -11,6 +13,7 @@
 
 #include "energy/EnergyWorkbook.h"
 #include "main/FormMain.h"
+#include "main/TextHelpers.h"
 #include "platform/EventGuard.h"
 #include "platform/Messages.h"
 #include "platform/XlsReader.h"
@@ -22,25 +25,48 @@ const QString kCircle = QStringLiteral("○");
 const QString kDk = QStringLiteral("DK");
 constexpr int kDesignWidth = 428;  // the layout's client size
 constexpr int kDesignHeight = 602;
+constexpr int kCount = 7;  // "台数"
 
 template <class F>
 void guarded(F&& f) {
   eventguard::run(std::forward<F>(f));
 }
 
-// A press on the text of a choice opens its list, as on a choice that cannot be typed into.
-class OpenOnPress : public QObject {
+// A click on the text of a choice opens its list, as a click on its arrow does. The list opens at the
+// release: opened at the press, the release that follows would close it again.
+class OpenOnClick : public QObject {
  public:
-  explicit OpenOnPress(ChoiceBox* box) : QObject(box), box_(box) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::MouseButtonPress) return false;
-    box_->showPopup();
+  explicit OpenOnClick(ChoiceBox* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick &&
+        e->type() != QEvent::MouseButtonRelease)
+      return false;
+    const auto* m = static_cast<QMouseEvent*>(e);
+    if (m->button() != Qt::LeftButton) return false;
+    if (e->type() != QEvent::MouseButtonRelease) {
+      pressed_ = true;
+      return true;
+    }
+    const bool click = pressed_ && static_cast<QWidget*>(watched)->rect().contains(m->position().toPoint());
+    pressed_ = false;
+    if (click) box_->showPopup();
     return true;
   }
 
  private:
   ChoiceBox* box_;
+  bool pressed_ = false;
 };
+
+// A unit count as the workbook takes it: a whole number from 0 up in half-width digits; "" when the text
+// is no such number.
+QString UnitCount(const QString& text) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  const QString t = ToHalfWidth(text).trimmed();
+  bool ok = false;
+  const int n = digits.match(t).hasMatch() ? t.toInt(&ok) : 0;
+  return ok ? QString::number(n) : QString();
+}
 
 // A choice box refilled with signals blocked keeps the text it showed, which need not be one of its items.
 void refill(ChoiceBox* box, const QStringList& items) {
@@ -64,7 +90,7 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
   for (ChoiceBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
     box->setEditable(true);
     box->lineEdit()->setReadOnly(true);
-    box->lineEdit()->installEventFilter(new OpenOnPress(box));
+    box->lineEdit()->installEventFilter(new OpenOnClick(box));
     box->setInsertPolicy(QComboBox::NoInsert);
   }
 
@@ -131,6 +157,13 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
 
   // Whatever goes wrong while reading is shown here; the main window's creation goes on.
   guarded([this] { FormCreate(); });
+  // Counts kept by earlier versions may be full-width: taken as typed now.
+  for (Side* s : {&supply_, &exhaust_})
+    for (int r = 1; r < s->grid->rowCount(); ++r) {
+      const QString kept = ToHalfWidth(s->grid->cell(kCount, r));
+      const QString count = UnitCount(kept);
+      s->grid->setCell(kCount, r, count.isEmpty() ? kept : count);
+    }
   Timer1->start();
 }
 
@@ -158,6 +191,10 @@ void TFormEnergy::SetUpTable(Side& s) {
   ApplyWidths(g, *s.colWidths);
   g->setColWidth(0, 50);
   for (int c : {1, 2, 4, 5, 8, 9, 10}) g->setColWidth(c, 0);
+  for (int c : {3, 6, kCount}) g->setColSizable(c, true);
+  g->listOnClick = true;
+  // A name picked again brings its codes back, whatever the row's codes were.
+  g->takeRepick = true;
 
   g->editorKind = [](int col, int) {
     switch (col) {
@@ -179,7 +216,19 @@ void TFormEnergy::SetUpTable(Side& s) {
     if (col == 8) return QStringList{QStringLiteral("強"), QStringLiteral("弱")};
     return QStringList();
   };
+  g->validate = [](int col, int, QString& text) { return col != kCount || TakeCount(text); };
   g->onCellChanged = [this, &s](int col, int row) { CellChosen(s, col, row); };
+}
+
+bool TFormEnergy::TakeCount(QString& text) {
+  const QString count = UnitCount(text);
+  if (count.isEmpty()) {
+    msg::box(QStringLiteral("台数「%1」は入力できません。\n台数には0以上の整数を入力してください。").arg(text),
+             QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
+    return false;
+  }
+  text = count;
+  return true;
 }
 
 int TFormEnergy::DataRows(const TextGrid* grid) { return std::max(grid->rowCount() - 1, 0); }
@@ -429,11 +478,21 @@ void TFormEnergy::Button8Click() { ApplyMainHood(exhaust_); }
 
 // ---- output ----
 
-void TFormEnergy::Button9Click() {
+void TFormEnergy::HandOver() {
   f.SupplyListAirVolumes.clear();
   f.AdvStringGrid35->copyCells(*AdvStringGrid5);
   f.ExhaustListAirVolumes.clear();
   f.AdvStringGrid38->copyCells(*AdvStringGrid6);
+  // The workbook multiplies by the count: a count that is no number would spoil every total with it.
+  for (TextGrid* t : {f.AdvStringGrid35, f.AdvStringGrid38})
+    for (int r = 1; r < t->rowCount(); ++r) {
+      const QString count = UnitCount(t->cell(kCount, r));
+      t->setCell(kCount, r, count.isEmpty() ? QStringLiteral("0") : count);
+    }
+}
+
+void TFormEnergy::Button9Click() {
+  HandOver();
   const QString path = BuildEnergyWorkbook(f, DesignType, EnergyWave);
   if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
 }

@@ -94,6 +94,10 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   void Button9Click();  // "出力"
   void Button10Click();  // "終了"
   void Timer1Timer();
+  // "出力" up to the build: both tables copied into the main window's hand-over tables.
+  void HandOver();
+  // A count typed into "台数": true with `text` made a whole number, false (after saying so) when it is none.
+  static bool TakeCount(QString& text);
 
   // ---- data files (the three files live in the program's folder) ----
   static QByteArray EncodeTableFile(const TextGrid& grid);

@@ -395,11 +395,11 @@ bool TextGrid::isEditable(int col, int row) const {
   return kindOf(col, row) != Editor::None;
 }
 
-bool TextGrid::commitEdit(int col, int row, const QString& text) {
+bool TextGrid::commitEdit(int col, int row, const QString& text, bool picked) {
   // A message box inside validate spins an event loop in which the editor may try to commit again.
   if (committing_) return false;
   const QString old = cell(col, row);
-  if (text == old) return true;
+  if (text == old && !(picked && takeRepick)) return true;
   committing_ = true;
   struct Done { bool& flag; ~Done() { flag = false; } } done{committing_};
   setCell(col, row, text);
@@ -423,6 +423,15 @@ bool TextGrid::commitEdit(int col, int row, const QString& text) {
 bool TextGrid::userEdit(int col, int row, const QString& text) {
   if (!isEditable(col, row)) return false;
   const bool taken = commitEdit(col, row, text);
+  if (onEditDone) onEditDone(col, row);
+  return taken;
+}
+
+bool TextGrid::userPick(int col, int row, const QString& item) {
+  if (!isEditable(col, row)) return false;
+  const Editor k = kindOf(col, row);
+  if ((k != Editor::DropDownList && k != Editor::DropDownEdit) || !editorItems(col, row).contains(item)) return false;
+  const bool taken = commitEdit(col, row, item, true);
   if (onEditDone) onEditDone(col, row);
   return taken;
 }
@@ -470,13 +479,19 @@ void TextGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 }
 
 void TextGrid::mousePressEvent(QMouseEvent* e) {
+  if (sizingMouse(e, e->position().toPoint(), viewport())) return;
   const QModelIndex i = indexAt(e->position().toPoint());
   QTableView::mousePressEvent(e);
   if (e->button() == Qt::LeftButton && i.isValid() && onClick)
     eventguard::run([&] { onClick(i.column(), i.row()); });
 }
 
+void TextGrid::mouseMoveEvent(QMouseEvent* e) {
+  if (!sizingMouse(e, e->position().toPoint(), viewport())) QTableView::mouseMoveEvent(e);
+}
+
 void TextGrid::mouseReleaseEvent(QMouseEvent* e) {
+  if (sizingMouse(e, e->position().toPoint(), viewport())) return;
   const QModelIndex i = indexAt(e->position().toPoint());
   QTableView::mouseReleaseEvent(e);
   // Drop-down editors open on the first click.
@@ -486,5 +501,8 @@ void TextGrid::mouseReleaseEvent(QMouseEvent* e) {
     const Editor k = kindOf(i.column(), i.row());
     dropDown = (k == Editor::DropDownEdit || k == Editor::DropDownList) && isEditable(i.column(), i.row());
   });
-  if (dropDown) edit(i);
+  if (!dropDown) return;
+  edit(i);
+  // Opened after the release: the list stays down until the user picks or clicks elsewhere.
+  if (auto* combo = qobject_cast<QComboBox*>(editor_.data()); combo && listOnClick) combo->showPopup();
 }

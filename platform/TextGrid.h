@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 class TextGridModel;
 class TextGridFrozen;
@@ -53,6 +54,9 @@ class TextGrid : public QTableView {
   void setRowHeightPx(int row, int px);
   void setDefaultRowHeight(int px);
   void setStretchCol(int col);  // column that takes the spare width (-1: none)
+  // Columns the user may size by dragging their right boundary in a fixed row; none unless set.
+  void setColSizable(int col, bool sizable);
+  bool isColSizable(int col) const;
 
   // ---- merged cells ----
   void mergeCells(int col, int row, int cols, int rows);
@@ -108,10 +112,15 @@ class TextGrid : public QTableView {
   std::function<void(int col, int row)> onClick;        // a user's click on a cell
   std::function<void(int col, int row, bool checked)> onCheckClick;
   std::function<bool(int col, int row, int key)> onEditorKey;  // a key in an open editor; true consumes it
+  // A click that opens a drop-down editor drops its list down as well.
+  bool listOnClick = false;
+  // Picking an item from a drop-down list is taken as an edit even when the cell holds that text already.
+  bool takeRepick = false;
 
   // The same roads a user's actions take, for tests and for code that acts for the user.
   // Returns whether the edit was taken (false when the cell can't be edited or validate refused).
   bool userEdit(int col, int row, const QString& text);
+  bool userPick(int col, int row, const QString& item);  // an item picked from the cell's drop-down list
   void userClick(int col, int row);
   void userToggle(int col, int row);
   QStringList editorItems(int col, int row);  // what the drop-down would offer now
@@ -130,13 +139,20 @@ class TextGrid : public QTableView {
   bool viewportEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   friend class TextGridDelegate;
+  friend class TextGridFrozen;
   bool isEditable(int col, int row) const;  // fixed cells, canEdit and editor kind None
   Editor kindOf(int col, int row) const;
-  bool commitEdit(int col, int row, const QString& text);  // the one road of every edit
+  // The one road of every edit; `picked`: the text was picked from a drop-down list.
+  bool commitEdit(int col, int row, const QString& text, bool picked = false);
+  // Column sizing from a mouse event at p (in the grid viewport's coordinates) that came to `viewport`;
+  // true when the event was taken for it.
+  bool sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport);
+  int sizingColAt(const QPoint& p) const;  // the sizable column whose right boundary is at p; -1 when none
   void applyStretch();
   int frozenRows() const;  // fixed rows held in the top strip; 0 when there is nothing to scroll under them
   void layoutFrozen();     // after the fixed rows, their heights or the row count changed
@@ -151,4 +167,7 @@ class TextGrid : public QTableView {
   TextGridFrozen* frozen_ = nullptr;
   int editCol_ = -1, editRow_ = -1;
   bool listKeyFromOpenList_ = false;  // the key being handled was pressed in the opened list
+  std::set<int> sizableCols_;
+  int sizingCol_ = -1;   // the column being sized, while the button is held
+  int sizingLeft_ = 0;   // its left edge in the viewport
 };

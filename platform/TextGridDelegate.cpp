@@ -13,6 +13,7 @@
 namespace {
 const char* const kCol = "textGridCol";
 const char* const kRow = "textGridRow";
+const char* const kPicked = "textGridPicked";  // an item was picked from the list since the last commit
 
 // Asks the grid's key callback; true when it consumed the key.
 bool editorKey(TextGrid* grid, const QObject* editor, int key) {
@@ -33,7 +34,10 @@ class PopupKeys : public QObject {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const int picked = combo_->view()->currentIndex().row();
-      if (picked >= 0) combo_->setCurrentIndex(picked);
+      if (picked >= 0) {
+        combo_->setCurrentIndex(picked);
+        combo_->setProperty(kPicked, true);
+      }
       combo_->hidePopup();
       TextGridDelegate::setListKeyFromOpenList(grid_, true);
       editorKey(grid_, combo_, key);
@@ -78,6 +82,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->addItems(items);
     combo->view()->setMinimumWidth(grid_->dropDownListWidth(items));
     combo->view()->installEventFilter(new PopupKeys(grid_, combo));
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
     editor = combo;
   });
   if (!editor) return nullptr;
@@ -109,8 +114,10 @@ QString TextGridDelegate::editorText(const QWidget* editor) {
 void TextGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
   // Read the editor before anything runs: a message box in validate may outlive it.
   const QString text = editorText(editor);
+  const bool picked = editor->property(kPicked).toBool();
+  editor->setProperty(kPicked, false);
   const int col = index.column(), row = index.row();
-  eventguard::run([&] { grid_->commitEdit(col, row, text); });
+  eventguard::run([&] { grid_->commitEdit(col, row, text, picked); });
 }
 
 void TextGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

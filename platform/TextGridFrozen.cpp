@@ -48,7 +48,20 @@ void TextGridFrozen::updateGeometries() {
   horizontalScrollBar()->setValue(grid_->horizontalHeader()->offset());
 }
 
+QPoint TextGridFrozen::inGrid(const QPoint& p) const {
+  return grid_->viewport()->mapFrom(grid_, viewport()->mapTo(grid_, p));
+}
+
+void TextGridFrozen::mouseMoveEvent(QMouseEvent* e) {
+  if (!grid_->sizingMouse(e, inGrid(e->position().toPoint()), viewport())) QTableView::mouseMoveEvent(e);
+}
+
+void TextGridFrozen::mouseReleaseEvent(QMouseEvent* e) {
+  if (!grid_->sizingMouse(e, inGrid(e->position().toPoint()), viewport())) QTableView::mouseReleaseEvent(e);
+}
+
 void TextGridFrozen::mousePressEvent(QMouseEvent* e) {
+  if (grid_->sizingMouse(e, inGrid(e->position().toPoint()), viewport())) return;
   const QModelIndex i = indexAt(e->position().toPoint());
   // A press on the grid never scrolls to the pressed cell; the grid must not scroll for a press here either.
   const bool scroll = grid_->hasAutoScroll();
@@ -63,8 +76,7 @@ void TextGridFrozen::wheelEvent(QWheelEvent* e) { QApplication::sendEvent(grid_-
 
 void TextGridFrozen::contextMenuEvent(QContextMenuEvent* e) {
   // Handlers of the grid read the point in its viewport, where indexAt finds the fixed cell again.
-  const QPoint p = grid_->viewport()->mapFrom(grid_, viewport()->mapTo(grid_, e->pos()));
-  QContextMenuEvent there(e->reason(), p, e->globalPos(), e->modifiers());
+  QContextMenuEvent there(e->reason(), inGrid(e->pos()), e->globalPos(), e->modifiers());
   QApplication::sendEvent(grid_->viewport(), &there);
   e->setAccepted(there.isAccepted());
 }

@@ -15,9 +15,12 @@ class TextGridFrozen : public QTableView {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  QPoint inGrid(const QPoint& p) const;  // a point of this viewport in the grid's viewport
   TextGrid* grid_;
 };

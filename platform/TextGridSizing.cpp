@@ -1,0 +1,74 @@
+// Column sizing by dragging a column's right boundary in the fixed rows. The fixed rows are cells of the
+// grid (drawn in the grid or in its strip), not Qt's header, so the grid does the sizing itself.
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cstdlib>
+
+#include "platform/TextGrid.h"
+#include "platform/TextGridFrozen.h"
+
+namespace {
+constexpr int kGrip = 3;  // pixels either side of a boundary that take hold of it
+}
+
+void TextGrid::setColSizable(int col, bool sizable) {
+  if (col < 0) return;
+  if (sizable) sizableCols_.insert(col);
+  else sizableCols_.erase(col);
+  // Hovering must show where a boundary can be taken.
+  const bool track = !sizableCols_.empty();
+  viewport()->setMouseTracking(track);
+  if (frozen_) frozen_->viewport()->setMouseTracking(track);
+}
+
+bool TextGrid::isColSizable(int col) const { return sizableCols_.count(col) > 0; }
+
+int TextGrid::sizingColAt(const QPoint& p) const {
+  if (sizableCols_.empty()) return -1;
+  // Above the viewport lies the strip, which holds fixed rows only.
+  const bool inStrip = frozenShown() && p.y() < 0;
+  if (!inStrip) {
+    const int row = rowAt(p.y());
+    if (row < 0 || row >= fixedRows()) return -1;
+  }
+  int found = -1, nearest = kGrip + 1;
+  for (int c : sizableCols_) {
+    if (c >= colCount() || isColumnHidden(c)) continue;
+    const int d = std::abs(p.x() - (columnViewportPosition(c) + columnWidth(c)));
+    // On a tie the later column wins, so a column sized down to nothing can be pulled open again.
+    if (d <= kGrip && d <= nearest) {
+      found = c;
+      nearest = d;
+    }
+  }
+  return found;
+}
+
+bool TextGrid::sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      if (e->button() != Qt::LeftButton) return sizingCol_ >= 0;
+      const int col = sizingColAt(p);
+      if (col < 0) return false;
+      sizingCol_ = col;
+      sizingLeft_ = columnViewportPosition(col);
+      return true;
+    }
+    case QEvent::MouseMove:
+      if (sizingCol_ >= 0) {
+        setColWidth(sizingCol_, std::max(p.x() - sizingLeft_, 0));
+        return true;
+      }
+      if (e->buttons() == Qt::NoButton && !sizableCols_.empty()) {
+        if (sizingColAt(p) >= 0) viewport->setCursor(Qt::SplitHCursor);
+        else viewport->unsetCursor();
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (sizingCol_ < 0) return false;
+      if (e->button() == Qt::LeftButton) sizingCol_ = -1;
+      return true;
+    default:
+      return false;
+  }
+}
