@@ -173,6 +173,36 @@ TEST_F(Dialogs, AdministratorDialogShowsTheSettingsAndGuardsOkByTheExistingPassw
   EXPECT_TRUE(d.AdvStringGrid1->userEdit(1, 4, "2"));
 }
 
+TEST_F(Dialogs, AdministratorOkIsEnabledFromTheStartWithAnEmptyPassword) {
+  TFormMain& f = start();
+  f.MasterPassword = "";
+  TFormSetup d(f);
+  d.show();
+  EXPECT_TRUE(d.Button1->isEnabled());
+  d.Edit2->insert("x");
+  EXPECT_FALSE(d.Button1->isEnabled());
+  d.Edit2->backspace();
+  EXPECT_TRUE(d.Button1->isEnabled());
+}
+
+// Enter in the price field (or anywhere else) presses no button: no save question comes up.
+TEST_F(Dialogs, AdministratorEnterPressesNoButton) {
+  TFormMain& f = start();
+  TFormSetup d(f);
+  d.show();
+  for (QWidget* field : {static_cast<QWidget*>(d.Edit1), static_cast<QWidget*>(d.Edit3)}) {
+    field->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(field, &press);
+      QApplication::processEvents();
+    }
+  }
+  EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
+  EXPECT_TRUE(d.isVisible());
+  for (QPushButton* b : d.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+}
+
 TEST_F(Dialogs, AdministratorOkTakesEveryValueAndWritesTheFile) {
   TFormMain& f = start();
   f.AirPocketFlag = 3;  // neither button: kept unless one is checked
@@ -224,10 +254,10 @@ TEST_F(Dialogs, AdministratorOkRefusalsTakeNothing) {
       {"question cancelled", {"1", "1", "1", "1"}, "40", "", "", Answer::Cancel, ""},
       {"confirmation differs", {"1", "1", "1", "1"}, "40", "abc", "abd", Answer::Ok,
        "新しいパスワードと確認用パスワードが合致しません。\nもう一度再入力を行ってください。"},
-      {"rate not a number", {"1", "x", "1", "1"}, "40", "", "", Answer::Ok, "'x' は不正な浮動小数点値です"},
-      {"rate empty", {"1", "1", "1", ""}, "40", "", "", Answer::Ok, "'' は不正な浮動小数点値です"},
-      {"price a decimal", {"1", "1", "1", "1"}, "40.5", "", "", Answer::Ok, "'40.5' は不正な整数値です"},
-      {"price empty", {"1", "1", "1", "1"}, "", "", "", Answer::Ok, "'' は不正な整数値です"},
+      {"rate not a number", {"1", "x", "1", "1"}, "40", "", "", Answer::Ok, "必要換気回数 No.2 の「x」は数値ではありません。"},
+      {"rate empty", {"1", "1", "1", ""}, "40", "", "", Answer::Ok, "必要換気回数 No.4 の「」は数値ではありません。"},
+      {"price a decimal", {"1", "1", "1", "1"}, "40.5", "", "", Answer::Ok, "電気代目安単価の「40.5」は整数ではありません。"},
+      {"price empty", {"1", "1", "1", "1"}, "", "", "", Answer::Ok, "電気代目安単価の「」は整数ではありません。"},
   };
   for (const Case& c : cases) {
     form.reset();

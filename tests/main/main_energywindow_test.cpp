@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QAbstractItemView>
 
 #include "automation/FakeOffice.h"
 #include "dialogs/CalculationNow.h"
@@ -634,4 +638,136 @@ TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
   for (QPushButton* b : e.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
   EXPECT_TRUE(script->shown.empty());
   e.hide();
+}
+
+// "台数" takes whole numbers from 0 up, full-width digits as typed with a Japanese input method.
+TEST_F(EnergyWindow, UnitCountsAreWholeNumbersTypedInEitherWidth) {
+  struct Case {
+    const char* typed;
+    const char* kept;  // nullptr: refused, the cell keeps "4"
+  };
+  const Case cases[] = {{"２", "2"},    {"１０", "10"}, {" 3 ", "3"},  {"007", "7"},     {"0", "0"},
+                        {"-", nullptr}, {"-2", nullptr}, {"－２", nullptr}, {"1.5", nullptr}, {"１．５", nullptr},
+                        {"", nullptr},  {"二", nullptr}, {"99999999999", nullptr}};
+  TFormEnergy& e = start();
+  e.Button1Click();
+  TextGrid* g = e.AdvStringGrid5;
+  for (const Case& c : cases) {
+    const QString typed = QString::fromUtf8(c.typed);
+    g->setCell(7, 1, "4");
+    script->shown.clear();
+    EXPECT_EQ(g->userEdit(7, 1, typed), c.kept != nullptr) << c.typed;
+    EXPECT_EQ(g->cell(7, 1), c.kept ? QString::fromUtf8(c.kept) : QString("4")) << c.typed;
+    if (c.kept) {
+      EXPECT_TRUE(script->shown.empty()) << c.typed;
+    } else {
+      ASSERT_EQ(script->shown.size(), 1u) << c.typed;
+      EXPECT_EQ(script->shown[0].text, "台数「" + typed + "」は入力できません。\n台数には0以上の整数を入力してください。");
+      EXPECT_EQ(script->shown[0].caption, "エラー");
+      EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    }
+  }
+}
+
+// Files of earlier versions may hold counts typed in full width, or counts that are no number at all.
+TEST_F(EnergyWindow, KeptCountsAreConvertedAndTheWorkbookNeverGetsATextCount) {
+  const QByteArray head = "\xEF\xBB\xBF\"No\",\"ファンCD\",\"ファン品番\",\"ファン名\",\"フードCD\",\"フード品番\","
+                          "\"フード名\",\"台数\",\"運転設定\",\"ファン種別CD\",\"DKタイプ\"\r\n";
+  const auto row = [](int no, const char* count) {
+    return QStringLiteral("\"%1\",\"F1\",\"\",\"\",\"\",\"\",\"\",\"%2\",\"強\",\"\",\"\"\r\n").arg(no).arg(count).toUtf8();
+  };
+  WriteBytes(dir.path("EnergyInputData.dat"), head + row(1, "２") + row(2, "-2") + row(3, "abc") + row(4, "3") +
+                                                  row(5, "") + row(6, "１．５"));
+  WriteBytes(dir.path("EnergyOutputData.dat"), head + row(1, "１２"));
+  TFormEnergy& e = start();
+  EXPECT_EQ(e.AdvStringGrid5->colTexts(7), QStringList({"台数", "2", "-2", "abc", "3", "", "1.5"}));
+  EXPECT_EQ(e.AdvStringGrid6->colTexts(7), QStringList({"台数", "12"}));
+  e.HandOver();
+  EXPECT_EQ(form->AdvStringGrid35->colTexts(7), QStringList({"台数", "2", "0", "0", "3", "0", "0"}));
+  EXPECT_EQ(form->AdvStringGrid38->colTexts(7), QStringList({"台数", "12"}));
+  EXPECT_EQ(e.AdvStringGrid5->cell(7, 2), "-2");  // the window's own table shows what the file held
+}
+
+// Only the name and count columns can be sized by the user; the widths outlive the run.
+TEST_F(EnergyWindow, NameAndCountColumnsAreSizedByDraggingAndKept) {
+  TFormEnergy& e = start();
+  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6})
+    for (int c = 0; c < 11; ++c) EXPECT_EQ(g->isColSizable(c), c == 3 || c == 6 || c == 7) << c;
+  e.show();
+  e.Button1Click();  // the header row is then drawn above the data rows
+  QApplication::processEvents();
+  TextGrid* g = e.AdvStringGrid5;
+  // A drag from the right boundary of "ファン名" in the header row, to the right.
+  const QPoint from(g->columnViewportPosition(3) + g->columnWidth(3),
+                    g->visualRect(g->model()->index(0, 3)).center().y());
+  const QPoint global = g->viewport()->mapToGlobal(from);
+  QWidget* target = e.childAt(e.mapFromGlobal(global));
+  ASSERT_NE(target, nullptr);
+  const auto send = [&](QEvent::Type type, int dx, Qt::MouseButtons buttons) {
+    const QPoint at = global + QPoint(dx, 0);
+    QMouseEvent m(type, target->mapFromGlobal(at), at, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &m);
+  };
+  send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+  send(QEvent::MouseMove, 40, Qt::LeftButton);
+  send(QEvent::MouseMove, 80, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 80, Qt::NoButton);
+  EXPECT_EQ(Widths(g).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+  e.close();
+  restart();
+  EXPECT_EQ(stored("InputColWidthList"), "50,0,0,180,0,0,100,100,0,0,0");
+  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+}
+
+// A click on the text of a fan or hood choice opens its list, which stays open after the button is let go.
+// The events go through the window, as a user's do, so the open list takes the release.
+TEST_F(EnergyWindow, AClickOnAChoiceOpensItsList) {
+  TFormEnergy& e = withMaster();
+  e.show();
+  QApplication::processEvents();
+  QWindow* window = e.windowHandle();
+  ASSERT_NE(window, nullptr);
+  for (ChoiceBox* box : {e.ComboBox1, e.ComboBox2}) {
+    const QPoint at = box->lineEdit()->mapTo(&e, box->lineEdit()->rect().center());
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+      QMouseEvent m(type, at, e.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(window, &m);
+      QApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_TRUE(box->view()->isVisible()) << box->objectName().toStdString();
+    box->hidePopup();
+  }
+  // In the tables a click on a fan or hood cell opens its list at once.
+  e.Button1Click();
+  QApplication::processEvents();
+  TextGrid* g = e.AdvStringGrid5;
+  for (int col : {3, 6}) {
+    const QPoint p = g->visualRect(g->model()->index(1, col)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent m(type, p, g->viewport()->mapToGlobal(p), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(g->viewport(), &m);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(g->isEditorListOpen()) << col;
+    g->setCurrentCell(0, 1);
+    QApplication::processEvents();
+  }
+  e.hide();
+}
+
+// Picking the name a cell shows already brings the codes of that name back.
+TEST_F(EnergyWindow, PickingTheSameNameAgainRefillsTheCodes) {
+  TFormEnergy& e = withMaster();
+  e.EnergyOutputFanTypeCD = "FS3";
+  e.Button5Click();
+  TextGrid* g = e.AdvStringGrid6;
+  ASSERT_TRUE(g->userPick(3, 1, "換気扇"));
+  ASSERT_TRUE(g->userPick(6, 1, "排気フード"));
+  for (int c : {1, 2, 4, 5, 9}) g->setCell(c, 1, "");
+  EXPECT_TRUE(g->userPick(3, 1, "換気扇"));
+  EXPECT_TRUE(g->userPick(6, 1, "排気フード"));
+  EXPECT_EQ(g->rowTexts(1), QStringList({"1", "E002", "TV-EF200", "換気扇", "H102", "TV-HE", "排気フード", "1", "強", "FS3", ""}));
 }

@@ -253,3 +253,52 @@ TEST_F(GridEditor, SpaceTicksACheckBoxCellInsteadOfEditingIt) {
   EXPECT_TRUE(g.isChecked(1, 2));
   EXPECT_FALSE(g.isEditing());
 }
+
+TEST_F(GridEditor, AClickCanDropTheListDownAtOnce) {
+  for (const bool listOnClick : {false, true}) {
+    g.listOnClick = listOnClick;
+    g.setCurrentCell(1, 1);
+    mouse(g, QEvent::MouseButtonPress, 0, 3);
+    mouse(g, QEvent::MouseButtonRelease, 0, 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing()) << listOnClick;
+    EXPECT_EQ(g.isEditorListOpen(), listOnClick);
+    g.setCurrentCell(1, 1);  // closes the editor
+    QApplication::processEvents();
+  }
+}
+
+// The same item picked again from the list, as the user does it: the list, Enter in it, Enter in the editor.
+TEST_F(GridEditor, ARepickIsAnEditWhereTheGridTakesIt) {
+  struct Case {
+    bool takeRepick;
+    bool pick;  // false: the editor opened and closed without a pick
+    QStringList log;
+  };
+  const Case cases[] = {{false, true, {"done 0,2"}}, {true, true, {"changed 0,2", "done 0,2"}}, {true, false, {"done 0,2"}}};
+  for (const Case& c : cases) {
+    g.takeRepick = c.takeRepick;
+    g.setCell(0, 2, "y");
+    log.clear();
+    auto* combo = qobject_cast<QComboBox*>(open(0, 2));
+    ASSERT_NE(combo, nullptr);
+    if (c.pick) {
+      combo->showPopup();
+      QApplication::processEvents();
+      combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+      key(combo->view(), Qt::Key_Return);
+      QApplication::processEvents();
+      ASSERT_FALSE(g.isEditorListOpen());
+    }
+    key(combo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g.cell(0, 2), "y");
+    EXPECT_EQ(log, c.log) << c.takeRepick << c.pick;
+  }
+  // The road for tests and code: only an item of the list is a pick.
+  g.takeRepick = true;
+  log.clear();
+  EXPECT_TRUE(g.userPick(0, 2, "y"));
+  EXPECT_FALSE(g.userPick(0, 2, "not listed"));
+  EXPECT_EQ(log, QStringList({"changed 0,2", "done 0,2"}));
+}
