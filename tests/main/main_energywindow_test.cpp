@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 
 #include "automation/FakeOffice.h"
+#include "automation/LibreOffice.h"
+#include "energy/EnergyWorkbook.h"
 #include "dialogs/CalculationNow.h"
 #include "dialogs/ModalRun.h"
 #include "energy/EnergyWindow.h"
@@ -770,4 +772,48 @@ TEST_F(EnergyWindow, PickingTheSameNameAgainRefillsTheCodes) {
   EXPECT_TRUE(g->userPick(3, 1, "換気扇"));
   EXPECT_TRUE(g->userPick(6, 1, "排気フード"));
   EXPECT_EQ(g->rowTexts(1), QStringList({"1", "E002", "TV-EF200", "換気扇", "H102", "TV-HE", "排気フード", "1", "強", "FS3", ""}));
+}
+
+// The sample template in the office itself: counts typed in full width give figures, never #VALUE!.
+class EnergyWindowOffice : public EnergyWindow {
+ protected:
+  static void TearDownTestSuite() { automation::shutdownOffice(); }
+};
+
+TEST_F(EnergyWindowOffice, FullWidthCountsGiveFiguresInTheWorkbook) {
+  TFormEnergy& e = start();
+  TFormMain& f = *form;
+  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+  ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx"))
+      << "build the target energy_template_xlsx";
+  // Fan master: power at 50 Hz in column 5; airflow master: fan and hood codes in 0 and 3, airflow in 6.
+  FillCells(f.AdvStringGrid15, 30, {{{0, "F1"}, {2, "給気ファン"}, {5, "4.2"}}, {{0, "E1"}, {2, "排気ファン"}, {5, "3.5"}}});
+  FillCells(f.AdvStringGrid19, 13, {{{0, "F1"}, {3, "H1"}, {6, "100"}}, {{0, "E1"}, {3, "H2"}, {6, "90"}}});
+  const std::pair<TextGrid*, QStringList> sides[] = {{e.AdvStringGrid5, {"F1", "TV-SF1", "給気ファン", "H1"}},
+                                                     {e.AdvStringGrid6, {"E1", "TV-EF1", "排気ファン", "H2"}}};
+  e.Button1Click();
+  e.Button5Click();
+  for (const auto& [g, cells] : sides)
+    for (int c = 0; c < cells.size(); ++c) g->setCell(c + 1, 1, cells[c]);
+  ASSERT_TRUE(e.AdvStringGrid5->userEdit(7, 1, "２"));
+  ASSERT_TRUE(e.AdvStringGrid6->userEdit(7, 1, "３"));
+
+  e.HandOver();
+  const QString path = BuildEnergyWorkbook(f, 0, 0);
+  ASSERT_TRUE(QFile::exists(path));
+  const QList<QStringList> data = automation::readSheet(path, "第1種データ");
+  const QList<QStringList> cover = automation::readSheet(path, "第1種表紙");
+  const auto at = [](const QList<QStringList>& sheet, int row, int column) {
+    return sheet.value(row - 1).value(column - 1);
+  };
+  EXPECT_EQ(at(data, 28, 25), "2");      // Y28
+  EXPECT_EQ(at(data, 28, 27), "8.4");    // AA28: 4.2 W × 2
+  EXPECT_EQ(at(data, 28, 30), "200");    // AD28: 100 m3/h × 2
+  EXPECT_EQ(at(data, 34, 27), "10.5");   // the exhaust fan: 3.5 W × 3
+  EXPECT_EQ(at(data, 13, 14), "18.9");   // N13: both sides
+  EXPECT_EQ(at(cover, 7, 6), "18.9");    // the cover's power
+  for (const auto& [name, sheet] : {std::pair{"data", data}, std::pair{"cover", cover}})
+    for (const QStringList& row : sheet)
+      for (const QString& text : row)
+        EXPECT_FALSE(text.startsWith('#') || text.startsWith("Err:")) << name << ": " << text.toStdString();
 }
