@@ -739,6 +739,10 @@ TEST_F(EnergyWindow, AClickOnAChoiceOpensItsList) {
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     EXPECT_TRUE(box->view()->isVisible()) << box->objectName().toStdString();
+    // A second click on the text puts the list away.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_FALSE(box->view()->isVisible()) << box->objectName().toStdString();
     box->hidePopup();
   }
   // In the tables a click on a fan or hood cell opens its list at once.
