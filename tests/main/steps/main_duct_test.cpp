@@ -33,6 +33,8 @@ class Duct : public MainFixture {
     FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}},
                                      {{0, "DU2"}, {1, "旧フレキ"}, {2, "0.05"}},
                                      {{0, "DU3"}, {1, "アルミ管"}, {2, "0.04"}, {3, "○"}}});
+    // Both duct fans have a curve at 50 Hz; a fan without one is never calculated.
+    FillCells(f.AdvStringGrid25, 24, {{{0, "1"}, {1, "D1"}, {2, "120"}}, {{0, "2"}, {1, "D2"}, {2, "200"}}});
     for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
       for (int c = 0; c < rooms[r].size(); ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
     f.PrintFileDirectory = dir.path("templates");
@@ -226,11 +228,33 @@ TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
   ASSERT_TRUE(g->userEdit(3, 1, "6"));
   EXPECT_EQ(office.instanceCount(), 2);
   EXPECT_EQ(g->cell(8, 1), "98");
-  // Emptied again: the row is incomplete and keeps its airflow.
+  // Emptied again: the row is incomplete and has no airflow any more.
   ASSERT_TRUE(g->userEdit(4, 1, ""));
   EXPECT_EQ(office.instanceCount(), 2);
-  EXPECT_EQ(g->cell(8, 1), "98");
+  EXPECT_EQ(g->cell(8, 1), "");
+  EXPECT_FALSE(f.Button5->isEnabled());
   EXPECT_TRUE(script->shown.empty());
+}
+
+// A ticked row made incomplete must not take its old airflow into the design.
+TEST_F(Duct, RowMadeIncompleteIsNotCountedByNext) {
+  for (int col : {3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(col);
+    TFormMain& f = ready(twoRooms());
+    TextGrid* g = f.AdvStringGrid8;
+    complete(1);
+    g->userToggle(0, 1);
+    ASSERT_EQ(g->cell(8, 1), "115");
+    ASSERT_TRUE(g->userEdit(col, 1, ""));
+    EXPECT_EQ(g->cell(8, 1), "");
+    script->answer(msg::Answer::Yes);  // go on without a counted duct
+    f.Ducts->Button6Click();
+    EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 0);
+    EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 500);
+    EXPECT_EQ(f.AdvStringGrid34->cell(1, 1), "");
+    form.reset();
+    script->shown.clear();
+  }
 }
 
 TEST_F(Duct, TickBoxAndClicksDriveTheOutputButton) {
