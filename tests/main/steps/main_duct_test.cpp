@@ -298,6 +298,30 @@ TEST_F(Duct, TickAfterGoingOnAsksToRedesign) {
     EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
     EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
     EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "1階トイレ");  // a tick empties no table
+    // The output button follows the tick as it stands after the question.
+    EXPECT_EQ(f.Button5->isEnabled(), yes);
+    form.reset();
+  }
+}
+
+// Without a ticked complete row the output opens nothing: a workbook of hidden sheets only is no output.
+TEST_F(Duct, OutputWithoutATickedCompleteRowDoesNothing) {
+  struct Case { const char* name; bool tickComplete, tickIncomplete; bool opened; } cases[] = {
+      {"nothing ticked", false, false, false},
+      {"only an incomplete row ticked", false, true, false},
+      {"a complete row ticked", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready(twoRooms());
+    TextGrid* g = f.AdvStringGrid8;
+    complete(1);
+    g->setChecked(0, 1, c.tickComplete);
+    g->setChecked(0, 2, c.tickIncomplete);
+    const int before = office.instanceCount();
+    f.Ducts->Button5Click();
+    EXPECT_EQ(office.instanceCount(), before + (c.opened ? 1 : 0));
+    EXPECT_TRUE(script->shown.empty());
     form.reset();
   }
 }
