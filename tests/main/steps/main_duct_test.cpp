@@ -173,6 +173,39 @@ TEST_F(Duct, FullWidthLengthAndElbowsAreStoredAndCalculatedInHalfWidth) {
   EXPECT_DOUBLE_EQ(f.DuctLength, 10);
 }
 
+// A length or elbow count that is no number (or, for elbows, no whole count up to 99) is refused; the
+// row keeps its text and its airflow.
+TEST_F(Duct, TypedLengthAndElbowsMustBeNumbers) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  complete(1);
+  const QString length = "ダクト長(m)には0以上の数値を入力してください。";
+  const QString elbows = "エルボ数には0から99までの整数を入力してください。";
+  struct Case { int col; QString text; QString kept; QString message; } cases[] = {
+      {3, "abc", "3", length}, {3, "-1", "3", length}, {3, "－０．５", "3", length},
+      {4, "-3", "2", elbows},  {4, "1.5", "2", elbows}, {4, "100", "2", elbows},
+      {4, "2147483647", "2", elbows}, {4, "x", "2", elbows},
+      {3, "４．５", "4.5", ""}, {4, "９９", "99", ""}, {4, "0", "0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    script->shown.clear();
+    const int before = office.instanceCount();
+    EXPECT_EQ(g->userEdit(c.col, 1, c.text), c.message.isEmpty());
+    EXPECT_EQ(g->cell(c.col, 1), c.kept);
+    EXPECT_EQ(g->cell(8, 1), "115");
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(script->shown.empty());
+      continue;
+    }
+    EXPECT_EQ(office.instanceCount(), before);  // nothing calculated from a refused text
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, c.message);
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+  }
+}
+
 TEST_F(Duct, CalculationInputsOfARow) {
   TFormMain& f = ready(twoRooms());
   TextGrid* g = f.AdvStringGrid8;
