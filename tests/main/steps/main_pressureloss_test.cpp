@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <numbers>
@@ -6,6 +7,7 @@
 #include "automation/LibreOffice.h"
 #include "main/steps/Duct.h"
 #include "platform/NumText.h"
+#include "tests/automation/WorkbookFiles.h"
 #include "tests/main/MainFixture.h"
 
 namespace {
@@ -397,18 +399,146 @@ TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
   EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("A27").Literal = "=A1")"));
 }
 
+// LibreOffice behind a thin wrapper: the output's hand-over to the user (making the office visible)
+// stores the workbook where the test reads it back; the instance stays hidden and closes with the test.
+class HandOverOffice : public automation::Backend {
+ public:
+  explicit HandOverOffice(QString target) : target_(std::move(target)) {}
+  std::unique_ptr<automation::Application> newApplication() override {
+    ++started;
+    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
+  }
+  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
+    return automation::libreOffice().openHidden(path);
+  }
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    return automation::libreOffice().readSheet(path, sheet);
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    automation::libreOffice().replaceSheet(path, sheet, rows);
+  }
+  int started = 0;
+  bool handedOver = false;
+
+ private:
+  class App : public automation::Application, public automation::Workbooks {
+   public:
+    App(std::unique_ptr<automation::Application> inner, HandOverOffice& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    automation::Workbooks& workbooks() override { return *this; }
+    std::shared_ptr<automation::Workbook> open(const QString& path) override {
+      return last_ = inner_->workbooks().open(path);
+    }
+    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
+      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
+    }
+    void setVisible(bool visible) override {
+      if (!visible || !last_) return;
+      last_->saveAs(owner_.target_);
+      owner_.handedOver = true;
+    }
+    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
+    void showSaveAsDialog() override { inner_->showSaveAsDialog(); }
+    void quit() override { inner_->quit(); }
+
+   private:
+    std::unique_ptr<automation::Application> inner_;
+    HandOverOffice& owner_;
+    std::shared_ptr<automation::Workbook> last_;
+  };
+  QString target_;
+};
+
+// A cell of a sheet read back, by its address.
+QString At(const QList<QStringList>& rows, const QString& address) {
+  const automation::CellRect at = automation::parseAddress(address);
+  return rows.value(at.row0).value(at.col0);
+}
+
 // The sample template in the office itself: its formulas give the run an airflow where the fan's
 // static pressure meets the run's loss.
 class PressureLossOffice : public MainFixture {
  protected:
   static void TearDownTestSuite() { automation::shutdownOffice(); }
+  TFormMain& sampleTemplate() {
+    TFormMain& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+    EXPECT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
+    return f;
+  }
 };
 
-TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
+// Printed sheets read back: each row starts from the template, a fan without a curve at the mains
+// frequency gets no airflow, sheet names are made valid, and without a ticked complete row nothing opens.
+TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
+  TFormMain& f = sampleTemplate();
+  FillMasters(f);
+  f.FrequencyFlag = 1;  // ダクトファンB has a 60 Hz curve, ダクトファンA none
+  f.ComboBox6->setItemIndex(0);
+  f.DuctHoodCode = "H1";
+  TextGrid* g = f.AdvStringGrid8;
+  g->setRowCount(4);
+  for (int r : {1, 2, 3}) g->addCheckBox(0, r);
+  SetRow(f, 1, {"1階", "トイレ", "5", "3", "ダクトファンB", "0.75", "塩ビ管"});
+  SetRow(f, 2, {"1階", "書斎/納戸", "5", "3", "ダクトファンA", "0.75", "塩ビ管"});
+  SetRow(f, 3, {"2階", "物入"});  // incomplete
+  HandOverOffice office(dir.path("printed.ods"));
+  automation::ScopedBackend use{office};
+
+  g->setChecked(0, 3, true);
+  f.Ducts->Button5Click();
+  EXPECT_EQ(office.started, 0);
+
+  f.Ducts->PrepareDuctLossInputs(2);
+  EXPECT_EQ(f.Ducts->CalcDuctAirVolume(2), "");
+  f.Ducts->PrepareDuctLossInputs(1);
+  const QString airflow = f.Ducts->CalcDuctAirVolume(1);
+  double value = 0;
+  ASSERT_TRUE(numtext::tryParse(airflow, value)) << airflow.toStdString();
+
+  for (int r : {1, 2}) g->setChecked(0, r, true);
+  f.Ducts->Button5Click();
+  ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+  ASSERT_TRUE(office.handedOver);
+  const QString out = dir.path("printed.ods");
+  const QList<QStringList> first = automation::libreOffice().readSheet(out, "1階トイレ_圧力損失計算表");
+  EXPECT_EQ(At(first, "B27"), "210");
+  EXPECT_EQ(At(first, "B35"), airflow);
+  for (const QString& name : {QString("1階書斎_納戸_圧力損失計算表"), QString("2階物入_圧力損失計算表")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QList<QStringList> sheet = automation::libreOffice().readSheet(out, name);
+    for (const char* cell : {"B27", "K27", "W27", "B35"}) EXPECT_EQ(At(sheet, cell), "") << cell;
+  }
+  EXPECT_EQ(At(automation::libreOffice().readSheet(out, "1階書斎_納戸_圧力損失計算表"), "E6"), "1階 書斎/納戸");
+  const QList<QStringList> calc = automation::libreOffice().readSheet(out, kCalc);
+  for (const char* cell : {"AA9", "AA27", "AA29"}) EXPECT_EQ(At(calc, cell), "") << cell;
+}
+
+// No coarse hit: no fine search either, even where the workbook's fine columns would give an airflow.
+TEST_F(PressureLossOffice, NoCoarseHitGivesNoAirflow) {
   TFormMain& f = create();
-  script->shown.clear();  // the missing master workbook
-  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
-  ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
+  script->shown.clear();
+  QDir().mkpath(dir.path("templates"));
+  f.PrintFileDirectory = dir.path("templates");
+  QList<QStringList> calc(28);
+  for (QStringList& row : calc) row = QStringList(38, QString());
+  for (int c = 1; c <= 23; ++c) calc[27][c] = "FALSE";  // row 28, B..X: the fan never meets the loss
+  calc[25][26] = "999";                                 // AA26
+  for (int c = 27; c <= 37; ++c) calc[27][c] = "TRUE";  // row 28, AB..AL
+  automation::testing::makeWorkbook(f.PrintFileDirectory + "/圧力損失計算表.xls",
+                                    {{kForm, {{"圧力損失計算表"}}}, {kCalc, calc}});
+  FillMasters(f);
+  f.ComboBox6->setItemIndex(0);
+  f.AdvStringGrid8->setRowCount(2);
+  SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンA", "0.75", "塩ビ管"});
+  f.Ducts->PrepareDuctLossInputs(1);
+  EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "");
+  EXPECT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+}
+
+TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
+  TFormMain& f = sampleTemplate();
   const QStringList room = {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""};
   for (int c = 0; c < room.size(); ++c) f.AdvStringGrid3->setCell(c, 1, room[c]);
   FillMasters(f);
