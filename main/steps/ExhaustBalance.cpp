@@ -302,6 +302,7 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
     k = LastBaseRow();
   };
   auto addBase = [&] {
+    if (b <= 0) return false;  // a unit without airflow brings nothing nearer, but would be priced
     const int row = FirstFreeRow(base);
     if (row < 0) return false;
     g->setCell(base, row, kCircle);

@@ -279,6 +279,8 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
        9, 3, false, {}, {}, {3, 4}, {3}, 360, true, "360", ""},
       {"an edited type of airflow 0 stops at the last row", 0, 0, 400, 0, 50, 100, 0, false,
        with(fourMedium, {{3, 3}}), 9, 3, false, {}, {}, {3, 4, 5, 6}, {}, 400, false, "400", ""},
+      {"a base type of airflow 0 adds no base units", 0, 0, 400, 0, 150, 0, 60, false, {},
+       9, 3, false, {}, {}, {}, {3}, 60, false, "60", ""},
       {"nothing left to trim", 0, 0, 400, 0, 150, 110, 60, false, {{6, 3}, {6, 4}, {6, 5}, {9, 3}},
        9, 3, true, {}, {}, {3, 4, 5, 6}, {}, 999, false, "999 m3/h",
        "風量自動計算エラー。\n手動で排気ファンを設計して下さい。"},
