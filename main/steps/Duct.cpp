@@ -153,6 +153,7 @@ void DuctStep::Show(bool reset) {
   f.ComboBox6->setItems(HoodNames());
   f.ComboBox6->setItemIndex(0);
   f.ComboBox13->setItemIndex(0);
+  f.Button5->setEnabled(false);  // no row is ticked yet
   f.DesignStage = StageDuct;
 }
 

@@ -115,7 +115,8 @@ TEST_F(Duct, RebuildDropsTheLastDesignAndItsTickBoxes) {
   for (int r = 1; r <= 2; ++r) f.AdvStringGrid3->setCell(5, r, "");
   f.HideCurrentPage();
   f.ShowDuctStep(true);
-  // No room: one empty row without a tick box.
+  // No room: one empty row without a tick box, and nothing to print.
+  EXPECT_FALSE(f.Button5->isEnabled());
   ASSERT_EQ(g->rowCount(), 2);
   EXPECT_EQ(g->rowTexts(1).join(""), "");
   EXPECT_FALSE(g->hasCheckBox(0, 1));

@@ -379,6 +379,7 @@ class ExhaustRooms : public Exhaust {
     f.AdvStringGrid8->setCell(1, 1, "2階");
     f.AdvStringGrid8->setCell(2, 1, "納戸");
     f.AdvStringGrid8->addCheckBox(0, 1, true);
+    f.AdvStringGrid8->setCell(8, 1, "50");
     put(6, 3);
     f.AdvStringGrid10->setCell(5, 3, "1階納戸");
     f.ComboBox2->setItems({"0.5"});
@@ -423,6 +424,18 @@ TEST_F(ExhaustRooms, QuestionAnswersAndVolumes) {
     if (c.goOn) EXPECT_EQ(script->shown.back().text, "局所換気部材の設計を行いますか?");
     else EXPECT_EQ(f.StepHistory.back(), "排気ファン設計");
   }
+}
+
+// A ticked duct without airflow (its fan has no curve, or the run no operating point) exhausts nothing.
+TEST_F(ExhaustRooms, TickedDuctWithoutAirflowLeavesItsRoomAsked) {
+  TFormMain& f = rooms();
+  f.AdvStringGrid8->setCell(8, 1, "");
+  script->answer(msg::Answer::No);
+  script->answer(msg::Answer::Yes);  // design the exhaust again
+  f.Balance->Button7Click();
+  ASSERT_FALSE(script->shown.empty());
+  EXPECT_EQ(script->shown[0].text, "1階トイレ,2階洗面,2階納戸に排気ファンが設計されていません。\n"
+                                   "1階トイレ,2階洗面,2階納戸を換気対象から除外しますか?");
 }
 
 TEST_F(ExhaustRooms, NoQuestionWhenEveryRoomHasExhaust) {
