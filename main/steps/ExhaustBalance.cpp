@@ -426,7 +426,8 @@ bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
   const TextGrid* ducts = f.AdvStringGrid8;
   // Only a designed duct exhausts its room: a ticked run without airflow is not in the design.
   for (int r = 1; r < ducts->rowCount(); ++r)
-    if (ducts->isChecked(0, r) && !ducts->cell(8, r).isEmpty()) list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
+    if (ducts->isChecked(0, r) && !ducts->cell(8, r).isEmpty())
+      list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     for (int c : {0, 2, 5, 8})
