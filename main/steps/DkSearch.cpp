@@ -61,23 +61,32 @@ DkSearchResult MakeResult(const QList<DkCandidate>& candidates, bool airflowsMat
   return r;
 }
 
+// Airflow summed in candidate order, as the requirement is compared with: with decimal airflows
+// another order can round a sum across the requirement and choose another set.
+double SumAirflow(const Input& in, const std::vector<int>& counts) {
+  double airflow = 0.0;
+  for (size_t i = 0; i < counts.size(); ++i) airflow += counts[i] * in.airflow[i];
+  return airflow;
+}
+
 // Depth-first from the last candidate down to the first, each from 0 to 5 units: the first
-// candidate varies fastest, which is the counter order. Airflow is summed in the same order
-// (last candidate first) as the exhaustive search, so both compare bit-identical sums.
+// candidate varies fastest, which is the counter order.
 class PrunedSearch {
  public:
   PrunedSearch(const Input& in, double required)
       : in_(in), required_(required), counts_(in.airflow.size(), 0) {}
 
   Best Run() {
-    Visit(static_cast<int>(counts_.size()) - 1, 0.0, 0, 0);
+    Visit(static_cast<int>(counts_.size()) - 1, 0, 0);
     return best_;
   }
 
  private:
-  void Visit(int k, double airflow, int units, qint64 price) {
+  void Visit(int k, int units, qint64 price) {
     if (k < 0) {
-      if (airflow >= required_ && Beats(best_, units, price)) Take(best_, counts_, units, price, airflow);
+      if (!Beats(best_, units, price)) return;
+      const double airflow = SumAirflow(in_, counts_);
+      if (airflow >= required_) Take(best_, counts_, units, price, airflow);
       return;
     }
     for (int c = 0; c <= kDkMaxUnitsPerFan; ++c) {
@@ -87,7 +96,7 @@ class PrunedSearch {
       // once the prefix no longer beats the best, neither it, its completions nor larger c can.
       if (best_.found && !Beats(best_, u, p)) break;
       counts_[k] = c;
-      Visit(k - 1, airflow + c * in_.airflow[k], u, p);
+      Visit(k - 1, u, p);
     }
     counts_[k] = 0;
   }
@@ -114,14 +123,13 @@ DkSearchResult SearchDkFanCombinationsExhaustive(const QList<DkCandidate>& candi
   std::vector<int> counts(n, 0);
   Best best;
   for (;;) {
-    double airflow = 0.0;
     int units = 0;
     qint64 price = 0;
-    for (int i = n - 1; i >= 0; --i) {
-      airflow += counts[i] * in.airflow[i];
+    for (int i = 0; i < n; ++i) {
       units += counts[i];
       price += counts[i] * in.price[i];
     }
+    const double airflow = SumAirflow(in, counts);
     if (airflow >= requiredAirflow && Beats(best, units, price)) Take(best, counts, units, price, airflow);
     int digit = 0;
     while (digit < n && counts[digit] == kDkMaxUnitsPerFan) counts[digit++] = 0;

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "main/FormMain.h"
+#include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -152,6 +153,7 @@ void DuctStep::Show(bool reset) {
   f.ComboBox6->setItems(HoodNames());
   f.ComboBox6->setItemIndex(0);
   f.ComboBox13->setItemIndex(0);
+  f.Button5->setEnabled(false);  // no row is ticked yet
   f.DesignStage = StageDuct;
 }
 
@@ -217,13 +219,16 @@ QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
 bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid8;
   if (col == 3 || col == 4) {
-    text = f.ToHalfWidth(text);
-    // The calculation below reads the row: it must see the number the cell keeps, not the typed digits.
-    g->setCell(col, row, text);
+    const bool taken = col == 3 ? typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("ダクト長(m)"))
+                                : typednumber::Take(text, typednumber::Kind::Count, QStringLiteral("エルボ数"));
+    if (!taken) return false;
   }
-  if (!RowComplete(row)) return true;
-  g->setCell(kAirCol, row, CalcRowWithBusyWindow(row));
-  if (g->isChecked(0, row)) f.Button5->setEnabled(true);
+  // The calculation below reads the row: it must see the text the cell keeps, not the typed one.
+  g->setCell(col, row, text);
+  // A row no longer complete has no airflow: "次へ" must not count the one it had.
+  const bool complete = RowComplete(row);
+  g->setCell(kAirCol, row, complete ? CalcRowWithBusyWindow(row) : QString());
+  f.Button5->setEnabled(complete && g->isChecked(0, row));
   return true;
 }
 
@@ -237,7 +242,8 @@ void DuctStep::AdvStringGrid8CheckBoxClick(int col, int row, bool checked) {
       f.AdvStringGrid8->setChecked(col, row, !checked);
     }
   }
-  f.Button5->setEnabled(checked && RowComplete(row));
+  // The tick as it stands after the question: a declined re-design put it back.
+  f.Button5->setEnabled(f.AdvStringGrid8->isChecked(col, row) && RowComplete(row));
 }
 
 void DuctStep::AdvStringGrid8ClickCell(int row, int) {

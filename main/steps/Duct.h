@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class TFormMain;
+class TextGrid;
 
 namespace automation {
 class Sheet;
@@ -44,9 +45,16 @@ class DuctStep {
   // Names of the two sheets of the pressure-loss template.
   static const QString& FormSheetName();
   static const QString& CalcSheetName();
+  // The output's sheet name for a row: floor and room with the characters a sheet name cannot hold
+  // replaced, cut to the 31 characters a sheet name may have, numbered when `taken` already has it.
+  static QString OutputSheetName(const QString& floorAndRoom, const QStringList& taken);
 
  private:
   bool RowComplete(int row) const;
+  bool HasTickedCompleteRow() const;
+  // The fan-curve master of the mains frequency and the curve row of DuctFanCode in it (-1: none).
+  const TextGrid* CurveTable() const;
+  int CurveRow() const;
   QStringList HoodNames() const;
   QString TemplatePath() const;
   // Writes one row's inputs and the fan curve into the form sheet (output: the output's cell set).

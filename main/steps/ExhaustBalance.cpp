@@ -129,7 +129,9 @@ void ExhaustBalance::LookupBaseFanVolumes(int source) {
   // Messages and counts only once all three airflows are known: the count totals every size in the table.
   for (int i = 0; i < 3; ++i) {
     if (pair[i] == Pair::Missing && sizes[i].missing) msg::plain(QString::fromUtf8(sizes[i].missing));
-    if (pair[i] != Pair::Found) continue;
+    // A base pair without an airflow row counts as airflow 0: the count then takes the earlier
+    // units away instead of leaving them with the old hood's total.
+    if (pair[i] == Pair::NotAsked) continue;
     if (i == 0 && f.FanUpType == 1 && (source == 9 || source == 7)) AutoCountBaseFan(1);
     if (i == 1 && f.FanUpType == 0 && (source == 10 || source == 7)) AutoCountBaseFan(2);
   }
@@ -165,7 +167,8 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
   if (u <= 0) {  // no multiple of it ever reaches the window
     dropRoomsBelow(0);
     f.Label19->show();
-    if (hadUnits) keepTableTotal();
+    keepTableTotal();
+    f.Button7->setEnabled(false);
     return;
   }
   const double upper = UpperBound(), lower = LowerBound();
@@ -173,6 +176,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
   if (plan == 4) {
     place(1);
     while (n * u < lower && n < maxUnits) place(++n);
+    if (n * u < lower) ReportShortCount(plan);
   } else {
     if (u > upper) {
       msg::box(MessageTooLarge(), QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
@@ -187,24 +191,36 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
     while (n * u <= upper && n * u <= lower && (plan != 2 || n * u < f.RequiredVolume) && n < maxUnits) {
       place(++n);
       if (n * u > upper) {
-        msg::box(QStringLiteral("タッチアップファンだけでは規定風量を満たす事ができません。\n"
-                                "タッチアップファン以外を追加設計してください。"),
-                 QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
-        f.TouchUpShort = true;
         unplace(n--);
-        if (plan == 0) {
-          f.Label12->show();
-          f.Button7->setEnabled(false);
-        }
+        ReportShortCount(plan);
         break;
       }
     }
+    // The table is full before the window is reached: as short as a unit too many.
+    if (n == maxUnits && n * u <= upper && n * u <= lower && (plan != 2 || n * u < f.RequiredVolume))
+      ReportShortCount(plan);
   }
   dropRoomsBelow(n);
   f.Label19->hide();  // the count was made: a note that it could not be is stale
   f.DesignedExhaustVolume = SumTable().sum;
   f.TouchUpFanVolume = plan == 4 ? 9999.0 : f.DesignedSupplyVolume + kTolerance - f.DesignedExhaustVolume;
   ShowTotal(numtext::general(f.DesignedExhaustVolume) + QStringLiteral(" m3/h"));
+}
+
+void ExhaustBalance::ReportShortCount(int plan) {
+  msg::box(QStringLiteral("タッチアップファンだけでは規定風量を満たす事ができません。\n"
+                          "タッチアップファン以外を追加設計してください。"),
+           QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
+  f.TouchUpShort = true;
+  if (plan == 0) {
+    f.Label12->show();
+    f.Button7->setEnabled(false);
+  }
+}
+
+bool ExhaustBalance::BaseWithoutAirflow() const {
+  return BaseVolume() <= 0 && !CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text()).isEmpty() &&
+         !CodeByName(f.AdvStringGrid15, 2, BaseModel()).isEmpty();
 }
 
 void ExhaustBalance::CheckExhaustDesign() {
@@ -218,7 +234,10 @@ void ExhaustBalance::CheckExhaustDesign() {
   }
   f.Label12->setVisible(!inWindow);
   f.Label13->setVisible(!t.everyUnitHasRoom);
-  f.Button7->setEnabled(inWindow && t.everyUnitHasRoom);
+  // A base model without airflow with this hood cannot be counted: the design is not finished.
+  const bool uncounted = BaseWithoutAirflow();
+  if (uncounted) f.Label19->show();
+  f.Button7->setEnabled(inWindow && t.everyUnitHasRoom && !uncounted);
   f.AdvStringGrid10->viewport()->update();
 }
 
@@ -283,6 +302,7 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
     k = LastBaseRow();
   };
   auto addBase = [&] {
+    if (b <= 0) return false;  // a unit without airflow brings nothing nearer, but would be priced
     const int row = FirstFreeRow(base);
     if (row < 0) return false;
     g->setCell(base, row, kCircle);
@@ -368,12 +388,20 @@ void ExhaustBalance::Button7Click() {
   f.SavedMediumFanIndex = f.ComboBox10->itemIndex();
   f.SavedSmallFanIndex = f.ComboBox14->itemIndex();
 
+  // The items this page added on its last pass go first: a hood or fan no longer chosen must not stay.
+  for (const QString& name : addedExcludedItems_) {
+    const int i = IndexOfText(f.PriceExcludedItems, name);
+    if (i >= 0) f.PriceExcludedItems.removeAt(i);
+  }
+  f.HasPriceExcludedItems = !f.PriceExcludedItems.isEmpty();
+  const qsizetype before = f.PriceExcludedItems.size();
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     for (int c : {1, 4, 7, 10})
       if (!g->cell(c, r).isEmpty()) f.AddPriceExcludedItem(1, g->cell(c, r));
     f.AddPriceExcludedItem(2, f.ComboBox7->text());
   }
+  addedExcludedItems_ = f.PriceExcludedItems.mid(before);
 
   f.TruncateStepHistory(QStringLiteral("排気ファン設計"));
   f.SupplyFanRemovable = f.FanRemoval->CanRemoveSupplyFan();
@@ -396,8 +424,10 @@ void ExhaustBalance::Button7Click() {
 bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
   QStringList& list = f.ExhaustRoomList;
   const TextGrid* ducts = f.AdvStringGrid8;
+  // Only a designed duct exhausts its room: a ticked run without airflow is not in the design.
   for (int r = 1; r < ducts->rowCount(); ++r)
-    if (ducts->isChecked(0, r)) list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
+    if (ducts->isChecked(0, r) && !ducts->cell(8, r).isEmpty())
+      list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     for (int c : {0, 2, 5, 8})

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class TFormMain;
 
@@ -36,7 +37,13 @@ class ExhaustBalance {
   int LastBaseRow() const;                 // 2 when the base column holds no unit
   int FirstFreeRow(int unitColumn) const;  // -1 when the group is full
   void ShowTotal(const QString& text);
+  // The count cannot bring the base units into the window: the message and the short flag.
+  void ReportShortCount(int plan);
+  // Hood and base model are chosen but give no airflow (no pair row, or 0).
+  bool BaseWithoutAirflow() const;
   bool TrimOtherUnit(double& total);
 
   TFormMain& f;
+  // The price-excluded items the last "次へ" added (not those already listed by an earlier page).
+  QStringList addedExcludedItems_;
 };

@@ -318,13 +318,7 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
       if (!ducted) items << floor + name;
     }
   } else if (col == 1) {
-    const TextGrid* fans = f.AdvStringGrid15;
-    for (int r = 1; r < fans->rowCount(); ++r) {
-      const QString kind = fans->cell(3, r);
-      if (fans->cell(11, r) == kCircle && fans->cell(17, r) == kCircle &&
-          (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")) && SwitchFits(fans->cell(13, r)))
-        items << fans->cell(2, r);
-    }
+    items = SensorFanNames();
     f.TouchUpFanListed = !items.isEmpty();
     if (items.isEmpty()) {
       f.AdvStringGrid10->setCell(col, row, QStringLiteral("該当無し"));
@@ -335,6 +329,18 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
     items << QString();
   }
   return items;
+}
+
+QStringList ExhaustFanStep::SensorFanNames() const {
+  QStringList names;
+  const TextGrid* fans = f.AdvStringGrid15;
+  for (int r = 1; r < fans->rowCount(); ++r) {
+    const QString kind = fans->cell(3, r);
+    if (fans->cell(11, r) == kCircle && fans->cell(17, r) == kCircle &&
+        (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")) && SwitchFits(fans->cell(13, r)))
+      names << fans->cell(2, r);
+  }
+  return names;
 }
 
 double ExhaustFanStep::BaseUnitsVolume() const {
@@ -355,6 +361,13 @@ bool ExhaustFanStep::FitsWindow(double added) const {
 bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid10;
   if (col == 1) {
+    // A name typed by hand must be an offered fan: another has no airflow and would need no room.
+    const QStringList offered = SensorFanNames();
+    if (!text.isEmpty() && !offered.contains(text) && !(offered.isEmpty() && text == QStringLiteral("該当無し"))) {
+      msg::box(QStringLiteral("センサー付きファン機種は一覧の中から選択してください。"), QStringLiteral("エラー"),
+               msg::Buttons::Ok, msg::Icon::Stop);
+      return false;
+    }
     // The unit replaced is the one the cell held when this edit started.
     const QString before = sensorBefore_[static_cast<size_t>(row)];
     f.PreviousExhaustCell = before;

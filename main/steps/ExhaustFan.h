@@ -44,6 +44,8 @@ class ExhaustFanStep {
   bool GuardChoice(ChoiceBox* c, int savedIndex);
   void ModelChanged(ChoiceBox* c, int modelCol, int source);
   bool SwitchFits(const QString& mark) const;
+  // The sensor fans offered for column 1.
+  QStringList SensorFanNames() const;
   double BaseUnitsVolume() const;
   bool FitsWindow(double added) const;
   void RememberSensorFans();

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "main/FormMain.h"
+#include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -179,7 +180,9 @@ bool HouseStep::AdvStringGrid3CellValidate(int col, int row, QString& text) {
     }
     case 2:
     case 3:
-      text = f.ToHalfWidth(text);
+      if (!typednumber::Take(text, typednumber::Kind::Measure,
+                             col == 2 ? QStringLiteral("天井高(m)") : QStringLiteral("床面積(m2)")))
+        return false;
       g->setCell(col, row, text);
       RecomputeVolume(row);
       return true;
@@ -200,8 +203,7 @@ bool HouseStep::AdvStringGrid3KeyPress(int col, int row, int key) {
 }
 
 bool HouseStep::AdvStringGrid2CellValidate(int, int, QString& text) {
-  text = f.ToHalfWidth(text);
-  return true;
+  return typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("各階天井高(m)"));
 }
 
 void HouseStep::D1Click() {
@@ -249,12 +251,13 @@ void HouseStep::Button2Click() {
   double total = 0, nonVent = 0, dk = 0, required = 0;
   for (int r = 1; r < g->rowCount(); ++r) {
     const double v = numtext::parse(g->cell(4, r));
+    // A row whose name was cleared is a gap: no total counts it.
     if (!g->cell(1, r).isEmpty()) {
       total += v;
       if (g->cell(ventCol, r) != kCircle) nonVent += v;
       if (g->cell(dkCol, r) == kCircle) dk += v;
+      if (g->cell(5, r) == kCircle && g->cell(7, r) != kCircle && !g->cell(4, r).isEmpty()) required += v;
     }
-    if (g->cell(5, r) == kCircle && g->cell(7, r) != kCircle && !g->cell(4, r).isEmpty()) required += v;
   }
   f.TotalRoomVolume = total;
   f.NonVentilatedVolume = nonVent;
@@ -264,8 +267,8 @@ void HouseStep::Button2Click() {
 
   f.HideCurrentPage();
   f.HasDkRoom = false;
-  for (int r = 0; r < g->rowCount(); ++r)
-    if (g->cell(7, r) == kCircle) f.HasDkRoom = true;
+  for (int r = 1; r < g->rowCount(); ++r)
+    if (!g->cell(1, r).isEmpty() && g->cell(7, r) == kCircle) f.HasDkRoom = true;
   if (f.PlanTypeFlag == 4) {
     f.StepHistory << QStringLiteral("給気口設計");
     f.ShowSupplyVentStep(true);

@@ -1,5 +1,7 @@
 // The duct page's use of the pressure-loss workbook: the template is filled with a run's data and its
 // fan's curve, the workbook's formulas give the run's operating airflow, and that airflow is read back.
+#include <vector>
+
 #include "automation/Automation.h"
 #include "dialogs/CalculationNow.h"
 #include "main/FormMain.h"
@@ -25,6 +27,29 @@ void PutTyped(automation::Sheet& s, const QString& cell, const QString& text) {
 
 void PutNumber(automation::Sheet& s, const QString& cell, double value) {
   s.range(cell)->setValue(numtext::general(value));
+}
+
+// The cells an output row may write besides its always-written inputs, as the template holds them.
+struct RowCell {
+  bool onCalc;
+  QString address;
+  QString content;  // formula, or value when the cell holds none
+};
+using TemplateCells = std::vector<RowCell>;
+
+TemplateCells ReadRowCells(automation::Sheet& form, automation::Sheet& calc) {
+  QStringList formCells = {QStringLiteral("B35"), QStringLiteral("K65"), QStringLiteral("K66"), QStringLiteral("O65"),
+                           QStringLiteral("P65")};
+  for (char c = 'B'; c <= 'W'; ++c) formCells << QString(QLatin1Char(c)) + QStringLiteral("27");
+  TemplateCells cells;
+  for (const QString& a : formCells) cells.push_back({false, a, form.range(a)->formula()});
+  for (const QString& a : {QStringLiteral("AA9"), QStringLiteral("AA27"), QStringLiteral("AA29")})
+    cells.push_back({true, a, calc.range(a)->formula()});
+  return cells;
+}
+
+void RestoreRowCells(automation::Sheet& form, automation::Sheet& calc, const TemplateCells& cells) {
+  for (const RowCell& c : cells) (c.onCalc ? calc : form).range(c.address)->setValue(c.content);
 }
 
 void ShowNoHood() {
@@ -74,11 +99,15 @@ void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
   const int hood = FindRow(f.AdvStringGrid18, 0, f.DuctHoodCode);
   if (hood >= 0) WriteHoodBlock(form, hood, QString(), false);
   PutTyped(form, QStringLiteral("A27"), g->cell(5, row));
-  const TextGrid* curves = f.FrequencyFlag == 0 ? f.AdvStringGrid25 : f.AdvStringGrid26;
-  const int curve = FindRow(curves, 1, f.DuctFanCode);
+  const int curve = CurveRow();
   if (curve < 0) return;  // the template's own row 27 stays
+  const TextGrid* curves = CurveTable();
   for (int c = 2; c <= 23; ++c) form.cells(27, c)->setValue(curves->cell(c, curve));
 }
+
+const TextGrid* DuctStep::CurveTable() const { return f.FrequencyFlag == 0 ? f.AdvStringGrid25 : f.AdvStringGrid26; }
+
+int DuctStep::CurveRow() const { return FindRow(CurveTable(), 1, f.DuctFanCode); }
 
 QString DuctStep::SearchAirflow(automation::Sheet& form, automation::Sheet& calc) {
   const QStringList& letters = f.ExcelColumnLetters;
@@ -88,14 +117,16 @@ QString DuctStep::SearchAirflow(automation::Sheet& form, automation::Sheet& calc
   // Coarse: the first column where the run's loss has caught up with the fan.
   QString t;
   double a = 0, b = 0;
-  for (int p = 2; p <= 24; ++p) {
+  bool hit = false;
+  for (int p = 2; p <= 24 && !hit; ++p) {
     if (read(p, 28) != kTrue) continue;
     a = numtext::parse(read(p, 27));
     b = numtext::parse(read(p - 1, 27));
     t = read(p - 1, 26);
-    break;
+    hit = true;
   }
-  // Without a coarse hit a and b stay 0: the fine search then starts from an empty airflow.
+  // Without a coarse hit there is no operating point: a fine search would start from an empty airflow.
+  if (!hit) return {};
   Put(calc, QStringLiteral("AA9"), t);
   PutNumber(calc, QStringLiteral("AA27"), b);
   PutNumber(calc, QStringLiteral("AA29"), (b - a) / 10);
@@ -114,6 +145,9 @@ QString DuctStep::CalcDuctAirVolume(int row) {
     ShowNoHood();
     return {};
   }
+  // A fan without a curve at the mains frequency has no operating point; the template's own row 27
+  // would give it one.
+  if (CurveRow() < 0) return {};
   // A failure to start the application is not this calculation's to report.
   const std::unique_ptr<automation::Application> app = automation::newApplication();
   automation::Workbooks& books = app->workbooks();
@@ -145,9 +179,47 @@ void DuctStep::ComboBox6Change() {
     if (RowComplete(r)) g->setCell(8, r, CalcRowWithBusyWindow(r));
 }
 
+bool DuctStep::HasTickedCompleteRow() const {
+  const TextGrid* g = f.AdvStringGrid8;
+  for (int r = 1; r < g->rowCount(); ++r)
+    if (g->isChecked(0, r) && RowComplete(r)) return true;
+  return false;
+}
+
+QString DuctStep::OutputSheetName(const QString& floorAndRoom, const QStringList& taken) {
+  static const QString kEnding = QStringLiteral("_") + FormSheetName();
+  constexpr int kMaxLength = 31;
+  QString base = floorAndRoom;
+  for (QChar& c : base)
+    if (QStringLiteral("[]*?:/\\").contains(c)) c = QLatin1Char('_');
+  if (base.startsWith(QLatin1Char('\''))) base[0] = QLatin1Char('_');
+  // Cut without splitting a character that takes two UTF-16 units.
+  auto cut = [](const QString& text, int length) {
+    QString t = text.left(length);
+    if (!t.isEmpty() && t.back().isHighSurrogate()) t.chop(1);
+    return t;
+  };
+  auto isTaken = [&taken](const QString& name) {
+    for (const QString& t : taken)
+      if (t.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  QString name = cut(base, kMaxLength - static_cast<int>(kEnding.size())) + kEnding;
+  for (int n = 2; isTaken(name); ++n) {
+    const QString number = QStringLiteral("(%1)").arg(n);
+    name = cut(base, kMaxLength - static_cast<int>(kEnding.size() + number.size())) + number + kEnding;
+  }
+  return name;
+}
+
 void DuctStep::Button5Click() {
   if (f.ComboBox6->text().isEmpty()) {
     ShowNoHood();
+    return;
+  }
+  // Without a ticked complete row every sheet would end up hidden.
+  if (!HasTickedCompleteRow()) {
+    f.Button5->setEnabled(false);
     return;
   }
   const std::unique_ptr<automation::Application> app = automation::newApplication();
@@ -156,17 +228,23 @@ void DuctStep::Button5Click() {
     auto book = books.open(TemplatePath());
     auto form = book->sheet(FormSheetName());
     auto calc = book->sheet(CalcSheetName());
+    // Each row starts from the template: a row that writes no curve, airflow or hood block must not
+    // print the previous row's.
+    const TemplateCells blank = ReadRowCells(*form, *calc);
+    QStringList names = {FormSheetName(), CalcSheetName()};
     const TextGrid* g = f.AdvStringGrid8;
     for (int r = 1; r < g->rowCount(); ++r) {
       if (!g->isChecked(0, r)) continue;
       PrepareDuctLossInputs(r);
-      const QString sheetName = g->cell(1, r) + g->cell(2, r);
+      const QString sheetName = OutputSheetName(g->cell(1, r) + g->cell(2, r), names);
+      names << sheetName;
+      RestoreRowCells(*form, *calc, blank);
       WriteRowInputs(*form, r, true);
-      SearchAirflow(*form, *calc);
+      if (CurveRow() >= 0) SearchAirflow(*form, *calc);
       const int shown = FindRow(f.AdvStringGrid18, 3, f.ComboBox6->text());
       if (shown >= 0) WriteHoodBlock(*form, shown, f.ComboBox6->text(), true);
       form->copy();
-      book->sheet(FormSheetName() + QStringLiteral(" (2)"))->setName(sheetName + QStringLiteral("_") + FormSheetName());
+      book->sheet(FormSheetName() + QStringLiteral(" (2)"))->setName(sheetName);
     }
     form->setVisible(false);
     calc->setVisible(false);

@@ -1,10 +1,10 @@
 #include "main/steps/SupplyFan.h"
 
 #include <QAbstractItemView>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "main/FormMain.h"
+#include "main/steps/TypedNumber.h"
 #include "main/steps/SupplyPages.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
@@ -190,13 +190,9 @@ QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
 }
 
 bool SupplyFanStep::AdvStringGrid5CellValidate(int col, int row, QString& text) {
-  if (col == 5 && !text.isEmpty()) {
-    // Extra units are a whole count; anything else would silently count as none.
-    text = f.ToHalfWidth(text);
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    bool ok = false;
-    text.toInt(&ok);
-    if (!ok || !digits.match(text).hasMatch()) return false;
+  if (col == 5) {
+    // Extra units are a whole count; anything else would silently count as none or overflow the total.
+    if (!typednumber::Take(text, typednumber::Kind::Count, QStringLiteral("追加台数"))) return false;
     f.AdvStringGrid5->setCell(col, row, text);
   }
   SupplyFanCellChanged(col, row, text);

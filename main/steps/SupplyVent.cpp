@@ -166,10 +166,14 @@ bool SupplyVentStep::AdvStringGrid6CellValidate(int col, int row, QString& text)
 }
 
 QString SupplyVentStep::VentCount(double volume) {
-  // Counted by division, not by subtracting 41.6 again and again: the rests of repeated subtraction
-  // made exact multiples such as 166.4 m3 one vent too many.
-  if (!(volume > kVolumePerVent)) return QStringLiteral("1");
-  return QString::number(std::ceil(volume / kVolumePerVent - 1e-9), 'f', 0);
+  // Counted by subtracting 41.6 again and again: its rests make exact multiples such as 166.4 m3 one
+  // vent more than a division would, and the counts users already have were made that way. A volume
+  // beyond any room is counted by division so that the work stays bounded.
+  constexpr double kSubtractUpTo = 100000;
+  if (volume > kSubtractUpTo) return QString::number(std::ceil(volume / kVolumePerVent), 'f', 0);
+  int n = 1;
+  for (double v = volume; v - kVolumePerVent > 0; v -= kVolumePerVent) ++n;
+  return QString::number(n);
 }
 
 void SupplyVentStep::RecalcSupplyVents() {

@@ -67,6 +67,10 @@ TEST(DkSearch, ChoosesFewestUnitsThenPriceThenCounterOrder) {
        S::Found, {0, 2, 0}, 2, 20000, 100, "A:0,B:2,C:0,"},
       {"exactly reachable with five of each", {Fan("A", 30000, 60), Fan("B", 50000, 110)}, 850,
        S::Found, {5, 5}, 10, 400000, 850, "A:5,B:5,"},
+      // Summed from the last fan first, {0,5,5,3} would reach 1474.74 and {0,5,4,4} would not.
+      {"airflows summed in candidate order",
+       {Fan("A", 45000, 100), Fan("B", 10000, 105.98), Fan("C", 60000, 120), Fan("D", 52800, 116.21)}, 1474.74,
+       S::Found, {0, 5, 4, 4}, 13, 501200, 5 * 105.98 + 4 * 120 + 4 * 116.21, "A:0,B:5,C:4,D:4,"},
       {"beyond five of each", {Fan("A", 30000, 60), Fan("B", 50000, 110)}, 850.5,
        S::NotReachable, {0, 0}, 0, 0, 0, ""},
       {"no candidate fan", {}, 100, S::NotReachable, {}, 0, 0, 0, ""},
@@ -96,7 +100,7 @@ TEST(DkSearch, ChoosesFewestUnitsThenPriceThenCounterOrder) {
 TEST(DkSearch, PrunedMatchesExhaustiveOnRandomInputs) {
   std::mt19937 rng(20240611);
   const int prices[] = {0, 10000, 10000, 20000, 30000, 45000, 45000, 52800};
-  const double airflows[] = {0, 0.1, 33.3, 40, 50, 57.5, 60, 60, 100, 110, 123.45};
+  const double airflows[] = {0, 0.1, 33.3, 40, 50, 57.5, 60, 60, 100, 105.98, 110, 116.21, 123.45};
   auto pick = [&rng](const auto& pool) {
     return pool[std::uniform_int_distribution<size_t>(0, std::size(pool) - 1)(rng)];
   };

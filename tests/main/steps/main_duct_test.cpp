@@ -33,6 +33,8 @@ class Duct : public MainFixture {
     FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}},
                                      {{0, "DU2"}, {1, "旧フレキ"}, {2, "0.05"}},
                                      {{0, "DU3"}, {1, "アルミ管"}, {2, "0.04"}, {3, "○"}}});
+    // Both duct fans have a curve at 50 Hz; a fan without one is never calculated.
+    FillCells(f.AdvStringGrid25, 24, {{{0, "1"}, {1, "D1"}, {2, "120"}}, {{0, "2"}, {1, "D2"}, {2, "200"}}});
     for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
       for (int c = 0; c < rooms[r].size(); ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
     f.PrintFileDirectory = dir.path("templates");
@@ -113,7 +115,8 @@ TEST_F(Duct, RebuildDropsTheLastDesignAndItsTickBoxes) {
   for (int r = 1; r <= 2; ++r) f.AdvStringGrid3->setCell(5, r, "");
   f.HideCurrentPage();
   f.ShowDuctStep(true);
-  // No room: one empty row without a tick box.
+  // No room: one empty row without a tick box, and nothing to print.
+  EXPECT_FALSE(f.Button5->isEnabled());
   ASSERT_EQ(g->rowCount(), 2);
   EXPECT_EQ(g->rowTexts(1).join(""), "");
   EXPECT_FALSE(g->hasCheckBox(0, 1));
@@ -171,6 +174,39 @@ TEST_F(Duct, FullWidthLengthAndElbowsAreStoredAndCalculatedInHalfWidth) {
   EXPECT_DOUBLE_EQ(f.DuctLength, 10);
 }
 
+// A length or elbow count that is no number (or, for elbows, no whole count up to 99) is refused; the
+// row keeps its text and its airflow.
+TEST_F(Duct, TypedLengthAndElbowsMustBeNumbers) {
+  TFormMain& f = ready(twoRooms());
+  TextGrid* g = f.AdvStringGrid8;
+  complete(1);
+  const QString length = "ダクト長(m)には0以上の数値を入力してください。";
+  const QString elbows = "エルボ数には0から99までの整数を入力してください。";
+  struct Case { int col; QString text; QString kept; QString message; } cases[] = {
+      {3, "abc", "3", length}, {3, "-1", "3", length}, {3, "－０．５", "3", length},
+      {4, "-3", "2", elbows},  {4, "1.5", "2", elbows}, {4, "100", "2", elbows},
+      {4, "2147483647", "2", elbows}, {4, "x", "2", elbows},
+      {3, "４．５", "4.5", ""}, {4, "９９", "99", ""}, {4, "0", "0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    script->shown.clear();
+    const int before = office.instanceCount();
+    EXPECT_EQ(g->userEdit(c.col, 1, c.text), c.message.isEmpty());
+    EXPECT_EQ(g->cell(c.col, 1), c.kept);
+    EXPECT_EQ(g->cell(8, 1), "115");
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(script->shown.empty());
+      continue;
+    }
+    EXPECT_EQ(office.instanceCount(), before);  // nothing calculated from a refused text
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, c.message);
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+  }
+}
+
 TEST_F(Duct, CalculationInputsOfARow) {
   TFormMain& f = ready(twoRooms());
   TextGrid* g = f.AdvStringGrid8;
@@ -226,11 +262,33 @@ TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
   ASSERT_TRUE(g->userEdit(3, 1, "6"));
   EXPECT_EQ(office.instanceCount(), 2);
   EXPECT_EQ(g->cell(8, 1), "98");
-  // Emptied again: the row is incomplete and keeps its airflow.
+  // Emptied again: the row is incomplete and has no airflow any more.
   ASSERT_TRUE(g->userEdit(4, 1, ""));
   EXPECT_EQ(office.instanceCount(), 2);
-  EXPECT_EQ(g->cell(8, 1), "98");
+  EXPECT_EQ(g->cell(8, 1), "");
+  EXPECT_FALSE(f.Button5->isEnabled());
   EXPECT_TRUE(script->shown.empty());
+}
+
+// A ticked row made incomplete must not take its old airflow into the design.
+TEST_F(Duct, RowMadeIncompleteIsNotCountedByNext) {
+  for (int col : {3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(col);
+    TFormMain& f = ready(twoRooms());
+    TextGrid* g = f.AdvStringGrid8;
+    complete(1);
+    g->userToggle(0, 1);
+    ASSERT_EQ(g->cell(8, 1), "115");
+    ASSERT_TRUE(g->userEdit(col, 1, ""));
+    EXPECT_EQ(g->cell(8, 1), "");
+    script->answer(msg::Answer::Yes);  // go on without a counted duct
+    f.Ducts->Button6Click();
+    EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 0);
+    EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 500);
+    EXPECT_EQ(f.AdvStringGrid34->cell(1, 1), "");
+    form.reset();
+    script->shown.clear();
+  }
 }
 
 TEST_F(Duct, TickBoxAndClicksDriveTheOutputButton) {
@@ -274,6 +332,30 @@ TEST_F(Duct, TickAfterGoingOnAsksToRedesign) {
     EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
     EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
     EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "1階トイレ");  // a tick empties no table
+    // The output button follows the tick as it stands after the question.
+    EXPECT_EQ(f.Button5->isEnabled(), yes);
+    form.reset();
+  }
+}
+
+// Without a ticked complete row the output opens nothing: a workbook of hidden sheets only is no output.
+TEST_F(Duct, OutputWithoutATickedCompleteRowDoesNothing) {
+  struct Case { const char* name; bool tickComplete, tickIncomplete; bool opened; } cases[] = {
+      {"nothing ticked", false, false, false},
+      {"only an incomplete row ticked", false, true, false},
+      {"a complete row ticked", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready(twoRooms());
+    TextGrid* g = f.AdvStringGrid8;
+    complete(1);
+    g->setChecked(0, 1, c.tickComplete);
+    g->setChecked(0, 2, c.tickIncomplete);
+    const int before = office.instanceCount();
+    f.Ducts->Button5Click();
+    EXPECT_EQ(office.instanceCount(), before + (c.opened ? 1 : 0));
+    EXPECT_TRUE(script->shown.empty());
     form.reset();
   }
 }

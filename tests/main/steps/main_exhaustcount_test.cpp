@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "main/steps/ExhaustBalance.h"
+#include "main/steps/ExhaustFan.h"
 #include "tests/main/MainFixture.h"
 
 namespace {
@@ -79,7 +80,11 @@ TEST_F(Exhaust, AutomaticCountByPlan) {
       {"plan 2 lower bound D", 2, 0, 300, 310, 20, 100, 3, 300, 30, None, "300 m3/h"},
       {"plan 2 stops at required volume", 2, 0, 500, 300, 0, 100, 3, 300, 230, None, "300 m3/h"},
       {"plan 0 large base", 0, 1, 400, 400, 0, 200, 2, 400, 30, None, "400 m3/h"},
-      {"plan 4 stops at the last row", 4, 0, 0, 2000, 0, 100, 12, 1200, 9999, None, "1200 m3/h"},
+      // The table is full before the window is reached: short, as when one more unit would overshoot.
+      {"plan 4 stops at the last row", 4, 0, 0, 2000, 0, 100, 12, 1200, 9999, Short, "1200 m3/h"},
+      {"plan 0 stops at the last row", 0, 0, 2000, 2000, 0, 100, 12, 1200, 830, Short, "1200 m3/h"},
+      {"plan 2 stops at the last row", 2, 1, 2000, 2000, 0, 150, 12, 1800, 230, Short, "1800 m3/h"},
+      {"plan 0 window reached on the last row", 0, 0, 1200, 1200, 0, 100, 12, 1200, 30, None, "1200 m3/h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +184,37 @@ TEST_F(Exhaust, ZeroOrNegativeUnitAirflowEndsTheCountAtOnce) {
   }
 }
 
+// After a good count, a hood that gives the base model no airflow (no pair row, or 0) leaves nothing
+// counted: the base units go, E is what the table holds, and the page cannot go on.
+TEST_F(Exhaust, HoodWithoutBaseAirflowAfterACountClearsIt) {
+  struct Case { const char* name; const char* hood; const char* airflow; } cases[] = {
+      {"no pair row", "フードB", nullptr}, {"airflow 0", "フードA", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready(0, 400, 400);
+    f.ExhaustPageReady = true;
+    f.ExhaustFans->ComboBox7Change();
+    ASSERT_EQ(units(6), span(3, 6));
+    for (int r = 3; r <= 6; ++r) f.AdvStringGrid10->setCell(5, r, "1階トイレ");
+    put(9, 12);  // a small unit placed by hand stays: 60 with hood A
+    f.AdvStringGrid10->setCell(8, 12, "1階洗面");
+    f.Balance->CheckExhaustDesign();
+    ASSERT_TRUE(f.Button7->isEnabled());
+    ASSERT_DOUBLE_EQ(f.DesignedExhaustVolume, 400);
+
+    if (c.airflow) f.AdvStringGrid19->setCell(6, 2, c.airflow);
+    pick(f.ComboBox7, c.hood);
+    script->shown.clear();
+    f.ExhaustFans->ComboBox7Change();
+    EXPECT_TRUE(units(6).isEmpty());
+    EXPECT_TRUE(units(5).isEmpty());
+    EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.airflow ? 60 : 0);  // the small unit with the new hood
+    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), c.airflow ? "60 m3/h" : "0 m3/h");
+    EXPECT_FALSE(f.Label19->isHidden());
+    EXPECT_FALSE(f.Button7->isEnabled());
+  }
+}
+
 TEST_F(Exhaust, CountTotalsHandUnitsWithTheNewHoodsAirflow) {
   // A hand-placed unit of another size stays through a hood change; E must use that size's new airflow,
   // also when that size is looked up after the base type.
@@ -243,6 +279,8 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
        9, 3, false, {}, {}, {3, 4}, {3}, 360, true, "360", ""},
       {"an edited type of airflow 0 stops at the last row", 0, 0, 400, 0, 50, 100, 0, false,
        with(fourMedium, {{3, 3}}), 9, 3, false, {}, {}, {3, 4, 5, 6}, {}, 400, false, "400", ""},
+      {"a base type of airflow 0 adds no base units", 0, 0, 400, 0, 150, 0, 60, false, {},
+       9, 3, false, {}, {}, {}, {3}, 60, false, "60", ""},
       {"nothing left to trim", 0, 0, 400, 0, 150, 110, 60, false, {{6, 3}, {6, 4}, {6, 5}, {9, 3}},
        9, 3, true, {}, {}, {3, 4, 5, 6}, {}, 999, false, "999 m3/h",
        "風量自動計算エラー。\n手動で排気ファンを設計して下さい。"},
@@ -341,6 +379,7 @@ class ExhaustRooms : public Exhaust {
     f.AdvStringGrid8->setCell(1, 1, "2階");
     f.AdvStringGrid8->setCell(2, 1, "納戸");
     f.AdvStringGrid8->addCheckBox(0, 1, true);
+    f.AdvStringGrid8->setCell(8, 1, "50");
     put(6, 3);
     f.AdvStringGrid10->setCell(5, 3, "1階納戸");
     f.ComboBox2->setItems({"0.5"});
@@ -387,6 +426,18 @@ TEST_F(ExhaustRooms, QuestionAnswersAndVolumes) {
   }
 }
 
+// A ticked duct without airflow (its fan has no curve, or the run no operating point) exhausts nothing.
+TEST_F(ExhaustRooms, TickedDuctWithoutAirflowLeavesItsRoomAsked) {
+  TFormMain& f = rooms();
+  f.AdvStringGrid8->setCell(8, 1, "");
+  script->answer(msg::Answer::No);
+  script->answer(msg::Answer::Yes);  // design the exhaust again
+  f.Balance->Button7Click();
+  ASSERT_FALSE(script->shown.empty());
+  EXPECT_EQ(script->shown[0].text, "1階トイレ,2階洗面,2階納戸に排気ファンが設計されていません。\n"
+                                   "1階トイレ,2階洗面,2階納戸を換気対象から除外しますか?");
+}
+
 TEST_F(ExhaustRooms, NoQuestionWhenEveryRoomHasExhaust) {
   TFormMain& f = rooms();
   f.AdvStringGrid10->setCell(2, 4, "1階トイレ");
@@ -395,6 +446,29 @@ TEST_F(ExhaustRooms, NoQuestionWhenEveryRoomHasExhaust) {
   f.Balance->Button7Click();
   EXPECT_EQ(script->texts(), QStringList({"局所換気部材の設計を行いますか?"}));
   EXPECT_EQ(f.PageControl1->activePage(), StageLocalParts);
+}
+
+// Passing the page again with another hood replaces the hood it listed, and keeps what earlier pages listed.
+TEST_F(ExhaustRooms, NextReplacesItsOwnPriceExcludedItems) {
+  TFormMain& f = rooms();
+  f.AdvStringGrid10->setCell(2, 4, "1階トイレ");
+  f.AdvStringGrid10->setCell(8, 5, "2階洗面");
+  for (int r : {1, 2}) f.AdvStringGrid18->setCell(12, r, kO);
+  f.PriceExcludedItems = QStringList{"ダクトファンA", "フードB"};  // from the duct page
+  f.HasPriceExcludedItems = true;
+  struct Pass { QString hood; QStringList items; } passes[] = {
+      {"フードA", {"ダクトファンA", "フードB", "フードA"}},
+      {"フードB", {"ダクトファンA", "フードB"}},
+      {"フードA", {"ダクトファンA", "フードB", "フードA"}},
+  };
+  for (const Pass& p : passes) {
+    pick(f.ComboBox7, p.hood);
+    script->shown.clear();
+    script->answer(msg::Answer::Yes);  // local parts
+    f.Balance->Button7Click();
+    EXPECT_EQ(f.PriceExcludedItems, p.items) << p.hood.toStdString();
+    EXPECT_TRUE(f.HasPriceExcludedItems);
+  }
 }
 
 TEST_F(Exhaust, PageDesignsItselfThroughTheUsersRoad) {

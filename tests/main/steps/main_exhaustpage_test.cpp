@@ -327,3 +327,31 @@ TEST_F(ExhaustPage, SelectEditPlacesTheModelAndClearingEmptiesTheUnit) {
   ASSERT_TRUE(g->userEdit(3, 8, ""));
   EXPECT_EQ(g->rowTexts(8).mid(2, 3), QStringList({"", "", ""}));
 }
+
+// A sensor fan typed by hand must be one of those offered: another has no airflow and needs no room.
+TEST_F(ExhaustPage, TypedSensorFanMustBeOffered) {
+  TFormMain& f = ready(0, 400);
+  baseUnits(3, 300);
+  struct Case { QString fan; bool taken; } cases[] = {
+      {"センサーQ", false},  // in no master
+      {"センサーW", false},  // in the master, but of another kind
+      {"センサーV", false},  // made for the other body switch
+      {"センサーS", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fan.toStdString());
+    script->shown.clear();
+    EXPECT_EQ(f.AdvStringGrid10->userEdit(1, 3, c.fan), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), c.fan);
+      continue;
+    }
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "センサー付きファン機種は一覧の中から選択してください。");
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "");
+    EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 300);
+  }
+}

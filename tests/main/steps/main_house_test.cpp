@@ -134,6 +134,59 @@ TEST_F(House, NextOverPlansWithAGapRow) {
   }
 }
 
+// A row whose name was cleared is a gap, whatever its marks say afterwards.
+TEST_F(House, NamelessRowCountsInNoTotal) {
+  struct Case { int markCol; double required; bool dk; } cases[] = {{5, 0.5 * 24, false}, {7, 0.5 * 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markCol);
+    TFormMain& f = ready();
+    TextGrid* g = f.AdvStringGrid3;
+    room(1, "1階", "リビング", "10");  // 24 m3, ventilated
+    room(2, "1階", "トイレ", "2.5");   // 6 m3
+    ASSERT_TRUE(g->userEdit(1, 2, ""));
+    ASSERT_TRUE(g->userEdit(c.markCol, 2, "○"));
+    f.House->Button2Click();
+    EXPECT_NEAR(f.TotalRoomVolume, 24, 0.01);
+    EXPECT_NEAR(f.RequiredVolume, c.required, 0.01);
+    EXPECT_EQ(f.HasDkRoom, c.dk);
+    form.reset();
+  }
+}
+
+// Numbers typed by hand: a text that is no number of 0 or more is refused and the cell keeps its text.
+TEST_F(House, TypedHeightsAndAreasMustBeNumbers) {
+  TFormMain& f = ready();
+  room(1, "1階", "リビング", "10");
+  struct Case { TextGrid* grid; int col; QString text; QString kept; QString what; } cases[] = {
+      {f.AdvStringGrid2, 1, "玄関", "2.4", "各階天井高(m)"},
+      {f.AdvStringGrid2, 2, "-2.5", "2.5", "各階天井高(m)"},
+      {f.AdvStringGrid2, 3, "２．６", "2.6", ""},
+      {f.AdvStringGrid2, 3, "", "", ""},
+      {f.AdvStringGrid3, 3, "abc", "10", "床面積(m2)"},
+      {f.AdvStringGrid3, 3, "－５", "10", "床面積(m2)"},
+      {f.AdvStringGrid3, 3, "1e", "10", "床面積(m2)"},
+      {f.AdvStringGrid3, 2, "高い", "2.4", "天井高(m)"},
+      {f.AdvStringGrid3, 3, "１２．５", "12.5", ""},
+      {f.AdvStringGrid3, 2, "0", "0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    script->shown.clear();
+    const int row = 1;
+    EXPECT_EQ(c.grid->userEdit(c.col, row, c.text), c.what.isEmpty());
+    EXPECT_EQ(c.grid->cell(c.col, row), c.kept);
+    if (c.what.isEmpty()) {
+      EXPECT_TRUE(script->shown.empty());
+      continue;
+    }
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, c.what + "には0以上の数値を入力してください。");
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+  }
+  EXPECT_EQ(f.AdvStringGrid3->cell(4, 1), "0.00");  // 0 x 12.5: never a volume from a refused text
+}
+
 TEST_F(House, NextNeedsACompleteFirstRoom) {
   TFormMain& f = ready();
   ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, 1, "リビング"));

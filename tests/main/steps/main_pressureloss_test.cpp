@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <numbers>
@@ -6,6 +7,7 @@
 #include "automation/LibreOffice.h"
 #include "main/steps/Duct.h"
 #include "platform/NumText.h"
+#include "tests/automation/WorkbookFiles.h"
 #include "tests/main/MainFixture.h"
 
 namespace {
@@ -154,23 +156,24 @@ TEST_F(PressureLoss, SearchesWithoutAHit) {
   };
   const std::vector<Case> cases = {
       {{{"M28", "TRUE"}, {"M27", "-2"}, {"L27", "18"}, {"L26", "110"}}, "110", "18", "2"},  // no fine hit
-      {{{"AH28", "TRUE"}, {"AG26", "5"}, {"X28", "true"}}, "", "0", "0"},  // no coarse hit: "true" is not "TRUE"
+      // No coarse hit ("true" is not "TRUE"): no operating point, so no fine search either.
+      {{{"AH28", "TRUE"}, {"AG26", "5"}, {"X28", "true"}}, "", "", ""},
   };
   for (const Case& c : cases) {
     TFormMain& f = ready();
     sheetValues = c.values;
     f.Ducts->PrepareDuctLossInputs(1);
-    const QString result = f.Ducts->CalcDuctAirVolume(1);
+    EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "");
+    EXPECT_TRUE(WritesTo(office, kForm).filter("B35").isEmpty());
     if (c.aa9.isEmpty()) {
-      EXPECT_EQ(result, "5");  // the fine search still runs
+      EXPECT_TRUE(WritesTo(office, kCalc).isEmpty());
+      EXPECT_FALSE(office.log().contains(R"(圧力損失実計算!Range("AB28").Value -> "")"));
     } else {
-      EXPECT_EQ(result, "");
-      EXPECT_TRUE(WritesTo(office, kForm).filter("B35").isEmpty());
+      EXPECT_EQ(WritesTo(office, kCalc),
+                QStringList({QString(R"(圧力損失実計算!Range("AA9").Value = "%1")").arg(c.aa9),
+                             QString(R"(圧力損失実計算!Range("AA27").Value = "%1")").arg(c.aa27),
+                             QString(R"(圧力損失実計算!Range("AA29").Value = "%1")").arg(c.aa29)}));
     }
-    EXPECT_EQ(WritesTo(office, kCalc),
-              QStringList({QString(R"(圧力損失実計算!Range("AA9").Value = "%1")").arg(c.aa9),
-                           QString(R"(圧力損失実計算!Range("AA27").Value = "%1")").arg(c.aa27),
-                           QString(R"(圧力損失実計算!Range("AA29").Value = "%1")").arg(c.aa29)}));
     EXPECT_TRUE(office.instance(1).quit);
     form.reset();
     office.clearLog();
@@ -276,12 +279,91 @@ TEST_F(PressureLoss, OutputLeavesOneSheetPerTickedRowOpen) {
   EXPECT_EQ(second.cell("E6"), "2階 物入");
   EXPECT_EQ(second.cell("B17"), "0");
   EXPECT_EQ(second.cell("A27"), "");
-  // The hood block is written twice per row: the listed hood's code, then the hood shown.
+  // Each row starts from the template's cell, then the hood block is written twice: the listed hood's
+  // code, then the hood shown.
   const QStringList k65 = WritesTo(office, kForm).filter("K65");
-  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
+  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "")",
+                              R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
                               R"(圧力損失計算表!Range("K65").Value = "TV-W100")",
+                              R"(圧力損失計算表!Range("K65").Value = "")",
                               R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
                               R"(圧力損失計算表!Range("K65").Value = "TV-W100")"}));
+}
+
+// A fan without a curve at the mains frequency has no operating point: the template's own row 27 would
+// give it one.
+TEST_F(PressureLoss, FanWithoutCurveAtTheFrequencyGetsNoAirflow) {
+  struct Case { int frequency; QString airflow; int instances; } cases[] = {{0, "117", 1}, {1, "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    TFormMain& f = ready();
+    f.FrequencyFlag = c.frequency;  // row 1's fan has a 50 Hz curve only
+    const int before = office.instanceCount();
+    ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
+    EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), c.airflow);
+    EXPECT_EQ(office.instanceCount() - before, c.instances);
+    EXPECT_TRUE(script->shown.empty());
+    form.reset();
+  }
+}
+
+// Each printed sheet starts from the template: a row without a curve or an airflow of its own shows
+// none, not the row before it.
+TEST_F(PressureLoss, OutputRowsDoNotInheritThePreviousRow) {
+  TFormMain& f = ready();
+  f.FrequencyFlag = 1;
+  SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンB", "0.75", "塩ビ管"});  // a 60 Hz curve
+  SetRow(f, 2, {"2階", "納戸", "4.5", "1", "ダクトファンA", "1.0", "塩ビ管"});    // none at 60 Hz
+  for (int r : {1, 2}) f.AdvStringGrid8->setChecked(0, r, true);
+  f.DuctHoodCode = "H1";
+  f.Ducts->Button5Click();
+  ASSERT_TRUE(script->shown.empty());
+  const automation::FakeBook& book = *office.instance(1).books[0];
+  ASSERT_EQ(book.sheets.size(), 4);
+  const automation::FakeSheet& first = book.sheets[0];
+  const automation::FakeSheet& second = book.sheets[1];
+  EXPECT_EQ(first.cell("B27"), "210");
+  EXPECT_EQ(first.cell("B35"), "117");
+  EXPECT_EQ(second.cell("A27"), "ダクトファンA");
+  for (const char* cell : {"B27", "M27", "W27", "B35"}) EXPECT_EQ(second.cell(cell), "") << cell;
+  EXPECT_EQ(WritesTo(office, kCalc).filter("AA9"), QStringList({R"(圧力損失実計算!Range("AA9").Value = "")",
+                                                                R"(圧力損失実計算!Range("AA9").Value = "110")",
+                                                                R"(圧力損失実計算!Range("AA9").Value = "")"}));
+}
+
+TEST(PressureLossSheetName, ValidAndUniqueFromFloorAndRoom) {
+  const QString end = "_圧力損失計算表";
+  const QString a22(22, QChar(u'あ')), a23(23, QChar(u'あ')), a20(20, QChar(u'あ'));
+  const QString wide = QString::fromUtf16(u"\U00020BB7");  // one character, two UTF-16 units
+  struct Case { QString room; QStringList taken; QString name; } cases[] = {
+      {"1階トイレ", {}, "1階トイレ" + end},
+      {"1階書斎/納戸", {}, "1階書斎_納戸" + end},
+      {"1階[a]*?:\\b", {}, "1階_a_____b" + end},
+      {"'1階", {}, "_1階" + end},
+      {"1階" + a23, {}, "1階" + a22.left(21) + end},            // 23 + 8 = 31 characters
+      {a22 + wide, {}, a22 + end},                               // never half a character
+      {"1階トイレ", {"1階トイレ" + end}, "1階トイレ(2)" + end},
+      {"1階wc", {"1階WC" + end}, "1階wc(2)" + end},             // sheet names ignore letter case
+      {"1階トイレ", {"1階トイレ" + end, "1階トイレ(2)" + end}, "1階トイレ(3)" + end},
+      {"1階" + a23, {"1階" + a22.left(21) + end}, "1階" + a20.left(18) + "(2)" + end},
+  };
+  for (const Case& c : cases) {
+    const QString name = DuctStep::OutputSheetName(c.room, c.taken);
+    EXPECT_EQ(name, c.name) << c.room.toStdString();
+    EXPECT_LE(name.size(), 31) << c.room.toStdString();
+  }
+}
+
+TEST_F(PressureLoss, OutputNamesEverySheetValidlyAndOnce) {
+  TFormMain& f = ready();
+  SetRow(f, 1, {"1階", "書斎/納戸"});
+  SetRow(f, 2, {"1階", "書斎:納戸"});
+  for (int r : {1, 2}) f.AdvStringGrid8->setChecked(0, r, true);
+  f.Ducts->Button5Click();
+  ASSERT_TRUE(script->shown.empty());
+  QStringList names;
+  for (const automation::FakeSheet& s : office.instance(1).books[0]->sheets) names << s.name;
+  EXPECT_EQ(names, QStringList({"1階書斎_納戸_圧力損失計算表", "1階書斎_納戸(2)_圧力損失計算表", kForm, kCalc}));
 }
 
 TEST_F(PressureLoss, SecondHoodBlockShortensOnlyAColourSuffix) {
@@ -290,14 +372,14 @@ TEST_F(PressureLoss, SecondHoodBlockShortensOnlyAColourSuffix) {
   f.ComboBox6->setItemIndex(0);  // "TV-E100-": its second-to-last character is no "-"
   f.Ducts->Button5Click();
   const QStringList k65 = WritesTo(office, kForm).filter("K65");
-  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "TV-E100-")"}));
+  EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "")",
+                              R"(圧力損失計算表!Range("K65").Value = "TV-E100-")"}));
 }
 
 TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
   TFormMain& f = ready();
   f.AdvStringGrid8->setChecked(0, 1, true);
-  f.AdvStringGrid8->setChecked(0, 2, true);
-  SetRow(f, 2, {"1階", "トイレ"});  // the same sheet name twice
+  office.failOn(R"(Range("B19"))");
   f.Ducts->Button5Click();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "Excel転送エラー");
@@ -311,10 +393,66 @@ TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
 TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
   TFormMain& f = ready();
   f.AdvStringGrid8->setCell(5, 1, "=A1");
-  f.Ducts->PrepareDuctLossInputs(1);
-  f.Ducts->CalcDuctAirVolume(1);
+  f.AdvStringGrid8->setChecked(0, 1, true);
+  f.Ducts->Button5Click();
   EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("K5").Literal = "=A1")"));
   EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("A27").Literal = "=A1")"));
+}
+
+// LibreOffice behind a thin wrapper: the output's hand-over to the user (making the office visible)
+// stores the workbook where the test reads it back; the instance stays hidden and closes with the test.
+class HandOverOffice : public automation::Backend {
+ public:
+  explicit HandOverOffice(QString target) : target_(std::move(target)) {}
+  std::unique_ptr<automation::Application> newApplication() override {
+    ++started;
+    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
+  }
+  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
+    return automation::libreOffice().openHidden(path);
+  }
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    return automation::libreOffice().readSheet(path, sheet);
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    automation::libreOffice().replaceSheet(path, sheet, rows);
+  }
+  int started = 0;
+  bool handedOver = false;
+
+ private:
+  class App : public automation::Application, public automation::Workbooks {
+   public:
+    App(std::unique_ptr<automation::Application> inner, HandOverOffice& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    automation::Workbooks& workbooks() override { return *this; }
+    std::shared_ptr<automation::Workbook> open(const QString& path) override {
+      return last_ = inner_->workbooks().open(path);
+    }
+    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
+      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
+    }
+    void setVisible(bool visible) override {
+      if (!visible || !last_) return;
+      last_->saveAs(owner_.target_);
+      owner_.handedOver = true;
+    }
+    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
+    void showSaveAsDialog() override { inner_->showSaveAsDialog(); }
+    void quit() override { inner_->quit(); }
+
+   private:
+    std::unique_ptr<automation::Application> inner_;
+    HandOverOffice& owner_;
+    std::shared_ptr<automation::Workbook> last_;
+  };
+  QString target_;
+};
+
+// A cell of a sheet read back, by its address.
+QString At(const QList<QStringList>& rows, const QString& address) {
+  const automation::CellRect at = automation::parseAddress(address);
+  return rows.value(at.row0).value(at.col0);
 }
 
 // The sample template in the office itself: its formulas give the run an airflow where the fan's
@@ -322,13 +460,85 @@ TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
 class PressureLossOffice : public MainFixture {
  protected:
   static void TearDownTestSuite() { automation::shutdownOffice(); }
+  TFormMain& sampleTemplate() {
+    TFormMain& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+    EXPECT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
+    return f;
+  }
 };
 
-TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
+// Printed sheets read back: each row starts from the template, a fan without a curve at the mains
+// frequency gets no airflow, sheet names are made valid, and without a ticked complete row nothing opens.
+TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
+  TFormMain& f = sampleTemplate();
+  FillMasters(f);
+  f.FrequencyFlag = 1;  // ダクトファンB has a 60 Hz curve, ダクトファンA none
+  f.ComboBox6->setItemIndex(0);
+  f.DuctHoodCode = "H1";
+  TextGrid* g = f.AdvStringGrid8;
+  g->setRowCount(4);
+  for (int r : {1, 2, 3}) g->addCheckBox(0, r);
+  SetRow(f, 1, {"1階", "トイレ", "5", "3", "ダクトファンB", "0.75", "塩ビ管"});
+  SetRow(f, 2, {"1階", "書斎/納戸", "5", "3", "ダクトファンA", "0.75", "塩ビ管"});
+  SetRow(f, 3, {"2階", "物入"});  // incomplete
+  HandOverOffice office(dir.path("printed.ods"));
+  automation::ScopedBackend use{office};
+
+  g->setChecked(0, 3, true);
+  f.Ducts->Button5Click();
+  EXPECT_EQ(office.started, 0);
+
+  f.Ducts->PrepareDuctLossInputs(2);
+  EXPECT_EQ(f.Ducts->CalcDuctAirVolume(2), "");
+  f.Ducts->PrepareDuctLossInputs(1);
+  const QString airflow = f.Ducts->CalcDuctAirVolume(1);
+  double value = 0;
+  ASSERT_TRUE(numtext::tryParse(airflow, value)) << airflow.toStdString();
+
+  for (int r : {1, 2}) g->setChecked(0, r, true);
+  f.Ducts->Button5Click();
+  ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+  ASSERT_TRUE(office.handedOver);
+  const QString out = dir.path("printed.ods");
+  const QList<QStringList> first = automation::libreOffice().readSheet(out, "1階トイレ_圧力損失計算表");
+  EXPECT_EQ(At(first, "B27"), "210");
+  EXPECT_EQ(At(first, "B35"), airflow);
+  for (const QString& name : {QString("1階書斎_納戸_圧力損失計算表"), QString("2階物入_圧力損失計算表")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QList<QStringList> sheet = automation::libreOffice().readSheet(out, name);
+    for (const char* cell : {"B27", "K27", "W27", "B35"}) EXPECT_EQ(At(sheet, cell), "") << cell;
+  }
+  EXPECT_EQ(At(automation::libreOffice().readSheet(out, "1階書斎_納戸_圧力損失計算表"), "E6"), "1階 書斎/納戸");
+  const QList<QStringList> calc = automation::libreOffice().readSheet(out, kCalc);
+  for (const char* cell : {"AA9", "AA27", "AA29"}) EXPECT_EQ(At(calc, cell), "") << cell;
+}
+
+// No coarse hit: no fine search either, even where the workbook's fine columns would give an airflow.
+TEST_F(PressureLossOffice, NoCoarseHitGivesNoAirflow) {
   TFormMain& f = create();
-  script->shown.clear();  // the missing master workbook
-  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
-  ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
+  script->shown.clear();
+  QDir().mkpath(dir.path("templates"));
+  f.PrintFileDirectory = dir.path("templates");
+  QList<QStringList> calc(28);
+  for (QStringList& row : calc) row = QStringList(38, QString());
+  for (int c = 1; c <= 23; ++c) calc[27][c] = "FALSE";  // row 28, B..X: the fan never meets the loss
+  calc[25][26] = "999";                                 // AA26
+  for (int c = 27; c <= 37; ++c) calc[27][c] = "TRUE";  // row 28, AB..AL
+  automation::testing::makeWorkbook(f.PrintFileDirectory + "/圧力損失計算表.xls",
+                                    {{kForm, {{"圧力損失計算表"}}}, {kCalc, calc}});
+  FillMasters(f);
+  f.ComboBox6->setItemIndex(0);
+  f.AdvStringGrid8->setRowCount(2);
+  SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンA", "0.75", "塩ビ管"});
+  f.Ducts->PrepareDuctLossInputs(1);
+  EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "");
+  EXPECT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+}
+
+TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
+  TFormMain& f = sampleTemplate();
   const QStringList room = {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""};
   for (int c = 0; c < room.size(); ++c) f.AdvStringGrid3->setCell(c, 1, room[c]);
   FillMasters(f);

@@ -186,12 +186,22 @@ TEST_F(SupplyFan, TypedExtraUnitsMustBeAWholeCount) {
   choose(2, "給気A", "フードX");
   struct Case { QString text; bool taken; QString stored, design; } cases[] = {
       {"-1", false, "", "100"}, {"1.5", false, "", "100"}, {"abc", false, "", "100"},
-      {"２", true, "2", "300"}, {"", true, "", "100"},
+      {"２", true, "2", "300"}, {"100", false, "2", "300"}, {"2147483647", false, "2", "300"},
+      {"99", true, "99", "10000"}, {"", true, "", "100"},
   };
   for (const auto& c : cases) {
+    script->shown.clear();
     EXPECT_EQ(f.AdvStringGrid5->userEdit(5, 2, c.text), c.taken) << c.text.toStdString();
     EXPECT_EQ(f.AdvStringGrid5->cell(5, 2), c.stored) << c.text.toStdString();
     EXPECT_EQ(f.AdvStringGrid5->cell(9, 2), c.design) << c.text.toStdString();
+    if (c.taken) {
+      EXPECT_TRUE(script->shown.empty()) << c.text.toStdString();
+      continue;
+    }
+    ASSERT_EQ(script->shown.size(), 1u) << c.text.toStdString();
+    EXPECT_EQ(script->shown[0].text, "追加台数には0から99までの整数を入力してください。");
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
   }
 }
 
