@@ -64,6 +64,11 @@ void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const Cell
   formats_.push_back({sheet, rect, what, std::move(properties)});
 }
 
+void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, bool merge) {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  formats_.push_back({sheet, rect, QStringLiteral("結合"), {}, merge ? PendingFormat::Merge : PendingFormat::Unmerge});
+}
+
 void DocState::flush() {
   writeValues();
   applyFormats();
@@ -118,55 +123,6 @@ void DocState::writeValues() {
                                                     uno::UNO_QUERY_THROW)
           ->setFormulaArray(rows);
     }
-  });
-}
-
-void DocState::applyFormats() {
-  const auto formats = std::move(formats_);
-  formats_.clear();
-  auto sameSetting = [](const PendingFormat& a, const PendingFormat& b) {
-    if (a.sheet.get() != b.sheet.get() || a.properties.size() != b.properties.size()) return false;
-    for (size_t i = 0; i < a.properties.size(); ++i)
-      if (qstrcmp(a.properties[i].first, b.properties[i].first) != 0 || a.properties[i].second != b.properties[i].second)
-        return false;
-    return true;
-  };
-  for (size_t first = 0, end; first < formats.size(); first = end) {
-    for (end = first + 1; end < formats.size() && sameSetting(formats[first], formats[end]);) ++end;
-    apply(formats, first, end);
-  }
-}
-
-void DocState::apply(const std::vector<PendingFormat>& formats, size_t first, size_t end) {
-  const PendingFormat& f = formats[first];
-  uno::Sequence<rtl::OUString> names(f.properties.size());
-  uno::Sequence<uno::Any> values(f.properties.size());
-  for (size_t i = 0; i < f.properties.size(); ++i) {
-    names[i] = rtl::OUString::createFromAscii(f.properties[i].first);
-    values[i] = f.properties[i].second;
-  }
-  guarded(end - first == 1 ? QStringLiteral("%1 の%2").arg(rectName(f.rect), f.what) : f.what, [&] {
-    if (end - first < 3) {  // a call or two per range costs less than collecting them
-      for (size_t i = first; i < end; ++i) {
-        const CellRect& r = formats[i].rect;
-        uno::Reference<css::beans::XMultiPropertySet>(f.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
-                                                      uno::UNO_QUERY_THROW)
-            ->setPropertyValues(names, values);
-      }
-      return;
-    }
-    const sal_Int16 sheet =
-        uno::Reference<css::sheet::XCellRangeAddressable>(f.sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
-    uno::Sequence<css::table::CellRangeAddress> addresses(end - first);
-    for (size_t i = first; i < end; ++i) {
-      const CellRect& r = formats[i].rect;
-      addresses[i - first] = css::table::CellRangeAddress(sheet, r.col0, r.row0, r.col1, r.row1);
-    }
-    uno::Reference<css::lang::XMultiServiceFactory> factory(component_, uno::UNO_QUERY_THROW);
-    uno::Reference<css::sheet::XSheetCellRangeContainer> ranges(
-        factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
-    ranges->addRangeAddresses(addresses, false);  // kept apart: each range takes the setting on its own
-    uno::Reference<css::beans::XMultiPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValues(names, values);
   });
 }
 
@@ -244,17 +200,26 @@ void LoSheet::setName(const QString& name) {
   guarded(QStringLiteral("シート名の変更"), [&] {
     uno::Reference<css::container::XNamed> named(sheet_, uno::UNO_QUERY_THROW);
     const QString current = qs(named->getName());
+    QStringList others;
     for (const rtl::OUString& other : doc_->document()->getSheets()->getElementNames())
-      if (qs(other) != current && qs(other).compare(name, Qt::CaseInsensitive) == 0)
-        throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
+      if (qs(other) != current) others << qs(other);
+    checkSheetName(name, others);
     named->setName(ou(name));
+    // The office ignores a name it does not take.
+    if (qs(named->getName()) != name) throw Error(QStringLiteral("シート名を「%1」にできませんでした").arg(name));
   });
 }
 
 void LoSheet::setVisible(bool visible) {
   doc_->prepare();
-  // The office keeps the last visible sheet visible.
-  guarded(QStringLiteral("シートの表示"), [&] { setProperty(sheet_, "IsVisible", uno::Any(visible)); });
+  guarded(QStringLiteral("シートの表示"), [&] {
+    uno::Reference<css::beans::XPropertySet> properties(sheet_, uno::UNO_QUERY_THROW);
+    properties->setPropertyValue("IsVisible", uno::Any(visible));
+    // The office keeps the last visible sheet visible without a word.
+    bool now = visible;
+    properties->getPropertyValue("IsVisible") >>= now;
+    if (now != visible) throw Error(QStringLiteral("最後の表示シートは非表示にできません"));
+  });
 }
 
 void LoSheet::copy() {

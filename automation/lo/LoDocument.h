@@ -35,10 +35,11 @@ class DocState {
   // Typed single-cell writes wait here and go out in blocks (one office call per rectangle)
   // before any other call on the document.
   void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text);
-  // Cell formats wait too and go out after the values, in order; consecutive calls with the same
-  // setting on one sheet go out as one call over all their ranges.
+  // Cell formats and merges wait too and go out after the values. Calls with the same setting go out
+  // as one call over all their ranges, unless a call in between touches the same cells.
   void queueFormat(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
                    Properties properties);
+  void queueMerge(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, bool merge);
   // Throws when closed, then writes what is pending.
   void prepare();
   // Closes without saving; pending writes are dropped.
@@ -54,11 +55,18 @@ class DocState {
     CellRect rect;
     QString what;
     Properties properties;
+    enum Kind { Set, Merge, Unmerge } kind = Set;
+  };
+  // Formats with one setting, to go out together.
+  struct FormatGroup {
+    const PendingFormat* first;
+    std::vector<CellRect> rects;
   };
   void flush();
   void writeValues();
   void applyFormats();
-  void apply(const std::vector<PendingFormat>& formats, size_t first, size_t end);
+  void apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes);
+  void merge(const PendingFormat& format, const CellRect& rect);
 
   uno::Reference<css::lang::XComponent> component_;
   uno::Reference<css::sheet::XSpreadsheetDocument> document_;
