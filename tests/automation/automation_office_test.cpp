@@ -162,6 +162,24 @@ TEST_F(Office, LaterFormatsWinWhereTheyMeet) {
   EXPECT_EQ(look("C34", "fo:border-bottom"), "0.74pt solid #000000");
 }
 
+// Our office speaks Japanese to the user: its menus and the language of a produced workbook.
+TEST_F(Office, ProducedWorkbookOpensInAJapaneseOffice) {
+  const QString path = dir.path("雛形.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}});
+  const QString stored = dir.path("見積.xls");
+  {
+    auto app = newApplication();
+    auto book = app->workbooks().open(path);
+    book->sheet("見積シート")->range("B2")->setValue("1234.5");
+    book->saveAs(stored);
+    app->quit();
+  }
+  EXPECT_EQ(documentLanguage(stored), "ja-JP");
+  for (const auto& [command, text] : std::vector<std::pair<QString, QString>>{{".uno:PickList", "ファイル"},
+                                                                             {".uno:Save", "保存"}})
+    EXPECT_TRUE(officeMenuText(command).startsWith(text)) << officeMenuText(command).toStdString();
+}
+
 TEST_F(Office, HiddenXlsxRowsFormulasAndBorders) {
   const QString path = dir.path("エネルギー消費性能計算表_雛形.xlsx");
   QList<QStringList> data(30);
