@@ -24,6 +24,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -46,16 +47,25 @@ DocState::~DocState() {
   if (closeWithLastHandle_) close();
 }
 
-void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text) {
-  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
-  if (pendingSheet_.get() != sheet.get()) flush();
+void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text, bool literal) {
+  check();
+  if (pendingSheet_.get() != sheet.get()) writeValues();
   pendingSheet_ = sheet;
-  pending_[{row, col}] = text;
+  pending_[{row, col}] = {text, literal};
+}
+
+void DocState::check() const {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
 }
 
 void DocState::prepare() {
-  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  check();
   flush();
+}
+
+void DocState::flushValues() {
+  check();
+  writeValues();
 }
 
 void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
@@ -70,6 +80,7 @@ void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellR
 }
 
 void DocState::flush() {
+  if (pending_.empty() && formats_.empty()) return;
   writeValues();
   applyFormats();
 }
@@ -95,7 +106,8 @@ void DocState::writeValues() {
     }
   };
   int runRow = -1, runStart = 0, runEnd = -2;
-  for (const auto& [at, text] : cells) {
+  for (const auto& [at, value] : cells) {
+    if (value.literal) continue;
     if (at.first == runRow && at.second == runEnd + 1) {
       runEnd = at.second;
       continue;
@@ -104,18 +116,23 @@ void DocState::writeValues() {
     runRow = at.first;
     runStart = runEnd = at.second;
   }
-  addRun(runRow, runStart, runEnd);
+  if (runRow >= 0) addRun(runRow, runStart, runEnd);
 
   guarded(QStringLiteral("セルへの書き込み"), [&] {
+    // Texts as they stand: never read as a number or formula.
+    for (const auto& [at, value] : cells)
+      if (value.literal)
+        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(at.second, at.first), uno::UNO_QUERY_THROW)
+            ->setString(ou(value.text));
     for (const Block& b : blocks) {
       if (b.row0 == b.row1 && b.col0 == b.col1) {
-        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0})));
+        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0}).text));
         continue;
       }
       uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
       for (int r = b.row0; r <= b.row1; ++r) {
         uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
-        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}));
+        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}).text);
         rows[r - b.row0] = row;
       }
       // Each text is taken as typed, as by setFormula: numbers become numbers.
@@ -190,13 +207,13 @@ LoSheet::LoSheet(std::shared_ptr<DocState> doc, uno::Reference<XSpreadsheet> she
     : doc_(std::move(doc)), sheet_(std::move(sheet)) {}
 
 QString LoSheet::name() {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート名"),
                  [&] { return qs(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)->getName()); });
 }
 
 void LoSheet::setName(const QString& name) {
-  doc_->prepare();
+  doc_->check();
   guarded(QStringLiteral("シート名の変更"), [&] {
     uno::Reference<css::container::XNamed> named(sheet_, uno::UNO_QUERY_THROW);
     const QString current = qs(named->getName());
@@ -211,7 +228,7 @@ void LoSheet::setName(const QString& name) {
 }
 
 void LoSheet::setVisible(bool visible) {
-  doc_->prepare();
+  doc_->check();
   guarded(QStringLiteral("シートの表示"), [&] {
     uno::Reference<css::beans::XPropertySet> properties(sheet_, uno::UNO_QUERY_THROW);
     properties->setPropertyValue("IsVisible", uno::Any(visible));
@@ -262,7 +279,7 @@ void LoSheet::insertRows(int row, int count) {
 // ---- workbooks
 
 std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート「%1」").arg(name), [&]() -> std::shared_ptr<Sheet> {
     auto sheets = doc_->document()->getSheets();
     if (!sheets->hasByName(ou(name))) throw Error(QStringLiteral("シート「%1」がありません").arg(name));
@@ -271,7 +288,7 @@ std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {
 }
 
 std::shared_ptr<Sheet> LoWorkbook::sheetAt(int index) {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート %1").arg(index), [&]() -> std::shared_ptr<Sheet> {
     uno::Reference<css::container::XIndexAccess> sheets(doc_->document()->getSheets(), uno::UNO_QUERY_THROW);
     return std::make_shared<LoSheet>(doc_, uno::Reference<XSpreadsheet>(sheets->getByIndex(index), uno::UNO_QUERY_THROW));
@@ -279,14 +296,14 @@ std::shared_ptr<Sheet> LoWorkbook::sheetAt(int index) {
 }
 
 int LoWorkbook::sheetCount() {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート数"), [&] {
     return int(uno::Reference<css::container::XIndexAccess>(doc_->document()->getSheets(), uno::UNO_QUERY_THROW)->getCount());
   });
 }
 
 void LoWorkbook::setActiveSheet(int index) {
-  doc_->prepare();
+  doc_->check();
   guarded(QStringLiteral("作業シートの選択"), [&] {
     uno::Reference<css::frame::XModel> model(doc_->component(), uno::UNO_QUERY_THROW);
     uno::Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY_THROW);

@@ -8,6 +8,7 @@
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
 #include <algorithm>
@@ -72,7 +73,16 @@ void DocState::applyFormats() {
 void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes) {
   const PendingFormat& f = *group.first;
   if (f.kind != PendingFormat::Set) {
-    for (const CellRect& r : group.rects) merge(f, r);
+    guarded(QStringLiteral("セルの結合"), [&] {
+      // One cursor walks the ranges: a new one for each would cost three more office calls.
+      auto cursor = f.sheet->createCursor();
+      uno::Reference<css::sheet::XCellRangeAddressable> addressable(cursor, uno::UNO_QUERY_THROW);
+      uno::Reference<css::util::XMergeable> mergeable(cursor, uno::UNO_QUERY_THROW);
+      uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);
+      cursor->collapseToSize(1, 1);  // from the whole sheet to A1, where it can move
+      auto at = addressable->getRangeAddress();
+      for (const CellRect& r : group.rects) merge(f, r, {cursor, mover, addressable, mergeable}, at);
+    });
     return;
   }
   uno::Sequence<rtl::OUString> names(f.properties.size());
@@ -107,18 +117,18 @@ void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sh
   });
 }
 
-void DocState::merge(const PendingFormat& format, const CellRect& rect) {
+void DocState::merge(const PendingFormat& format, const CellRect& rect, const MergeCursor& cursor,
+                     css::table::CellRangeAddress& at) {
   guarded(QStringLiteral("%1 の結合").arg(rectName(rect)), [&] {
+    cursor.mover->gotoOffset(rect.col0 - at.StartColumn, rect.row0 - at.StartRow);
+    cursor.cursor->collapseToSize(rect.width(), rect.height());
     // Merged areas the range meets are taken in: the office would otherwise ignore the merge.
-    auto cursor = format.sheet->createCursorByRange(uno::Reference<css::sheet::XSheetCellRange>(
-        format.sheet->getCellRangeByPosition(rect.col0, rect.row0, rect.col1, rect.row1), uno::UNO_QUERY_THROW));
-    cursor->collapseToMergedArea();
-    const auto a = uno::Reference<css::sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+    cursor.cursor->collapseToMergedArea();
+    at = cursor.address->getRangeAddress();
     const bool grown =
-        a.StartColumn != rect.col0 || a.StartRow != rect.row0 || a.EndColumn != rect.col1 || a.EndRow != rect.row1;
-    uno::Reference<css::util::XMergeable> target(cursor, uno::UNO_QUERY_THROW);
-    if (grown || format.kind == PendingFormat::Unmerge) target->merge(false);
-    if (format.kind == PendingFormat::Merge) target->merge(true);
+        at.StartColumn != rect.col0 || at.StartRow != rect.row0 || at.EndColumn != rect.col1 || at.EndRow != rect.row1;
+    if (grown || format.kind == PendingFormat::Unmerge) cursor.mergeable->merge(false);
+    if (format.kind == PendingFormat::Merge) cursor.mergeable->merge(true);
   });
 }
 

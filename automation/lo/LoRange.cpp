@@ -61,7 +61,7 @@ LoRange::LoRange(std::shared_ptr<DocState> doc, uno::Reference<css::sheet::XSpre
 
 void LoRange::setValue(const QString& text) {
   if (text.startsWith(QLatin1Char('='))) {
-    doc_->prepare();
+    doc_->flushValues();  // a value pending for the same cell goes first
     writeFormula(text);
     return;
   }
@@ -75,12 +75,8 @@ void LoRange::setValue(double number) {
 }
 
 void LoRange::setLiteral(const QString& text) {
-  doc_->prepare();
-  guarded(QStringLiteral("%1 への書き込み").arg(rectName(rect_)), [&] {
-    for (int r = rect_.row0; r <= rect_.row1; ++r)
-      for (int c = rect_.col0; c <= rect_.col1; ++c)
-        uno::Reference<css::text::XTextRange>(sheet_->getCellByPosition(c, r), uno::UNO_QUERY_THROW)->setString(ou(text));
-  });
+  for (int r = rect_.row0; r <= rect_.row1; ++r)
+    for (int c = rect_.col0; c <= rect_.col1; ++c) doc_->queue(sheet_, r, c, text, true);
 }
 
 void LoRange::writeFormula(const QString& text) {
