@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -82,9 +83,8 @@ bool profileInUse(const QString& profileUrl) {
   return false;
 }
 
-// The program's own profile speaks Japanese: interface, locale and the language of Japanese text
-// (the Western one cannot be Japanese). Only these
-// settings are replaced; the user's own office profile is never touched.
+// The program's own profile speaks Japanese: interface, locale and the language of Japanese text (the
+// Western one cannot be Japanese). Only these settings are replaced; the user's own profile is never touched.
 void writeJapaneseSettings(const QString& profileDir) {
   struct Setting {
     const char* path;
@@ -238,7 +238,8 @@ void Office::reapLeftLaunchers() {
 
 void Office::keepForUser(bool keep) {
   if (kept_ == keep || guardianPipe_ < 0) return;
-  if (write(guardianPipe_, keep ? "k" : "e", 1) == 1) kept_ = keep;
+  // A socket, not a pipe: a guardian that was killed must not take this program down with SIGPIPE.
+  if (send(guardianPipe_, keep ? "k" : "e", 1, MSG_NOSIGNAL) == 1) kept_ = keep;
 }
 
 bool Office::showsUser() {
@@ -287,7 +288,7 @@ void Office::connect() {
 
 void Office::startGuardian() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
   const pid_t group = pid_;
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t guardian = fork();
