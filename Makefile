@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev libfreexl-dev \
-  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc fonts-noto-cjk xvfb xauth \
+  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth \
   qt6-translations-l10n
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -125,4 +125,13 @@ QString borderLineName(BorderLine line) {
   return {};
 }
 
+void checkSheetName(const QString& name, const QStringList& others) {
+  if (name.isEmpty()) throw Error(QStringLiteral("シート名が空です"));
+  if (name.size() > 31) throw Error(QStringLiteral("シート名「%1」が31文字を超えています").arg(name));
+  for (QChar c : name)
+    if (QStringLiteral("[]*?:/\\").contains(c))
+      throw Error(QStringLiteral("シート名「%1」には使えない文字「%2」があります").arg(name, c));
+  if (others.contains(name, Qt::CaseInsensitive)) throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
+}
+
 }  // namespace automation

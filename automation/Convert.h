@@ -3,6 +3,7 @@
 #include "automation/Automation.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace automation {
 
@@ -40,6 +41,10 @@ BorderLine borderLineFromStyle(int lineStyle);
 // The side for a Borders index 1..4; anything else throws.
 BorderSide borderSideFromIndex(int index);
 QString borderLineName(BorderLine line);  // "hair", "thin", ...
+
+// Throws Error for a sheet name the other spreadsheet application refuses: empty, over 31
+// characters, holding one of [ ] * ? : / \, or used by one of `others` (letter case ignored).
+void checkSheetName(const QString& name, const QStringList& others);
 
 // "E14" or "E14:F15", for messages and the fake's records.
 QString rectName(const CellRect& rect);

@@ -108,16 +108,18 @@ class FakeSheetHandle : public Sheet {
   }
   void setName(const QString& name) override {
     office_->record(call(Call::Set, "Name", {name}));
+    QStringList others;
     for (const FakeSheet& s : book_->sheets)
-      if (s.id != sheetId_ && s.name.compare(name, Qt::CaseInsensitive) == 0)
-        throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
+      if (s.id != sheetId_) others << s.name;
+    checkSheetName(name, others);
     sheet().name = name;
   }
   void setVisible(bool visible) override {
     office_->record(call(Call::Set, "Visible", {visible}));
     int shown = 0;
     for (const FakeSheet& s : book_->sheets) shown += s.visible ? 1 : 0;
-    if (visible || !sheet().visible || shown > 1) sheet().visible = visible;  // one stays visible
+    if (!visible && sheet().visible && shown == 1) throw Error(QStringLiteral("最後の表示シートは非表示にできません"));
+    sheet().visible = visible;
   }
   void copy() override {
     office_->record(call(Call::Method, "Copy"));

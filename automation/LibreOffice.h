@@ -18,4 +18,9 @@ void setOfficeProgram(const QString& path);
 // Process (and process group) id of our office launcher, 0 when none runs.
 qint64 officeProcessId();
 
+// What a user of our office sees, for tests of its profile: the menu text of a command of Calc
+// (".uno:Save"), and the language of Japanese text in a workbook opened there ("ja-JP").
+QString officeMenuText(const QString& command);
+QString documentLanguage(const QString& path);
+
 }  // namespace automation

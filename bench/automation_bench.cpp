@@ -69,6 +69,26 @@ void writeFormatStore(benchmark::State& state, bool block) {
   }
 }
 
+// 1,000 cells, each with its own font colour, alternating between two: no two neighbours share a call.
+void BM_WriteAlternatingColoursStore(benchmark::State& state) {
+  const QString path = templatePath();
+  QTemporaryDir out;
+  for (auto _ : state) {
+    auto app = newApplication();
+    auto book = app->workbooks().open(path);
+    auto sheet = book->sheet("見積シート");
+    for (int r = 1; r <= 50; ++r)
+      for (int c = 1; c <= 20; ++c) {
+        auto cell = sheet->cells(r, c);
+        cell->setValue(QString::number(r * c));
+        cell->setFontColor((r + c) % 2 ? 255 : 16711680);
+      }
+    book->saveAs(out.filePath("色.xls"));
+    app->quit();
+  }
+}
+BENCHMARK(BM_WriteAlternatingColoursStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_WriteFormatStoreBlock(benchmark::State& state) { writeFormatStore(state, true); }
 void BM_WriteFormatStoreRows(benchmark::State& state) { writeFormatStore(state, false); }
 BENCHMARK(BM_WriteFormatStoreBlock)->Unit(benchmark::kMillisecond)->Iterations(10);

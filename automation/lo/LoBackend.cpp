@@ -9,6 +9,8 @@
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -118,6 +120,7 @@ class LoApplication : public Application, public Workbooks {
     for (auto& doc : docs_) doc->close();
     docs_.clear();
     quit_ = true;
+    if (visible_) Office::instance().keepForUser(Office::instance().showsUser());
   }
 
  private:
@@ -139,6 +142,7 @@ class LoApplication : public Application, public Workbooks {
       window->setVisible(visible_);
       uno::Reference<css::awt::XTopWindow> top(window, uno::UNO_QUERY);
       if (visible_ && top.is()) top->toFront();
+      if (visible_ && !Office::instance().headless()) Office::instance().keepForUser(true);
     });
   }
 
@@ -233,5 +237,34 @@ void shutdownOffice() { lo::Office::instance().shutdown(); }
 void setOfficeProgram(const QString& path) { lo::Office::instance().setProgram(path); }
 
 qint64 officeProcessId() { return lo::Office::instance().pid(); }
+
+QString officeMenuText(const QString& command) {
+  using namespace lo;
+  Office::instance().ensureRunning();
+  return guarded(QStringLiteral("メニューの文字"), [&] {
+    uno::Reference<css::container::XNameAccess> modules(
+        Office::instance().createService("com.sun.star.frame.UICommandDescription"), uno::UNO_QUERY_THROW);
+    uno::Reference<css::container::XNameAccess> commands(modules->getByName("com.sun.star.sheet.SpreadsheetDocument"),
+                                                         uno::UNO_QUERY_THROW);
+    uno::Sequence<css::beans::PropertyValue> properties;
+    commands->getByName(ou(command)) >>= properties;
+    for (const auto& p : properties) {
+      rtl::OUString label;
+      if (p.Name == "Label" && (p.Value >>= label)) return qs(label);
+    }
+    return QString();
+  });
+}
+
+QString documentLanguage(const QString& path) {
+  using namespace lo;
+  auto doc = load(path, {property("Hidden", uno::Any(true)), property("ReadOnly", uno::Any(true))}, true);
+  return guarded(QStringLiteral("%1 の言語").arg(path), [&] {
+    css::lang::Locale locale;
+    uno::Reference<css::beans::XPropertySet>(doc->component(), uno::UNO_QUERY_THROW)->getPropertyValue("CharLocaleAsian") >>=
+        locale;
+    return qs(locale.Language) + QLatin1Char('-') + qs(locale.Country);
+  });
+}
 
 }  // namespace automation

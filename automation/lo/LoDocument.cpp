@@ -24,6 +24,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -46,16 +47,25 @@ DocState::~DocState() {
   if (closeWithLastHandle_) close();
 }
 
-void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text) {
-  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
-  if (pendingSheet_.get() != sheet.get()) flush();
+void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text, bool literal) {
+  check();
+  if (pendingSheet_.get() != sheet.get()) writeValues();
   pendingSheet_ = sheet;
-  pending_[{row, col}] = text;
+  pending_[{row, col}] = {text, literal};
+}
+
+void DocState::check() const {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
 }
 
 void DocState::prepare() {
-  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  check();
   flush();
+}
+
+void DocState::flushValues() {
+  check();
+  writeValues();
 }
 
 void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
@@ -64,7 +74,13 @@ void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const Cell
   formats_.push_back({sheet, rect, what, std::move(properties)});
 }
 
+void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, bool merge) {
+  if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  formats_.push_back({sheet, rect, QStringLiteral("結合"), {}, merge ? PendingFormat::Merge : PendingFormat::Unmerge});
+}
+
 void DocState::flush() {
+  if (pending_.empty() && formats_.empty()) return;
   writeValues();
   applyFormats();
 }
@@ -90,7 +106,8 @@ void DocState::writeValues() {
     }
   };
   int runRow = -1, runStart = 0, runEnd = -2;
-  for (const auto& [at, text] : cells) {
+  for (const auto& [at, value] : cells) {
+    if (value.literal) continue;
     if (at.first == runRow && at.second == runEnd + 1) {
       runEnd = at.second;
       continue;
@@ -99,18 +116,23 @@ void DocState::writeValues() {
     runRow = at.first;
     runStart = runEnd = at.second;
   }
-  addRun(runRow, runStart, runEnd);
+  if (runRow >= 0) addRun(runRow, runStart, runEnd);
 
   guarded(QStringLiteral("セルへの書き込み"), [&] {
+    // Texts as they stand: never read as a number or formula.
+    for (const auto& [at, value] : cells)
+      if (value.literal)
+        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(at.second, at.first), uno::UNO_QUERY_THROW)
+            ->setString(ou(value.text));
     for (const Block& b : blocks) {
       if (b.row0 == b.row1 && b.col0 == b.col1) {
-        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0})));
+        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0}).text));
         continue;
       }
       uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
       for (int r = b.row0; r <= b.row1; ++r) {
         uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
-        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}));
+        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}).text);
         rows[r - b.row0] = row;
       }
       // Each text is taken as typed, as by setFormula: numbers become numbers.
@@ -118,55 +140,6 @@ void DocState::writeValues() {
                                                     uno::UNO_QUERY_THROW)
           ->setFormulaArray(rows);
     }
-  });
-}
-
-void DocState::applyFormats() {
-  const auto formats = std::move(formats_);
-  formats_.clear();
-  auto sameSetting = [](const PendingFormat& a, const PendingFormat& b) {
-    if (a.sheet.get() != b.sheet.get() || a.properties.size() != b.properties.size()) return false;
-    for (size_t i = 0; i < a.properties.size(); ++i)
-      if (qstrcmp(a.properties[i].first, b.properties[i].first) != 0 || a.properties[i].second != b.properties[i].second)
-        return false;
-    return true;
-  };
-  for (size_t first = 0, end; first < formats.size(); first = end) {
-    for (end = first + 1; end < formats.size() && sameSetting(formats[first], formats[end]);) ++end;
-    apply(formats, first, end);
-  }
-}
-
-void DocState::apply(const std::vector<PendingFormat>& formats, size_t first, size_t end) {
-  const PendingFormat& f = formats[first];
-  uno::Sequence<rtl::OUString> names(f.properties.size());
-  uno::Sequence<uno::Any> values(f.properties.size());
-  for (size_t i = 0; i < f.properties.size(); ++i) {
-    names[i] = rtl::OUString::createFromAscii(f.properties[i].first);
-    values[i] = f.properties[i].second;
-  }
-  guarded(end - first == 1 ? QStringLiteral("%1 の%2").arg(rectName(f.rect), f.what) : f.what, [&] {
-    if (end - first < 3) {  // a call or two per range costs less than collecting them
-      for (size_t i = first; i < end; ++i) {
-        const CellRect& r = formats[i].rect;
-        uno::Reference<css::beans::XMultiPropertySet>(f.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
-                                                      uno::UNO_QUERY_THROW)
-            ->setPropertyValues(names, values);
-      }
-      return;
-    }
-    const sal_Int16 sheet =
-        uno::Reference<css::sheet::XCellRangeAddressable>(f.sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
-    uno::Sequence<css::table::CellRangeAddress> addresses(end - first);
-    for (size_t i = first; i < end; ++i) {
-      const CellRect& r = formats[i].rect;
-      addresses[i - first] = css::table::CellRangeAddress(sheet, r.col0, r.row0, r.col1, r.row1);
-    }
-    uno::Reference<css::lang::XMultiServiceFactory> factory(component_, uno::UNO_QUERY_THROW);
-    uno::Reference<css::sheet::XSheetCellRangeContainer> ranges(
-        factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
-    ranges->addRangeAddresses(addresses, false);  // kept apart: each range takes the setting on its own
-    uno::Reference<css::beans::XMultiPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValues(names, values);
   });
 }
 
@@ -234,27 +207,36 @@ LoSheet::LoSheet(std::shared_ptr<DocState> doc, uno::Reference<XSpreadsheet> she
     : doc_(std::move(doc)), sheet_(std::move(sheet)) {}
 
 QString LoSheet::name() {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート名"),
                  [&] { return qs(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)->getName()); });
 }
 
 void LoSheet::setName(const QString& name) {
-  doc_->prepare();
+  doc_->check();
   guarded(QStringLiteral("シート名の変更"), [&] {
     uno::Reference<css::container::XNamed> named(sheet_, uno::UNO_QUERY_THROW);
     const QString current = qs(named->getName());
+    QStringList others;
     for (const rtl::OUString& other : doc_->document()->getSheets()->getElementNames())
-      if (qs(other) != current && qs(other).compare(name, Qt::CaseInsensitive) == 0)
-        throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
+      if (qs(other) != current) others << qs(other);
+    checkSheetName(name, others);
     named->setName(ou(name));
+    // The office ignores a name it does not take.
+    if (qs(named->getName()) != name) throw Error(QStringLiteral("シート名を「%1」にできませんでした").arg(name));
   });
 }
 
 void LoSheet::setVisible(bool visible) {
-  doc_->prepare();
-  // The office keeps the last visible sheet visible.
-  guarded(QStringLiteral("シートの表示"), [&] { setProperty(sheet_, "IsVisible", uno::Any(visible)); });
+  doc_->check();
+  guarded(QStringLiteral("シートの表示"), [&] {
+    uno::Reference<css::beans::XPropertySet> properties(sheet_, uno::UNO_QUERY_THROW);
+    properties->setPropertyValue("IsVisible", uno::Any(visible));
+    // The office keeps the last visible sheet visible without a word.
+    bool now = visible;
+    properties->getPropertyValue("IsVisible") >>= now;
+    if (now != visible) throw Error(QStringLiteral("最後の表示シートは非表示にできません"));
+  });
 }
 
 void LoSheet::copy() {
@@ -297,7 +279,7 @@ void LoSheet::insertRows(int row, int count) {
 // ---- workbooks
 
 std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート「%1」").arg(name), [&]() -> std::shared_ptr<Sheet> {
     auto sheets = doc_->document()->getSheets();
     if (!sheets->hasByName(ou(name))) throw Error(QStringLiteral("シート「%1」がありません").arg(name));
@@ -306,7 +288,7 @@ std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {
 }
 
 std::shared_ptr<Sheet> LoWorkbook::sheetAt(int index) {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート %1").arg(index), [&]() -> std::shared_ptr<Sheet> {
     uno::Reference<css::container::XIndexAccess> sheets(doc_->document()->getSheets(), uno::UNO_QUERY_THROW);
     return std::make_shared<LoSheet>(doc_, uno::Reference<XSpreadsheet>(sheets->getByIndex(index), uno::UNO_QUERY_THROW));
@@ -314,14 +296,14 @@ std::shared_ptr<Sheet> LoWorkbook::sheetAt(int index) {
 }
 
 int LoWorkbook::sheetCount() {
-  doc_->prepare();
+  doc_->check();
   return guarded(QStringLiteral("シート数"), [&] {
     return int(uno::Reference<css::container::XIndexAccess>(doc_->document()->getSheets(), uno::UNO_QUERY_THROW)->getCount());
   });
 }
 
 void LoWorkbook::setActiveSheet(int index) {
-  doc_->prepare();
+  doc_->check();
   guarded(QStringLiteral("作業シートの選択"), [&] {
     uno::Reference<css::frame::XModel> model(doc_->component(), uno::UNO_QUERY_THROW);
     uno::Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY_THROW);

@@ -5,9 +5,14 @@
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 
 #include <QHash>
 
@@ -32,15 +37,21 @@ class DocState {
 
   using Properties = std::vector<std::pair<const char*, uno::Any>>;  // in name order
 
-  // Typed single-cell writes wait here and go out in blocks (one office call per rectangle)
-  // before any other call on the document.
-  void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text);
-  // Cell formats wait too and go out after the values, in order; consecutive calls with the same
-  // setting on one sheet go out as one call over all their ranges.
+  // Single-cell writes wait here until a call needs them written; typed ones go out in blocks (one
+  // office call per rectangle), literal texts one by one.
+  void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text,
+             bool literal = false);
+  // Cell formats and merges wait too and go out after the values. Calls with the same setting go out
+  // as one call over all their ranges, unless a call in between touches the same cells.
   void queueFormat(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
                    Properties properties);
-  // Throws when closed, then writes what is pending.
+  void queueMerge(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, bool merge);
+  // Throws when closed.
+  void check() const;
+  // Throws when closed, then writes what is pending: before reads and changes of the sheets' layout.
   void prepare();
+  // Throws when closed, then writes the pending values (not the formats).
+  void flushValues();
   // Closes without saving; pending writes are dropped.
   void close();
 
@@ -54,11 +65,26 @@ class DocState {
     CellRect rect;
     QString what;
     Properties properties;
+    enum Kind { Set, Merge, Unmerge } kind = Set;
+  };
+  // Formats with one setting, to go out together.
+  struct FormatGroup {
+    const PendingFormat* first;
+    std::vector<CellRect> rects;
   };
   void flush();
   void writeValues();
   void applyFormats();
-  void apply(const std::vector<PendingFormat>& formats, size_t first, size_t end);
+  void apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes);
+  struct MergeCursor {
+    uno::Reference<css::sheet::XSheetCellCursor> cursor;
+    uno::Reference<css::table::XCellCursor> mover;
+    uno::Reference<css::sheet::XCellRangeAddressable> address;
+    uno::Reference<css::util::XMergeable> mergeable;
+  };
+  // Merges or unmerges the range at the cursor, which is at `at` and moves on to the merged area.
+  void merge(const PendingFormat& format, const CellRect& rect, const MergeCursor& cursor,
+             css::table::CellRangeAddress& at);
 
   uno::Reference<css::lang::XComponent> component_;
   uno::Reference<css::sheet::XSpreadsheetDocument> document_;
@@ -66,7 +92,11 @@ class DocState {
   bool closed_ = false;
   bool closeWithLastHandle_;
   uno::Reference<css::sheet::XSpreadsheet> pendingSheet_;
-  std::map<std::pair<int, int>, QString> pending_;  // (row, column) -> typed text
+  struct PendingValue {
+    QString text;
+    bool literal;
+  };
+  std::map<std::pair<int, int>, PendingValue> pending_;  // by (row, column)
   std::vector<PendingFormat> formats_;
   uno::Reference<css::sheet::XFormulaParser> parser_;
   QHash<QString, sal_Int32> formatKeys_;

@@ -61,7 +61,7 @@ LoRange::LoRange(std::shared_ptr<DocState> doc, uno::Reference<css::sheet::XSpre
 
 void LoRange::setValue(const QString& text) {
   if (text.startsWith(QLatin1Char('='))) {
-    doc_->prepare();
+    doc_->flushValues();  // a value pending for the same cell goes first
     writeFormula(text);
     return;
   }
@@ -75,12 +75,8 @@ void LoRange::setValue(double number) {
 }
 
 void LoRange::setLiteral(const QString& text) {
-  doc_->prepare();
-  guarded(QStringLiteral("%1 への書き込み").arg(rectName(rect_)), [&] {
-    for (int r = rect_.row0; r <= rect_.row1; ++r)
-      for (int c = rect_.col0; c <= rect_.col1; ++c)
-        uno::Reference<css::text::XTextRange>(sheet_->getCellByPosition(c, r), uno::UNO_QUERY_THROW)->setString(ou(text));
-  });
+  for (int r = rect_.row0; r <= rect_.row1; ++r)
+    for (int c = rect_.col0; c <= rect_.col1; ++c) doc_->queue(sheet_, r, c, text, true);
 }
 
 void LoRange::writeFormula(const QString& text) {
@@ -156,21 +152,7 @@ void LoRange::setBorder(BorderSide side, BorderLine line) {
   setProperties(QStringLiteral("罫線"), {{"TableBorder2", uno::Any(border)}});
 }
 
-void LoRange::setMergeCells(bool merge) {
-  doc_->prepare();
-  guarded(QStringLiteral("%1 の結合").arg(rectName(rect_)), [&] {
-    // Merged areas the range meets are taken in: the office would otherwise ignore the merge.
-    auto cursor = sheet_->createCursorByRange(uno::Reference<css::sheet::XSheetCellRange>(
-        sheet_->getCellRangeByPosition(rect_.col0, rect_.row0, rect_.col1, rect_.row1), uno::UNO_QUERY_THROW));
-    cursor->collapseToMergedArea();
-    const auto a = uno::Reference<css::sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
-    const bool grown = a.StartColumn != rect_.col0 || a.StartRow != rect_.row0 || a.EndColumn != rect_.col1 ||
-                       a.EndRow != rect_.row1;
-    uno::Reference<css::util::XMergeable> target(cursor, uno::UNO_QUERY_THROW);
-    if (grown || !merge) target->merge(false);
-    if (merge) target->merge(true);
-  });
-}
+void LoRange::setMergeCells(bool merge) { doc_->queueMerge(sheet_, rect_, merge); }
 
 void LoRange::setHorizontalAlignment(int alignment) {
   css::table::CellHoriJustify justify;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -68,6 +70,56 @@ bool shownToUser(const uno::Reference<uno::XInterface>& component) {
   } catch (const uno::Exception&) {
     return false;
   }
+}
+
+// An office whose command line names this profile: ours still ending, or one left to the user. Its
+// profile is never shared: a second start would hand over to it, which we could neither watch nor end.
+bool profileInUse(const QString& profileUrl) {
+  const QByteArray argument = "-env:UserInstallation=" + profileUrl.toUtf8();
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument)) return true;
+  }
+  return false;
+}
+
+// The program's own profile speaks Japanese: interface, locale and the language of Japanese text (the
+// Western one cannot be Japanese). Only these settings are replaced; the user's own profile is never touched.
+void writeJapaneseSettings(const QString& profileDir) {
+  struct Setting {
+    const char* path;
+    const char* name;
+    const char* value;
+  };
+  static const Setting settings[] = {
+      {"/org.openoffice.Setup/L10N", "ooLocale", "ja"},
+      {"/org.openoffice.Office.Linguistic/General", "UILocale", "ja"},
+      {"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ja-JP"},
+      {"/org.openoffice.Office.Linguistic/General", "DefaultLocale_CJK", "ja-JP"},
+  };
+  const QString path = profileDir + QStringLiteral("/user/registrymodifications.xcu");
+  QDir().mkpath(profileDir + QStringLiteral("/user"));
+  QFile file(path);
+  QList<QByteArray> lines;
+  if (file.open(QIODevice::ReadOnly)) lines = file.readAll().split('\n');
+  file.close();
+  const qsizetype end = lines.indexOf("</oor:items>");
+  if (end < 0) {
+    lines = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+             "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">",
+             "</oor:items>", ""};
+  }
+  QList<QByteArray> items;
+  for (const Setting& s : settings) {
+    const QByteArray head = QByteArray("<item oor:path=\"") + s.path + "\"><prop oor:name=\"" + s.name + "\"";
+    lines.removeIf([&](const QByteArray& line) { return line.startsWith(head); });
+    items << head + " oor:op=\"fuse\"><value>" + s.value + "</value></prop></item>";
+  }
+  const qsizetype at = lines.indexOf("</oor:items>");
+  for (qsizetype i = 0; i < items.size(); ++i) lines.insert(at + i, items[i]);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines.join('\n')) < 0)
+    throw Error(QStringLiteral("%1 に書き込めません").arg(path));
 }
 
 }  // namespace
@@ -120,20 +172,18 @@ void Office::start() {
   headless_ = noDisplay();
   if (!QFileInfo(program_).isExecutable()) startFailed(QStringLiteral("%1 が見つかりません").arg(program_));
 
+  reapLeftLaunchers();
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (base.isEmpty()) base = QDir::tempPath();
   base += QStringLiteral("/tolvernaxis/office");
   QDir().mkpath(base);
-  // A profile in use by a running office would hand our start over to it: one per process.
-  for (int slot = 0; slot < 100 && !profileLock_; ++slot) {
-    auto lock = std::make_unique<QLockFile>(QStringLiteral("%1/profile-%2.lock").arg(base).arg(slot));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-      profileLock_ = std::move(lock);
-      profileDir_ = QStringLiteral("%1/profile-%2").arg(base).arg(slot);
-    }
+  if (profileLock_ && profileInUse(fileUrl(profileDir_))) profileLock_.reset();
+  if (!profileLock_ && !takeProfileSlot(base)) startFailed(QStringLiteral("作業フォルダー %1 を使えません").arg(base));
+  try {
+    writeJapaneseSettings(profileDir_);
+  } catch (const Error& e) {
+    startFailed(e.message());
   }
-  if (!profileLock_) startFailed(QStringLiteral("作業フォルダー %1 を使えません").arg(base));
 
   static int starts = 0;
   pipeName_ = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
@@ -164,8 +214,43 @@ void Office::start() {
   setpgid(child, child);
   pid_ = child;
   reaped_ = false;
-  if (headless_) startGuardian();
+  startGuardian();
   connect();
+}
+
+bool Office::takeProfileSlot(const QString& base) {
+  // One profile per running office, locked while this program owns it.
+  for (int slot = 0; slot < 100; ++slot) {
+    auto lock = std::make_unique<QLockFile>(QStringLiteral("%1/profile-%2.lock").arg(base).arg(slot));
+    lock->setStaleLockTime(0);
+    const QString dir = QStringLiteral("%1/profile-%2").arg(base).arg(slot);
+    if (!lock->tryLock(0) || profileInUse(fileUrl(dir))) continue;
+    profileLock_ = std::move(lock);
+    profileDir_ = dir;
+    return true;
+  }
+  return false;
+}
+
+void Office::reapLeftLaunchers() {
+  std::erase_if(leftLaunchers_, [](pid_t launcher) { return waitpid(launcher, nullptr, WNOHANG) != 0; });
+}
+
+void Office::keepForUser(bool keep) {
+  if (kept_ == keep || guardianPipe_ < 0) return;
+  // A socket, not a pipe: a guardian that was killed must not take this program down with SIGPIPE.
+  if (send(guardianPipe_, keep ? "k" : "e", 1, MSG_NOSIGNAL) == 1) kept_ = keep;
+}
+
+bool Office::showsUser() {
+  if (headless_ || !desktop_.is()) return false;
+  try {
+    auto documents = desktop_->getComponents()->createEnumeration();
+    while (documents->hasMoreElements())
+      if (shownToUser(uno::Reference<uno::XInterface>(documents->nextElement(), uno::UNO_QUERY))) return true;
+  } catch (const uno::Exception&) {
+  }
+  return false;
 }
 
 void Office::connect() {
@@ -183,10 +268,14 @@ void Office::connect() {
       int status = 0;
       if (!reaped_ && waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
-        // Exit code 0: the start was handed to an office already using our profile; it answers.
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-          startFailed(QStringLiteral("起動直後に終了しました(終了コード %1)")
-                          .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)));
+        // Exit code 0: the start was handed to an office already using our profile, which we could
+        // neither watch nor end. The next start takes another profile.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          profileLock_.reset();
+          startFailed(QStringLiteral("作業フォルダーを別の表計算アプリケーションが使っています"));
+        }
+        startFailed(QStringLiteral("起動直後に終了しました(終了コード %1)")
+                        .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)));
       }
       if (clock.elapsed() > kStartTimeoutMs) startFailed(QStringLiteral("応答がありません"));
       usleep(50000);
@@ -199,7 +288,7 @@ void Office::connect() {
 
 void Office::startGuardian() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
   const pid_t group = pid_;
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t guardian = fork();
@@ -208,10 +297,14 @@ void Office::startGuardian() {
     ignore.sa_handler = SIG_IGN;
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) sigaction(s, &ignore, nullptr);
     detachChild(null, null, fds[0]);
-    char c;  // returns when the program's end of the pipe closes, however it ended
-    while (read(fds[0], &c, 1) < 0 && errno == EINTR) {
+    // Waits for the program's end of the pipe to close, however it ended; "k" on the way leaves the
+    // office to the user.
+    char c, last = 0;
+    for (ssize_t n; (n = read(fds[0], &c, 1)) != 0;) {
+      if (n == 1) last = c;
+      else if (errno != EINTR) break;
     }
-    kill(-group, SIGKILL);
+    if (last != 'k') kill(-group, SIGKILL);
     _exit(0);
   }
   ::close(fds[0]);
@@ -237,10 +330,15 @@ void Office::endProcess() {
     reaped_ = true;
     pid_ = 0;
   }
+  endGuardian();
+}
+
+void Office::endGuardian() {
   if (guardianPipe_ >= 0) ::close(guardianPipe_);
   guardianPipe_ = -1;
   if (guardian_ > 0) waitpid(guardian_, nullptr, 0);
   guardian_ = 0;
+  kept_ = false;
 }
 
 void Office::forget() {
@@ -289,11 +387,17 @@ void Office::shutdown() {
     // The office is going or gone already.
   }
   forget();
-  if (keep) {
-    pid_ = 0;  // left running for the user
+  if (keep) {  // left running for the user, with its profile
+    keepForUser(true);
+    endGuardian();
+    if (!reaped_) leftLaunchers_.push_back(pid_);
+    pid_ = 0;
+    profileLock_.reset();
+    reapLeftLaunchers();
     return;
   }
   endProcess();
+  reapLeftLaunchers();
 }
 
 }  // namespace automation::lo

@@ -10,6 +10,7 @@
 #include <QLockFile>
 
 #include <memory>
+#include <vector>
 #include <sys/types.h>
 
 namespace automation::lo {
@@ -31,13 +32,20 @@ class Office {
   void shutdown();
   void setProgram(const QString& path);
   pid_t pid() const { return pid_; }
+  // Whether a workbook of ours is on the user's screen: then the office outlives this program, even
+  // a crash of it.
+  void keepForUser(bool keep);
+  bool showsUser();
 
  private:
   Office();
   bool answers();
   void start();
+  bool takeProfileSlot(const QString& base);
+  void reapLeftLaunchers();
   void connect();
   void startGuardian();
+  void endGuardian();
   void endProcess();
   void forget();
   [[noreturn]] void startFailed(const QString& reason);
@@ -46,8 +54,10 @@ class Office {
   bool headless_ = false;
   pid_t pid_ = 0;         // the launcher; its process group holds the office
   bool reaped_ = true;
-  pid_t guardian_ = 0;    // kills a headless office when this program dies without ending it
+  pid_t guardian_ = 0;    // kills the office when this program dies without ending it
   int guardianPipe_ = -1;
+  bool kept_ = false;     // the guardian was told to leave the office to the user
+  std::vector<pid_t> leftLaunchers_;  // of offices left to the user, reaped once they end
   QString pipeName_;
   std::unique_ptr<QLockFile> profileLock_;
   QString profileDir_;

@@ -108,6 +108,45 @@ TEST_P(Contract, SheetsCopiedRenamedAndDeleted) {
   EXPECT_EQ(book->sheetCount(), 3);
 }
 
+TEST_P(Contract, SheetNamesTheOtherApplicationRefuses) {
+  auto book = openHiddenWorkbook(base_);
+  auto sheet = book->sheet("見積シート");
+  book->sheet("機材選定表")->setName("Data");
+  const QStringList refused = {"",        "1階書斎/納戸_圧力損失計算表", "a\\b", "a[1]", "a*", "a?", "a:b",
+                               "Data",    "DATA",                        QString(32, QChar(u'あ'))};
+  for (const QString& name : refused) {
+    EXPECT_THROW(sheet->setName(name), Error) << name.toStdString();
+    EXPECT_EQ(sheetNames(*book), (QStringList{"見積シート", "Data"})) << name.toStdString();
+  }
+  // Each name is read back as set; its own name in another case is no clash.
+  const QStringList taken = {QString(31, QChar(u'あ')), "2階寝室_圧力損失計算表", "見積シート (2)", "sheet", "SHEET"};
+  for (const QString& name : taken) {
+    sheet->setName(name);
+    EXPECT_EQ(sheet->name(), name);
+    EXPECT_EQ(book->sheet(name)->name(), name);
+  }
+  EXPECT_EQ(sheetNames(*book), (QStringList{"SHEET", "Data"}));
+}
+
+TEST_P(Contract, LastVisibleSheetStaysVisible) {
+  auto book = openHiddenWorkbook(base_);
+  auto first = book->sheet("見積シート");
+  auto second = book->sheet("機材選定表");
+  first->setVisible(false);
+  EXPECT_THROW(second->setVisible(false), Error);
+  first->setVisible(true);
+  second->setVisible(false);
+  EXPECT_THROW(first->setVisible(false), Error);
+  first->setVisible(true);  // already shown: no change, no error
+  const QString stored = dir_.path("表示.xls");
+  book->saveAs(stored);
+  // Stored with the one sheet hidden: the other stays the only visible one.
+  auto again = openHiddenWorkbook(stored);
+  EXPECT_THROW(again->sheet("見積シート")->setVisible(false), Error);
+  again->sheet("機材選定表")->setVisible(true);
+  again->sheet("見積シート")->setVisible(false);
+}
+
 TEST_P(Contract, InsertedRowsMoveCellsDown) {
   auto book = openHiddenWorkbook(base_);
   auto sheet = book->sheetAt(0);

@@ -121,6 +121,65 @@ TEST_F(Office, FormatsReachTheStoredXls) {
   EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
 }
 
+// Formats go out grouped by setting; where two meet on a cell, the later one still wins.
+TEST_F(Office, LaterFormatsWinWhereTheyMeet) {
+  const QString path = dir.path("template.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}});
+  const QString stored = dir.path("estimate.xls");
+  {
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    for (int row = 1; row <= 20; ++row) {  // alternating colours: two settings over many cells
+      sheet->cells(row, 1)->setValue(QString::number(row));
+      sheet->cells(row, 1)->setFontColor(row % 2 ? 255 : 16711680);
+    }
+    sheet->range("A30")->setFontColor(255);
+    sheet->range("A30", "C30")->setFontColor(16711680);
+    sheet->range("C30")->setFontColor(255);
+    sheet->range("B30")->setFontStyle("太字");
+    sheet->range("A32", "B32")->setMergeCells(true);
+    sheet->range("A32", "B32")->setMergeCells(false);
+    sheet->range("B32", "C32")->setMergeCells(true);
+    sheet->range("B32")->setBorderLineStyle(4, 1);
+    sheet->range("A34", "C34")->setBorderLineStyle(4, 1);
+    sheet->range("B34")->setBorderLineStyle(4, -4142);
+    book->saveAs(stored);
+  }
+  const QString xml = storedXml(stored);
+  auto look = [&](const QString& cell, const char* attribute) {
+    return testing::cellLook(xml, "見積シート", cell).value(attribute);
+  };
+  for (int row = 1; row <= 20; ++row)
+    EXPECT_EQ(look(QStringLiteral("A%1").arg(row), "fo:color"), row % 2 ? "#ff0000" : "#0000ff") << row;
+  EXPECT_EQ(look("A30", "fo:color"), "#0000ff");
+  EXPECT_EQ(look("B30", "fo:color"), "#0000ff");
+  EXPECT_EQ(look("B30", "fo:font-weight"), "bold");
+  EXPECT_EQ(look("C30", "fo:color"), "#ff0000");
+  EXPECT_EQ(look("A32", "table:number-columns-spanned"), "");
+  EXPECT_EQ(look("B32", "table:number-columns-spanned"), "2");
+  EXPECT_EQ(look("A34", "fo:border-bottom"), "0.74pt solid #000000");
+  EXPECT_NE(look("B34", "fo:border-bottom"), "0.74pt solid #000000");
+  EXPECT_EQ(look("C34", "fo:border-bottom"), "0.74pt solid #000000");
+}
+
+// Our office speaks Japanese to the user: its menus and the language of a produced workbook.
+TEST_F(Office, ProducedWorkbookOpensInAJapaneseOffice) {
+  const QString path = dir.path("雛形.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}});
+  const QString stored = dir.path("見積.xls");
+  {
+    auto app = newApplication();
+    auto book = app->workbooks().open(path);
+    book->sheet("見積シート")->range("B2")->setValue("1234.5");
+    book->saveAs(stored);
+    app->quit();
+  }
+  EXPECT_EQ(documentLanguage(stored), "ja-JP");
+  for (const auto& [command, text] : std::vector<std::pair<QString, QString>>{{".uno:PickList", "ファイル"},
+                                                                             {".uno:Save", "保存"}})
+    EXPECT_TRUE(officeMenuText(command).startsWith(text)) << officeMenuText(command).toStdString();
+}
+
 TEST_F(Office, HiddenXlsxRowsFormulasAndBorders) {
   const QString path = dir.path("エネルギー消費性能計算表_雛形.xlsx");
   QList<QStringList> data(30);

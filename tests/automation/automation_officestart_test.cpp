@@ -1,5 +1,6 @@
 // Starting and ending our office process: plain errors when it cannot start, and no process left
 // behind, not even when the program dies without ending it.
+#include "WorkbookFiles.h"
 #include "automation/LibreOffice.h"
 #include "tests/support/TestSupport.h"
 
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,92 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   const qint64 group = output.section("office group ", 1).section('\n', 0, 0).toLongLong();
   ASSERT_GT(group, 0) << output.toStdString();
   EXPECT_TRUE(groupGone(group, 10000));
+}
+
+// A display of its own for the office's windows, on a free number; none when Xvfb is missing.
+class Display {
+ public:
+  Display() {
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb_.waitForStarted(5000)) return;
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains('\n') && clock.elapsed() < 10000 && xvfb_.state() == QProcess::Running) {
+      xvfb_.waitForReadyRead(100);
+      out += xvfb_.readAllStandardOutput();
+    }
+    if (out.contains('\n')) name_ = ":" + QString::fromLatin1(out).trimmed();
+  }
+  ~Display() {
+    xvfb_.kill();
+    xvfb_.waitForFinished();
+  }
+  QString name() const { return name_; }
+
+ private:
+  QProcess xvfb_;
+  QString name_;
+};
+
+// Run only as the child of the next test, with a display: starts the office with a workbook and says
+// its process group; "die" then dies with the workbook hidden, "show" shows it, ends normally after a
+// second start.
+TEST(OfficeStart, ChildWithADisplay) {
+  const QString mode = qEnvironmentVariable("TV_OFFICE_DISPLAY_CHILD");
+  if (mode.isEmpty()) GTEST_SKIP() << "run by OfficeWithADisplayEndsWithTheProgram";
+  auto app = newApplication();
+  app->workbooks().open(qEnvironmentVariable("TV_OFFICE_TEMPLATE"));
+  if (mode == "show") app->setVisible(true);
+  std::printf("office group %lld\n", officeProcessId());
+  std::fflush(stdout);
+  if (mode == "die") ::kill(getpid(), SIGKILL);
+  app.reset();
+  shutdownOffice();  // the shown workbook stays with the user
+  newApplication();  // a new office of its own: the one left to the user is not taken over
+  usleep(300000);     // a launcher handing over to a running office would be gone by now
+  std::printf("second group %lld running %d\n", officeProcessId(), running(officeProcessId()));
+}
+
+TEST(OfficeStart, OfficeWithADisplayEndsWithTheProgram) {
+  testsupport::ensureApp();
+  Display display;
+  if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  testsupport::TempDir dir;
+  const QString book = dir.path("雛形.xls");
+  testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
+  shutdownOffice();
+  auto run = [&](const QString& mode) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display.name());
+    env.insert("TV_OFFICE_DISPLAY_CHILD", mode);
+    env.insert("TV_OFFICE_TEMPLATE", book);
+    child.setProcessEnvironment(env);
+    child.start("/proc/self/exe", {"--gtest_filter=OfficeStart.ChildWithADisplay"});
+    EXPECT_TRUE(child.waitForFinished(90000)) << mode.toStdString();
+    return QString::fromUtf8(child.readAllStandardOutput());
+  };
+  auto group = [](const QString& output, const char* label) {
+    return output.section(label, 1).section(QRegularExpression("[ \n]"), 0, 0).toLongLong();
+  };
+
+  const QString died = run("die");
+  const qint64 hidden = group(died, "office group ");
+  ASSERT_GT(hidden, 0) << died.toStdString();
+  EXPECT_TRUE(groupGone(hidden, 5000));
+
+  const QString shown = run("show");
+  const qint64 kept = group(shown, "office group "), second = group(shown, "second group ");
+  ASSERT_GT(kept, 0) << shown.toStdString();
+  ASSERT_GT(second, 0) << shown.toStdString();
+  EXPECT_NE(second, kept);
+  EXPECT_GT(shown.section("running ", 1).section('\n', 0, 0).toInt(), 0) << shown.toStdString();
+  EXPECT_TRUE(groupGone(second, 5000));
+  EXPECT_GT(running(kept), 0) << "the workbook shown to the user was closed";
+  ::kill(-kept, SIGKILL);
+  EXPECT_TRUE(groupGone(kept, 5000));
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// The whole output of a sample plan-0 house against a warm office: the estimate until the user sees it,
+// then the energy workbook until the user sees it, each phase reported as a counter (ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <array>
+#include <map>
+
+#include "automation/LibreOffice.h"
+#include "estimate/Estimate.h"
+#include "main/FormMain.h"
+#include "main/steps/Customer.h"
+#include "main/steps/House.h"
+#include "main/steps/SupplyFan.h"
+#include "platform/IniFile.h"
+#include "platform/Messages.h"
+
+namespace {
+
+using namespace automation;
+
+void ensureApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QApplication(argc, argv);
+}
+
+// The office with a clock: marks when the calls the phases end with return. Instances are kept, so
+// that the shown workbooks can be closed after each run.
+class Clocked : public Backend {
+ public:
+  std::vector<std::pair<QString, qint64>> marks;
+  QElapsedTimer clock;
+
+  void mark(const QString& what) { marks.emplace_back(what, clock.elapsed()); }
+  qint64 at(const QString& what) const {
+    for (const auto& [name, ms] : marks)
+      if (name == what) return ms;
+    return -1;
+  }
+  void closeAll() {
+    for (auto& app : apps_) app->quit();
+    apps_.clear();
+  }
+
+  std::unique_ptr<Application> newApplication() override {
+    apps_.push_back(libreOffice().newApplication());
+    return std::make_unique<App>(*this, *apps_.back());
+  }
+  std::shared_ptr<Workbook> openHidden(const QString& path) override {
+    auto book = std::make_shared<Book>(*this, libreOffice().openHidden(path));
+    mark("energy template");
+    return book;
+  }
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    return libreOffice().readSheet(path, sheet);
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    libreOffice().replaceSheet(path, sheet, rows);
+  }
+
+ private:
+  class Book : public Workbook {
+   public:
+    Book(Clocked& owner, std::shared_ptr<Workbook> inner) : owner_(owner), inner_(std::move(inner)) {}
+    std::shared_ptr<Sheet> sheet(const QString& name) override { return inner_->sheet(name); }
+    std::shared_ptr<Sheet> sheetAt(int index) override { return inner_->sheetAt(index); }
+    int sheetCount() override { return inner_->sheetCount(); }
+    void setActiveSheet(int index) override { inner_->setActiveSheet(index); }
+    void deleteSheet(const QString& name) override { inner_->deleteSheet(name); }
+    void saveAs(const QString& path) override {
+      owner_.mark("energy filled");
+      inner_->saveAs(path);
+      owner_.mark("energy stored");
+    }
+
+   private:
+    Clocked& owner_;
+    std::shared_ptr<Workbook> inner_;
+  };
+  class App : public Application, public Workbooks {
+   public:
+    App(Clocked& owner, Application& inner) : owner_(owner), inner_(inner) {}
+    Workbooks& workbooks() override { return *this; }
+    std::shared_ptr<Workbook> open(const QString& path) override {
+      auto book = inner_.workbooks().open(path);
+      owner_.mark("estimate template");
+      return book;
+    }
+    std::shared_ptr<Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
+      auto book = inner_.workbooks().open(path, updateLinks, readOnly);
+      owner_.mark("energy opened");
+      return book;
+    }
+    void setVisible(bool visible) override {
+      const bool estimate = owner_.at("estimate shown") < 0;
+      if (estimate) owner_.mark("estimate written");
+      inner_.setVisible(visible);
+      owner_.mark(estimate ? "estimate shown" : "energy shown");
+    }
+    void setDisplayAlerts(bool show) override { inner_.setDisplayAlerts(show); }
+    void showSaveAsDialog() override { inner_.showSaveAsDialog(); }
+    void quit() override { inner_.quit(); }
+
+   private:
+    Clocked& owner_;
+    Application& inner_;
+  };
+  std::vector<std::unique_ptr<Application>> apps_;
+};
+
+// A plan-0 house on the sample master, designed through its pages as a user would, ready for the estimate.
+struct SampleHouse {
+  QTemporaryDir dir;
+  msg::Script script;
+  std::unique_ptr<TFormMain> form;
+
+  bool design() {
+    IniFile ini(dir.filePath("Tolvernaxis.ini"));
+    ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
+    ini.writeString("SetUp", "PrintFileDirectory", TV_PROGRAM_DIR "/印刷用雛形ファイル");
+    ini.writeString("SetUp", "NeedAirCount0", "0.5");
+    ini.writeBool("SetUp", "AutoPrintSaveFlag", false);
+    ini.save();
+    form = std::make_unique<TFormMain>(dir.path());
+    TFormMain& f = *form;
+    f.FormCreate();
+    f.show();
+    f.ComboBox1->userPick(0);
+    f.ComboBox2->userPick(0);
+    f.ComboBox3->userPick(0);
+    f.Customer->Button1Click();
+    for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+    const std::vector<std::array<QString, 3>> rooms = {{"1階", "リビング", "20"}, {"1階", "キッチン", "8"},
+                                                       {"1階", "トイレ", "2"},    {"1階", "洗面所", "3"},
+                                                       {"2階", "主寝室", "13"},   {"2階", "子供室", "10"},
+                                                       {"2階", "トイレ", "2"}};
+    int row = 1;
+    for (const auto& [floor, name, area] : rooms) {
+      f.AdvStringGrid3->userEdit(1, row, name);
+      f.AdvStringGrid3->userEdit(0, row, floor);
+      f.AdvStringGrid3->userEdit(3, row, area);
+      ++row;
+    }
+    f.House->Button2Click();
+    f.ComboBox4->userPick(0);
+    f.ComboBox4->userLeave();
+    TextGrid* s = f.AdvStringGrid5;
+    for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
+      if (s->cell(1, r).isEmpty()) continue;
+      const QStringList extra = s->editorItems(5, r);
+      if (extra.size() > 1) s->userEdit(5, r, extra.back());
+    }
+    if (!f.Button3->isEnabled()) return false;
+    script.answer(msg::Answer::No);  // no ducts
+    f.SupplyFans->Button3Click();
+    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) c->userPick(0);
+    ClearSummaryGrids(f);
+    BuildSummaryGrids(f);
+    return script.shown.size() == 1 && f.AdvStringGrid9->cell(1, 1).size() > 0;
+  }
+};
+
+void BM_EstimateAndEnergyWorkbookShown(benchmark::State& state) {
+  ensureApp();
+  SampleHouse house;
+  if (!house.design()) return state.SkipWithError("the sample plan-0 house could not be designed");
+  Clocked office;
+  ScopedBackend use(office);
+  auto run = [&] {
+    office.marks.clear();
+    office.clock.start();
+    ExportEstimateWorkbook(*house.form);
+  };
+  run();  // warm: the office started, the templates read once
+  office.closeAll();
+  if (house.script.shown.size() != 1) return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+  std::map<QString, double> sums;
+  const QStringList phases = {"estimate template", "estimate written", "estimate shown", "energy template",
+                              "energy filled",     "energy stored",    "energy opened",  "energy shown"};
+  for (auto _ : state) {
+    run();
+    state.PauseTiming();
+    qint64 previous = 0;
+    for (const QString& phase : phases) {
+      const qint64 at = office.at(phase);
+      sums[phase] += double(at - previous);
+      previous = at;
+    }
+    sums["= estimate visible"] += double(office.at("estimate shown"));
+    sums["= energy visible after it"] += double(office.at("energy shown") - office.at("estimate shown"));
+    office.closeAll();
+    state.ResumeTiming();
+  }
+  for (const auto& [phase, sum] : sums) state.counters[phase.toStdString()] = sum / double(state.iterations());
+  if (house.script.shown.size() != 1) state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+}
+BENCHMARK(BM_EstimateAndEnergyWorkbookShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
