@@ -434,8 +434,7 @@ void TFormEnergy::Button9Click() {
   f.AdvStringGrid35->copyCells(*AdvStringGrid5);
   f.ExhaustListAirVolumes.clear();
   f.AdvStringGrid38->copyCells(*AdvStringGrid6);
-  const QString path = BuildEnergyWorkbook(f, DesignType, EnergyWave);
-  if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
+  ShowEnergyWorkbook(f, DesignType, EnergyWave);
 }
 
 void TFormEnergy::Button10Click() {

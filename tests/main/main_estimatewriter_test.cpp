@@ -423,17 +423,28 @@ TEST_F(EstimateWriter, FailureInsideTheBlockIsReportedAndTheInstanceQuit) {
   }
 }
 
-TEST_F(EstimateWriter, EnergyWorkbookFailureEndsTheEstimateThroughItsGuard) {
-  for (const QString& failOn : {QString("OpenHidden("), QString(", 0, true)")}) {
-    SCOPED_TRACE(failOn.toStdString());
+TEST_F(EstimateWriter, EnergyWorkbookFailureIsReportedAndTheEstimateStaysOpen) {
+  struct Case {
+    QString failOn, named;  // the failing call, and what the message names
+  };
+  for (const Case& c : std::vector<Case>{{"OpenHidden(", "雛形ファイル「エネルギー消費性能計算表_雛形.xlsx」が見つかりません"},
+                                         {", 0, true)", "エネルギー消費性能計算表"}}) {
+    SCOPED_TRACE(c.failOn.toStdString());
     TFormMain& f = ready();
-    office.failOn(failOn);
+    office.failOn(c.failOn);
     run(f);
-    EXPECT_EQ(script->texts(), QStringList({"Excel転送エラー"}));
-    const QStringList log = office.log();
-    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"Application.DisplayAlerts = false", "Application.Quit"}));
-    EXPECT_EQ(office.calls().last().instance, est);
-    EXPECT_TRUE(office.instance(est).quit);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.startsWith("見積は作成しましたが、エネルギー消費性能計算表を作成できませんでした。\n"))
+        << script->shown[0].text.toStdString();
+    EXPECT_TRUE(script->shown[0].text.contains(c.named)) << script->shown[0].text.toStdString();
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    // The finished estimate is the user's: shown, not quit.
+    const automation::FakeInstance& estimate = office.instance(est);
+    EXPECT_TRUE(estimate.visible);
+    EXPECT_FALSE(estimate.quit);
+    EXPECT_FALSE(office.log().contains("Application.Quit"));
+    EXPECT_EQ(f.AdvStringGrid35->cell(0, 0), "No");  // the fan lists were handed over
     form.reset();
     script->shown.clear();
     office.clearLog();
