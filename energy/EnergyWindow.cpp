@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "energy/EnergyWorkbook.h"
+#include "main/LongOperation.h"
 #include "main/FormMain.h"
 #include "platform/EventGuard.h"
 #include "platform/Messages.h"
@@ -430,6 +431,7 @@ void TFormEnergy::Button8Click() { ApplyMainHood(exhaust_); }
 // ---- output ----
 
 void TFormEnergy::Button9Click() {
+  const LongOperation busy;
   f.SupplyListAirVolumes.clear();
   f.AdvStringGrid35->copyCells(*AdvStringGrid5);
   f.ExhaustListAirVolumes.clear();
