@@ -488,3 +488,33 @@ TEST_F(EnergyBuilderOffice, SampleTemplateGivesTheFigures) {
     EXPECT_EQ(automation::testing::cellLook(xml, l.sheet, l.cell).value(l.attribute), l.value)
         << l.sheet << "!" << l.cell << " " << l.attribute;
 }
+
+// Kind 0 in the office, with another workbook shown meanwhile as the estimate is: the stored workbook
+// opens on "第1種表紙", and the cover's frequency is there even without any supply row.
+TEST_F(EnergyBuilderOffice, OpeningSheetAndFrequencyHoldInTheStoredWorkbook) {
+  TFormMain& f = create();
+  script->shown.clear();  // the missing master workbook
+  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+  FillMasters(f);
+  auto shown = automation::newApplication();
+  shown->workbooks().open(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx");
+  shown->setVisible(true);
+  struct Case {
+    const char* name;
+    Rows supply;
+    QString opening;
+  };
+  for (const Case& c : std::vector<Case>{{"type-1 and DK fans", kSupply, "第1種表紙"},
+                                         {"no supply row", {}, "第1種表紙"}}) {
+    HandOver(f.AdvStringGrid35, c.supply);
+    HandOver(f.AdvStringGrid38, kExhaust);
+    const QString path = BuildEnergyWorkbook(f, 0, 1);
+    auto book = automation::openHiddenWorkbook(path);
+    EXPECT_EQ(book->sheetAt(book->activeSheet())->name(), c.opening) << c.name;
+    EXPECT_EQ(automation::readSheet(path, "第1種データ").value(22).value(7), "60") << c.name;  // H23
+    EXPECT_EQ(automation::readSheet(path, "第1種表紙").value(4).value(5), "60Hz") << c.name;   // F5 reads it
+    book.reset();
+    RemoveBuiltWorkbook(path);
+  }
+  shown->quit();
+}

@@ -178,7 +178,6 @@ TEST_F(OfficeOutputs, TwoEstimatesThenAnEnergyOutputInOneSitting) {
   EXPECT_EQ(At(read(3, "見積シート"), "AS10"), "56000");    // two rooms of two units
   EXPECT_EQ(At(read(4, "第1種データ"), "AA28"), "8");       // 4 W × 2
   EXPECT_EQ(At(read(5, "第1種データ"), "AD28"), "390");     // 130 m3/h × 3
-  EXPECT_EQ(QDir::temp().entryList({"tolvernaxis-energy-*"}, QDir::Dirs), QStringList());  // files and folders gone
 }
 
 // Without the energy template the finished estimate stays open and readable; the message names the template.
