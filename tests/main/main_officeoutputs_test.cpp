@@ -280,6 +280,7 @@ TEST_F(OfficeOutputs, ThirtyItemsKeepEveryLabelAndTotal) {
   FillCells(f.AdvStringGrid15, 30, fans);
   Summary(f.AdvStringGrid28, units);
   f.TotalRoomVolume = 123.5;
+  f.ElectricPrice = 27;
   {
     automation::ScopedBackend use(office);
     ExportEstimateWorkbook(f);
@@ -302,6 +303,7 @@ TEST_F(OfficeOutputs, ThirtyItemsKeepEveryLabelAndTotal) {
     QString text;
   } labels[] = {{"A50", "【建物の容積】"}, {"A51", "延べ容積(m3)"}, {"A54", "換気回数(回/h)"}, {"M51", "123.5"},
                 {"M54", "0.5"},          {"A58", "【換気量】"},   {"A76", "【消費電力と電気代】"},
+                {"J79", "0"},            {"A80", "※電気代目安単価27円/kWh(税込)"},
                 {"AD49", "【全室換気タイプ】各居室に取り付ける給気ファンの数量とその部屋で使うフードの種類"}};
   for (const auto& l : labels) EXPECT_EQ(At(s, l.cell), l.text) << l.cell;
 }
