@@ -82,6 +82,7 @@ class Workbook {
   virtual std::shared_ptr<Sheet> sheetAt(int index) = 0;          // 0-based
   virtual int sheetCount() = 0;
   virtual void setActiveSheet(int index) = 0;                     // 0-based
+  virtual int activeSheet() = 0;  // 0-based: the sheet shown, and the one a stored workbook opens on
   virtual void deleteSheet(const QString& name) = 0;
   // Stores a copy in the format of the extension (.xlsx, .xls, .ods, .fods), replacing the file.
   virtual void saveAs(const QString& path) = 0;

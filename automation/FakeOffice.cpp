@@ -2,6 +2,8 @@
 
 #include "automation/Convert.h"
 
+#include <algorithm>
+
 namespace automation {
 
 namespace {
@@ -202,11 +204,18 @@ class FakeWorkbookHandle : public Workbook {
       throw Error(QStringLiteral("シート %1 がありません").arg(index));
     book_->activeSheet = index;
   }
+  int activeSheet() override {
+    office_->record({instance_, Call::Get, "Workbook", "ActiveSheet", {}, {}, false});
+    return book_->activeSheet;
+  }
   void deleteSheet(const QString& name) override {
     office_->record({instance_, Call::Method, "Sheets", "Delete", {name}, {}, false});
     for (int i = 0; i < open().sheets.size(); ++i)
       if (book_->sheets[i].name == name) {
         book_->sheets.removeAt(i);
+        // The same sheet stays shown; a deleted shown sheet gives way to its neighbour.
+        if (i < book_->activeSheet || book_->activeSheet >= book_->sheets.size())
+          book_->activeSheet = std::max(0, book_->activeSheet - 1);
         return;
       }
     throw Error(QStringLiteral("シート「%1」がありません").arg(name));

@@ -4,6 +4,7 @@
 
 #include "automation/Automation.h"
 #include "main/FormMain.h"
+#include "main/LongOperation.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 
@@ -89,6 +90,7 @@ void TFormRoomMaster::Button1Click() {
     rows << row;
   }
   try {
+    const LongOperation busy;
     automation::replaceSheet(f.MasterDirectory, kSheet, rows);
   } catch (const std::exception& e) {
     Application::showException(&e);  // e.g. the file is open elsewhere: the edits stay for another try

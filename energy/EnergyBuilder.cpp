@@ -1,10 +1,17 @@
 // The energy-consumption-performance workbook: the hand-over tables get their power, airflow and
 // efficiency columns from the masters, then the template's sheets of the system kind are filled.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
 #include "main/FormMain.h"
 
 namespace {
+const QString kTemplateName = QStringLiteral("エネルギー消費性能計算表_雛形.xlsx");
+const QString kOutputName = QStringLiteral("エネルギー消費性能計算表.xlsx");
+
 // Sheets of the template, by index.
 enum SheetIndex { HeatCover = 0, HeatData, Type1Cover, Type1Data, Type3Cover, Type3Data };
 const char* const kSheetNames[] = {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"};
@@ -126,6 +133,9 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
   const TextGrid* supply = f.AdvStringGrid35;
   std::shared_ptr<automation::Sheet> data, heat;
   int row = kFirstFanRow, dkRow = kFirstDkRow;
+  // The cover reads the frequency from here whatever the supply holds (the estimate of a plan without supply
+  // fans has no supply row).
+  PutText(*book.sheetAt(Type1Data), QStringLiteral("H23"), mark);
   for (int j = 1; j < supply->rowCount(); ++j) {
     if (supply->cell(kDkType, j) == QStringLiteral("DK")) {
       if (!heat) {
@@ -135,10 +145,7 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
       heat->insertRows(dkRow, 1);
       WriteDkFanRow(*heat, supply, j, dkRow++);
     } else {
-      if (!data) {
-        data = book.sheetAt(Type1Data);
-        PutText(*data, QStringLiteral("H23"), mark);
-      }
+      if (!data) data = book.sheetAt(Type1Data);
       data->insertRows(row, 1);
       WriteFanRow(*data, supply, j, row++);
     }
@@ -194,6 +201,18 @@ void FillDkOnly(automation::Workbook& book, TFormMain& f, const QString& mark) {
   for (SheetIndex gone : {Type1Cover, Type1Data, Type3Cover, Type3Data}) book.deleteSheet(SheetName(gone));
   book.setActiveSheet(HeatCover);
 }
+// The template, or an error that names it for the user.
+std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
+  const QString path = folder + QLatin1Char('/') + kTemplateName;
+  try {
+    return automation::openHiddenWorkbook(path);
+  } catch (const automation::Error& e) {
+    const QString where = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(path).isFile())
+      throw automation::Error(QStringLiteral("雛形ファイル「%1」が見つかりません(フォルダ: %2)。").arg(kTemplateName, where));
+    throw automation::Error(QStringLiteral("雛形ファイル「%1」を開けません(フォルダ: %2)。\n%3").arg(kTemplateName, where, e.message()));
+  }
+}
 }  // namespace
 
 QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
@@ -203,12 +222,27 @@ QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
 
   if (kind < 0 || kind > 2) return {};  // no system kind of ours: nothing to build
 
-  auto book = automation::openHiddenWorkbook(f.PrintFileDirectory + QStringLiteral("/エネルギー消費性能計算表_雛形.xlsx"));
+  auto book = OpenTemplate(f.PrintFileDirectory);
   const QString mark = hz60 ? QStringLiteral("60") : QStringLiteral("50");
   if (kind == 0) FillType1(*book, f, mark);
   else if (kind == 1) FillType3(*book, f, mark);
   else FillDkOnly(*book, f, mark);
-  const QString path = f.ProgramDir + QStringLiteral("/エネルギー消費性能計算表.xlsx");
-  book->saveAs(path);
+
+  // A folder of its own for every build: the office refuses to store over a workbook it still shows, and
+  // the user keeps every earlier one open. The file name stays, as the window title shows it.
+  QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("tolvernaxis-energy-XXXXXX")));
+  if (!folder.isValid())
+    throw automation::Error(QStringLiteral("作業用フォルダを作れません(%1)。").arg(QDir::toNativeSeparators(QDir::tempPath())));
+  const QString path = folder.filePath(kOutputName);
+  book->saveAs(path);  // a failure removes the folder with `folder`
+  folder.setAutoRemove(false);
   return path;
+}
+
+void RemoveBuiltWorkbook(const QString& path) {
+  const QFileInfo file(path);
+  QFile::remove(path);
+  // Only a build folder of our own goes with it; it is left alone while anything else is in it.
+  if (file.fileName() == kOutputName && file.dir().dirName().startsWith(QStringLiteral("tolvernaxis-energy-")))
+    QDir().rmdir(file.absolutePath());
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "energy/EnergyWorkbook.h"
+#include "main/LongOperation.h"
 #include "main/FormMain.h"
 #include "main/TextHelpers.h"
 #include "platform/EventGuard.h"
@@ -492,9 +493,9 @@ void TFormEnergy::HandOver() {
 }
 
 void TFormEnergy::Button9Click() {
+  const LongOperation busy;
   HandOver();
-  const QString path = BuildEnergyWorkbook(f, DesignType, EnergyWave);
-  if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
+  ShowEnergyWorkbook(f, DesignType, EnergyWave);
 }
 
 void TFormEnergy::Button10Click() {

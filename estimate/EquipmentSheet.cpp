@@ -1,6 +1,7 @@
 // The sheet "機材選定表": room by room the required airflow and the equipment designed for it, the DK rooms
 // with their ventilation blocks, and the fan lists built on the way.
 #include <QDate>
+#include <algorithm>
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
@@ -28,14 +29,25 @@ QString Int(qint64 v) { return QString::number(v); }
 
 class EquipmentSheetWriter {
  public:
-  EquipmentSheetWriter(TFormMain& form, automation::Sheet& sheet)
-      : f(form), sheet_(sheet), plan_(form.PlanTypeFlag), rateText_(form.ComboBox2->text()),
+  // A dry writer only counts the rows its blocks take: it writes no cell and appends no fan-list row.
+  EquipmentSheetWriter(TFormMain& form, automation::Sheet& sheet, bool dry = false)
+      : f(form), sheet_(sheet), dry_(dry), plan_(form.PlanTypeFlag), rateText_(form.ComboBox2->text()),
         rate_(numtext::parse(rateText_)) {}
 
   void Write() {
+    // The rows each block needs are counted first; the missing ones are inserted inside the block, before
+    // its last row, so that the template's sums over the block (エリア1合計, 総合計) take them in.
+    EquipmentSheetWriter count(f, sheet_, true);
+    count.Fill();
+    Grow(count);
     ResetFanLists(f);
+    Fill();
+  }
+
+ private:
+  void Fill() {
     Put("A", 1, plan_ == 4 ? QStringLiteral("(第3種換気方式)") : QStringLiteral("(第1種換気方式)"));
-    Put("B", 48, plan_ == 3 ? QStringLiteral("対象外合計") : QStringLiteral("エリア1合計"));
+    Put("B", totalRow_, plan_ == 3 ? QStringLiteral("対象外合計") : QStringLiteral("エリア1合計"));
     Put("W", 2, QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     Put("G", 5, rateText_ + QStringLiteral("回/h"));
     PutText("P", 1, f.Edit3->text());
@@ -48,49 +60,48 @@ class EquipmentSheetWriter {
     }
   }
 
- private:
+  // Rows a floor block or the DK block lacks, as a dry writer counted them.
+  static int Missing(int used, int first, int last) { return std::max(0, used - (last - first + 1)); }
+  void Grow(const EquipmentSheetWriter& count) {
+    int added[3];
+    for (int k = 0; k < 3; ++k)
+      added[k] = Missing((count.top_[k] - top_[k]) + (bottom_[k] - count.bottom_[k]), top_[k], bottom_[k]);
+    const int addedDk = Missing(count.dkCount_, dkRow_, dkLast_);
+    // Bottom first, so each place is still the template's own row.
+    if (addedDk > 0) sheet_.insertRows(dkLast_, addedDk);
+    for (int k = 2; k >= 0; --k)
+      if (added[k] > 0) sheet_.insertRows(bottom_[k], added[k]);
+    int below = 0;
+    for (int k = 0; k < 3; ++k) {
+      top_[k] += below;
+      below += added[k];
+      bottom_[k] += below;
+    }
+    totalRow_ += below;
+    dkRow_ += below;
+    dkLast_ += below + addedDk;
+    plannedRow_ += below + addedDk;
+    blockRow_ += below + addedDk;
+  }
+
   // ---- cells ----
   // Row 0 is "no row" (a room on a floor the sheet has no block for): the write is dropped.
   void Put(const QString& col, int row, const QString& value) {
-    if (row > 0) sheet_.range(col + QString::number(row))->setValue(value);
+    if (row > 0 && !dry_) sheet_.range(col + QString::number(row))->setValue(value);
   }
   // Names and part numbers: always stored as the text itself.
   void PutText(const QString& col, int row, const QString& text) {
-    if (row > 0) sheet_.range(col + QString::number(row))->setLiteral(text);
+    if (row > 0 && !dry_) sheet_.range(col + QString::number(row))->setLiteral(text);
+  }
+  void AppendFanList(int kind, const QString& fanPart, const QString& hoodPart, int count, const QString& airflow) {
+    if (!dry_) AppendFanListRow(f, kind, fanPart, hoodPart, count, airflow);
   }
 
   // ---- rows ----
-  // A floor whose rows are used up, or a DK area that is full, gets a row inserted into the sheet so that
-  // no room overwrites another; every row below moves down with it.
-  void InsertRowAt(int x) {
-    sheet_.insertRows(x, 1);
-    for (int* v : {&top_[0], &top_[1], &top_[2], &bottom_[0], &bottom_[1], &bottom_[2], &dkRow_, &dkLast_,
-                   &plannedRow_, &blockRow_})
-      if (*v >= x) ++*v;
-  }
-  void MakeRoomOnFloor(int k) {
-    if (top_[k] <= bottom_[k]) return;
-    const int x = top_[k];
-    InsertRowAt(x);
-    top_[k] = bottom_[k] = x;
-  }
-  int TopRow(int k) {
-    if (k < 0) return 0;
-    MakeRoomOnFloor(k);
-    return top_[k]++;
-  }
-  int BottomRow(int k) {
-    if (k < 0) return 0;
-    MakeRoomOnFloor(k);
-    return bottom_[k]--;
-  }
+  // Rooms take the rows of their floor from the top, the added rows of exhaust rooms from the bottom.
+  int TopRow(int k) { return k < 0 ? 0 : top_[k]++; }
+  int BottomRow(int k) { return k < 0 ? 0 : bottom_[k]--; }
   int NextDkRow() {
-    if (dkRow_ > dkLast_) {
-      const int x = dkRow_;
-      InsertRowAt(x);
-      dkRow_ = dkLast_ = x;
-      if (plan_ == 3) Put("A", x, Int(dkCount_ + 1));  // the area number of the added row
-    }
     ++dkCount_;
     return dkRow_++;
   }
@@ -217,7 +228,7 @@ class EquipmentSheetWriter {
     PutText("T", row, supply->cell(4, s));
     if (hood.row >= 0) PutText("V", row, hood.cellText);
     Put("W", row, Int(price * count));
-    AppendFanListRow(f, 1, fanPart, hood.part, count, supply->cell(8, s));
+    AppendFanList(1, fanPart, hood.part, count, supply->cell(8, s));
   }
 
   void WriteSupplyVentRoom(int r, int row) {
@@ -242,7 +253,7 @@ class EquipmentSheetWriter {
     PutText("T", row, vents->cell(3, v));
     if (hood.row >= 0) PutText("V", row, hood.cellText);
     Put("W", row, Int(price * count));
-    AppendFanListRow(f, 1, ventPart, hood.part, count, QString());
+    AppendFanList(1, ventPart, hood.part, count, QString());
   }
 
   // One row per distinct fan-and-hood pair of the room; returns how many were written.
@@ -297,7 +308,7 @@ class EquipmentSheetWriter {
       Put("R", t, Int(count));
       Put("S", t, Num(numtext::parse(airflow) * count));
       Put("W", t, Int(price * count));
-      AppendFanListRow(f, 2, fanPart, hoodPart, count, airflow);
+      AppendFanList(2, fanPart, hoodPart, count, airflow);
     }
     return n;
   }
@@ -334,7 +345,7 @@ class EquipmentSheetWriter {
       PutText("V", t, hood.cellText);
     }
     Put("W", t, Int(price));
-    AppendFanListRow(f, 2, fanPart, hood.part, 1, airflow);
+    AppendFanList(2, fanPart, hood.part, 1, airflow);
   }
 
   void WriteDkRoom(int r) {
@@ -346,7 +357,7 @@ class EquipmentSheetWriter {
   void WritePlanThree() {
     const TextGrid* rooms = f.AdvStringGrid3;
     Put("A", 8, QStringLiteral("対象外"));
-    for (int i = 1; i <= 10; ++i) Put("A", 48 + i, Int(i));
+    for (int row = dkRow_; row <= dkLast_; ++row) Put("A", row, Int(row - dkRow_ + 1));  // the area numbers
     Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給・排気)"));
     for (int r = 1; r < rooms->rowCount(); ++r) {
       if (rooms->cell(1, r).isEmpty()) break;
@@ -416,7 +427,7 @@ class EquipmentSheetWriter {
       const int count = ParseInt(piece.mid(colon + 1));
       if (count < 1) continue;
       const int fan = FindRow(fans, 0, piece.left(colon));
-      AppendFanListRow(f, 1, fan >= 0 ? fans->cell(1, fan) : QString(), hoodPart, count, dk->cell(5, k));
+      AppendFanList(1, fan >= 0 ? fans->cell(1, fan) : QString(), hoodPart, count, dk->cell(5, k));
     }
 
     const QString c = blockCol_;
@@ -435,12 +446,15 @@ class EquipmentSheetWriter {
 
   TFormMain& f;
   automation::Sheet& sheet_;
+  const bool dry_;
   const int plan_;
   const QString rateText_;
   const double rate_;
   QString colourSuffix_;
+  // Rows of the template, moved down by the rows inserted above them.
   int top_[3] = {8, 23, 38};
   int bottom_[3] = {22, 37, 47};
+  int totalRow_ = 48;  // エリア1合計
   int dkRow_ = 49, dkLast_ = 58, dkCount_ = 0;
   int plannedRow_ = 62;  // H62 to H64 and E63
   QString blockCol_ = QStringLiteral("M");

@@ -15,13 +15,16 @@ void BuildSummaryGrids(TFormMain& f);
 
 // ---- the estimate workbook ----
 // The whole output: template opened as a copy, the three sheets filled, shown (with the Save-As dialog
-// when asked), the fan lists handed over and the energy workbook built and opened. Inside one guarded
-// block: a failure shows "Excel転送エラー" and quits that instance.
+// when asked), the fan lists handed over and the energy workbook built and opened. A failure of the
+// estimate shows "Excel転送エラー" and quits its instance; a failure of the energy workbook is shown with
+// its reason and leaves the estimate open.
 void ExportEstimateWorkbook(TFormMain& f);
 
 // Stages of ExportEstimateWorkbook, in its order.
-void WriteEstimateItems(TFormMain& f, automation::Sheet& estimate);        // item list, totals, summary cells
-void WriteEstimateTables(TFormMain& f, automation::Sheet& estimate);       // room, DK, airflow tables, power, running cost
+// Item list, totals, summary cells; returns the rows inserted for a list longer than the template's area.
+int WriteEstimateItems(TFormMain& f, automation::Sheet& estimate);
+// Room, DK, airflow tables, power, running cost, below `itemRowsAdded` rows inserted by the item list.
+void WriteEstimateTables(TFormMain& f, automation::Sheet& estimate, int itemRowsAdded = 0);
 void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts);    // the sheet "局所換気部材"
 void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment);      // the sheet "機材選定表" with the fan lists
 

@@ -27,11 +27,14 @@ constexpr int kBreakdownRow = 95;
 
 QString At(const char* col, int row) { return QLatin1String(col) + QString::number(row); }
 
-// Table texts (some typed by the user) go in as typed entries; one starting with "=" stays a text.
+// Number texts of the tables (areas, counts, airflows) go in as typed entries; one starting with "=" stays a text.
 void Put(Sheet& s, const QString& cell, const QString& text) {
   if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
   else s.range(cell)->setValue(text);
 }
+
+// Names a user or a master supplied: always the text itself (a room "001" stays "001").
+void PutText(Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
 
 void Border(Sheet& s, const QString& from, const QString& to, int side, int style) {
   s.range(from, to)->setBorderLineStyle(side, style);
@@ -84,15 +87,16 @@ int RoomLineCount(const RoomSource& src) {
   return n;
 }
 
-void WriteRoomsList(TFormMain& f, Sheet& s) {
+// The list from row `top` (45 on the template).
+void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
   const RoomSource src = RoomsOf(f);
-  int row = kRoomsRow;
+  int row = top;
   for (const QString& floor : kFloors) {
     const int first = row;
     for (int i = 1; src.table && i < src.table->rowCount(); ++i) {
       const TextGrid* t = src.table;
       if (t->cell(0, i) != floor) continue;
-      Put(s, At("AG", row), t->cell(1, i));
+      PutText(s, At("AG", row), t->cell(1, i));
       Put(s, At("AK", row), t->cell(src.areaCol, i));
       if (src.fans) {
         bool ok = false;
@@ -101,7 +105,7 @@ void WriteRoomsList(TFormMain& f, Sheet& s) {
       } else {
         Put(s, At("AO", row), t->cell(5, i));
       }
-      Put(s, At("AR", row), t->cell(src.hoodCol, i));
+      PutText(s, At("AR", row), t->cell(src.hoodCol, i));
       Border(s, At("AD", row), At("BC", row), 4, 1);
       ++row;
     }
@@ -113,12 +117,12 @@ void WriteRoomsList(TFormMain& f, Sheet& s) {
   }
   if (f.PlanTypeFlag == 3) return;
   const int last = row - 1;
-  Border(s, At("AG", kRoomsRow), At("AG", last), 1, 1);
-  Border(s, At("AK", kRoomsRow), At("AK", last), 1, 9);
-  Border(s, At("AO", kRoomsRow), At("AO", last), 1, 1);
-  Border(s, At("AR", kRoomsRow), At("AR", last), 1, 1);
-  Border(s, At("AD", kRoomsRow), At("AD", last), 1, 9);
-  Border(s, At("BC", kRoomsRow), At("BC", last), 2, 9);
+  Border(s, At("AG", top), At("AG", last), 1, 1);
+  Border(s, At("AK", top), At("AK", last), 1, 9);
+  Border(s, At("AO", top), At("AO", last), 1, 1);
+  Border(s, At("AR", top), At("AR", last), 1, 1);
+  Border(s, At("AD", top), At("AD", last), 1, 9);
+  Border(s, At("BC", top), At("BC", last), 2, 9);
   Border(s, At("AD", last), At("BC", last), 4, 9);
 }
 
@@ -137,14 +141,15 @@ int DkRowCount(const TextGrid* dk) {
 // Area numbers of the DK rooms: area 1 is the house's main system unless the plan has DK fans only.
 int FirstDkArea(const TFormMain& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
 
-void WriteDkRooms(TFormMain& f, Sheet& s) {
+// The table from row `top` (60 on the template).
+void WriteDkRooms(TFormMain& f, Sheet& s, int top) {
   const TextGrid* dk = f.AdvStringGrid12;
   const TextGrid* rooms = f.AdvStringGrid3;
   int n = FirstDkArea(f);
-  int row = kDkRow;
+  int row = top;
   for (int i = 1, count = DkRowCount(dk); i <= count; ++i) {
     s.range(At("A", row))->setValue(QString::number(n));
-    Put(s, At("D", row), dk->cell(1, i));
+    PutText(s, At("D", row), dk->cell(1, i));
     Put(s, At("K", row), dk->cell(6, i));
     Put(s, At("Q", row), dk->cell(5, i));
     for (int j = 1; j < rooms->rowCount(); ++j) {
@@ -159,12 +164,12 @@ void WriteDkRooms(TFormMain& f, Sheet& s) {
     ++n;
   }
   const int last = row - 1;
-  Border(s, At("D", kDkRow), At("D", last), 1, 1);
-  Border(s, At("K", kDkRow), At("K", last), 1, 1);
-  Border(s, At("Q", kDkRow), At("Q", last), 1, 1);
-  Border(s, At("W", kDkRow), At("W", last), 1, 1);
-  Border(s, At("A", kDkRow), At("A", last), 1, 9);
-  Border(s, At("AB", kDkRow), At("AB", last), 2, 9);
+  Border(s, At("D", top), At("D", last), 1, 1);
+  Border(s, At("K", top), At("K", last), 1, 1);
+  Border(s, At("Q", top), At("Q", last), 1, 1);
+  Border(s, At("W", top), At("W", last), 1, 1);
+  Border(s, At("A", top), At("A", last), 1, 9);
+  Border(s, At("AB", top), At("AB", last), 2, 9);
   Border(s, At("A", last), At("AB", last), 4, 9);
 }
 
@@ -211,9 +216,9 @@ void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
     const QString fanCd = comma < 0 ? code : code.left(comma);
     const QString hoodCd = comma < 0 ? QString() : code.mid(comma + 1);
     const PairBlock& b = kPairBlocks[block];
-    Put(s, At(b.first, row), MasterText(f.AdvStringGrid15, fanCd, 2));
-    Put(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, hoodCd, 3));
-    Put(s, At(b.airflow, row + 1), pairs->cell(2, i) + QStringLiteral(" m3/h"));
+    PutText(s, At(b.first, row), MasterText(f.AdvStringGrid15, fanCd, 2));
+    PutText(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, hoodCd, 3));
+    PutText(s, At(b.airflow, row + 1), pairs->cell(2, i) + QStringLiteral(" m3/h"));
     Border(s, At(b.first, row), At(b.last, row), 4, 1);
     Border(s, At(b.first, row), At(b.last, row), 3, 9);
     Border(s, At(b.first, row), At(b.first, row + 1), 1, 9);
@@ -276,10 +281,10 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
       Merge(s, At("A", row), At("C", row));
       Merge(s, At("D", row), At("L", row));
       Merge(s, At("M", row), At("AF", row));
-      Put(s, At("M", row),
-          MasterText(f.AdvStringGrid15, fanCd, 2) + QLatin1Char(' ') + MasterText(f.AdvStringGrid15, fanCd, 1));
+      PutText(s, At("M", row),
+              MasterText(f.AdvStringGrid15, fanCd, 2) + QLatin1Char(' ') + MasterText(f.AdvStringGrid15, fanCd, 1));
       Merge(s, At("AG", row), At("AW", row));
-      Put(s, At("AG", row), dk->cell(3, i) + QLatin1Char(' ') + hoodPart);
+      PutText(s, At("AG", row), dk->cell(3, i) + QLatin1Char(' ') + hoodPart);
       Merge(s, At("AX", row), At("BA", row));
       s.range(At("AX", row))->setValue(QString::number(count));
       s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
@@ -295,7 +300,7 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
       auto room = s.range(At("D", first), At("D", row - 1));
       room->setMergeCells(true);
       room->setHorizontalAlignment(3);
-      Put(s, At("D", first), dk->cell(1, i));
+      PutText(s, At("D", first), dk->cell(1, i));
     }
     first = row;
     ++n;
@@ -311,23 +316,27 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
 }
 }  // namespace
 
-void WriteEstimateTables(TFormMain& f, Sheet& estimate) {
+void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
   const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
+  // Every template row of this stage lies below the item list, which may have grown.
+  const int roomsRow = kRoomsRow + itemRowsAdded, dkRow = kDkRow + itemRowsAdded;
+  const int powerTitleRow = kPowerTitleRow + itemRowsAdded, pairRow = kPairRow + itemRowsAdded;
+  const int breakdownRow = kBreakdownRow + itemRowsAdded;
 
   // A block longer than its zone gets rows inserted in front of the next block instead of writing over
   // it; the blocks below move down with the template's labels. Bottom first, so both places are the
   // template's own rows.
-  const int roomsEnd = kRoomsRow + RoomLineCount(RoomsOf(f));
-  const int dkEnd = dkStep ? kDkRow + DkRowCount(f.AdvStringGrid12) : 0;
-  const int tableRows = std::max({0, roomsEnd - kPowerTitleRow, dkEnd - kPowerTitleRow});
-  const int pairEnd = kPairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
-  const int pairRows = std::max(0, pairEnd - kBreakdownRow);
-  if (pairRows > 0) estimate.insertRows(kBreakdownRow, pairRows);
-  if (tableRows > 0) estimate.insertRows(kPowerTitleRow, tableRows);
+  const int roomsEnd = roomsRow + RoomLineCount(RoomsOf(f));
+  const int dkEnd = dkStep ? dkRow + DkRowCount(f.AdvStringGrid12) : 0;
+  const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd - powerTitleRow});
+  const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
+  const int pairRows = std::max(0, pairEnd - breakdownRow);
+  if (pairRows > 0) estimate.insertRows(breakdownRow, pairRows);
+  if (tableRows > 0) estimate.insertRows(powerTitleRow, tableRows);
 
-  WriteRoomsList(f, estimate);
-  if (dkStep) WriteDkRooms(f, estimate);
-  WritePowerAndCost(f, estimate, kPowerRow + tableRows);
-  WriteAirflowPairs(f, estimate, kPairRow - 1 + tableRows);
-  if (dkStep) WriteDkBreakdown(f, estimate, kBreakdownRow + tableRows + pairRows);
+  WriteRoomsList(f, estimate, roomsRow);
+  if (dkStep) WriteDkRooms(f, estimate, dkRow);
+  WritePowerAndCost(f, estimate, kPowerRow + itemRowsAdded + tableRows);
+  WriteAirflowPairs(f, estimate, pairRow - 1 + tableRows);
+  if (dkStep) WriteDkBreakdown(f, estimate, breakdownRow + tableRows + pairRows);
 }

@@ -1,6 +1,7 @@
 // The estimate workbook: the template opened as an untitled copy in a new instance of the spreadsheet
 // application, its three sheets filled stage by stage, the instance left visible for the user, then the
-// energy workbook. Everything from the opening of the template on is one guarded block.
+// energy workbook. The estimate, from the opening of the template on, is one guarded block; the energy
+// workbook after it is another.
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
 #include "estimate/Estimate.h"
@@ -56,19 +57,26 @@ void ExportEstimateWorkbook(TFormMain& f) {
     estimate->range(QStringLiteral("AB6"))->setLiteral(f.Edit2->text());
     if (f.HasPriceExcludedItems) WritePriceExcludedNote(f, *estimate, *localParts, *equipment);
 
-    WriteEstimateItems(f, *estimate);
-    WriteEstimateTables(f, *estimate);
+    const int itemRowsAdded = WriteEstimateItems(f, *estimate);
+    WriteEstimateTables(f, *estimate, itemRowsAdded);
     WriteLocalPartsSheet(f, *localParts);
     WriteEquipmentSheet(f, *equipment);
 
     app->setVisible(true);
     if (f.AutoPrintSaveFlag) app->showSaveAsDialog();
-
-    HandOverFanLists(f);
-    const QString path = BuildEnergyWorkbook(f, f.PlanTypeFlag == 4 ? 1 : 0, f.FrequencyFlag);
-    if (!path.isEmpty()) OpenWorkbookInExcel(f, path);
   } catch (...) {
     msg::box(QStringLiteral("Excel転送エラー"), QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Stop);
     automation::quitAfterFailure(*app, true);
+    return;
+  }
+
+  // The energy workbook has a guard of its own: its failure leaves the finished estimate with the user.
+  try {
+    HandOverFanLists(f);
+    ShowEnergyWorkbook(f, f.PlanTypeFlag == 4 ? 1 : 0, f.FrequencyFlag);
+  } catch (const std::exception& e) {
+    msg::box(QStringLiteral("見積は作成しましたが、エネルギー消費性能計算表を作成できませんでした。\n") +
+                 QString::fromUtf8(e.what()),
+             QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
   }
 }

@@ -1,5 +1,8 @@
 // The priced item list of the estimate sheet: one line per distinct product of each category, counted
 // from the summary tables, then the frame lines, the total row and the summary cells.
+#include <algorithm>
+#include <vector>
+
 #include "automation/Automation.h"
 #include "dialogs/MediaAbt.h"
 #include "estimate/Estimate.h"
@@ -9,6 +12,9 @@
 namespace {
 const QString kCircle = QStringLiteral("○");
 constexpr int kFirstItemRow = 17;
+// The total row may stand at most here: row 43 holds the rooms list's heading. A longer list gets rows
+// inserted above this row, and everything below moves down with its labels.
+constexpr int kLastTotalRow = 42;
 
 struct Category {
   const char* label;
@@ -48,7 +54,8 @@ class ItemWriter {
  public:
   ItemWriter(TFormMain& form, automation::Sheet& sheet) : f(form), s(sheet) {}
 
-  void Run() {
+  // Returns the rows inserted for a list longer than the template's item area.
+  int Run() {
     const std::vector<Category> categories = {
         {"給気", f.AdvStringGrid28, false, 20, false, false},
         {"給気口", f.AdvStringGrid32, false, 22, false, false},
@@ -58,23 +65,38 @@ class ItemWriter {
         {"DKファン", f.AdvStringGrid30, false, 20, true, false},
         {"DKフード", f.AdvStringGrid31, true, 6, false, false},
     };
-    for (size_t i = f.PlanTypeFlag == 3 ? 5 : 0; i < categories.size(); ++i) WriteCategory(categories[i]);
+    std::vector<std::pair<const Category*, std::vector<Line>>> lists;
+    int lines = 0;
+    for (size_t i = f.PlanTypeFlag == 3 ? 5 : 0; i < categories.size(); ++i) {
+      lists.emplace_back(&categories[i], LinesOf(categories[i]));
+      lines += static_cast<int>(lists.back().second.size());
+    }
+    const int added = std::max(0, kFirstItemRow + lines + 1 - kLastTotalRow);
+    if (added > 0) s.insertRows(kLastTotalRow, added);
+    for (const auto& [category, list] : lists) WriteCategory(*category, list);
     WriteLinesAndTotal();
-    WriteSummaryCells();
+    WriteSummaryCells(added);
+    return added;
   }
 
  private:
-  void WriteCategory(const Category& c) {
+  // One line of a category: a distinct code (for hoods code and colour CD) and its number of units.
+  struct Line {
+    QString code, colour;
+    int quantity = 0;
+  };
+
+  std::vector<Line> LinesOf(const Category& c) {
     const TextGrid* g = c.summary;
     const int last = g->rowCount() - 2;
     // A unit whose code could not be found (a set's part missing from the master) may stand in row 1: the
     // category is left out only when none of its rows holds a code.
     bool any = false;
     for (int r = 1; r <= last && !any; ++r) any = !g->cell(1, r).isEmpty();
-    if (!any) return;
+    if (!any) return {};
 
+    std::vector<Line> lines;
     f.ListedCodes.clear();
-    const int start = row;
     for (int r = 1; r <= last; ++r) {
       const QString code = g->cell(1, r);
       const QString colour = c.coloured ? g->cell(2, r) : QString();
@@ -84,7 +106,16 @@ class ItemWriter {
       for (int k = 1; k <= last; ++k)
         if (g->cell(1, k) == code && (!c.coloured || g->cell(2, k) == colour)) ++quantity;
       f.ListedCodes << key;
-      WriteItem(c, code, colour, quantity);
+      lines.push_back({code, colour, quantity});
+    }
+    return lines;
+  }
+
+  void WriteCategory(const Category& c, const std::vector<Line>& lines) {
+    if (lines.empty()) return;
+    const int start = row;
+    for (const Line& l : lines) {
+      WriteItem(c, l.code, l.colour, l.quantity);
       ++row;
     }
     const int end = row - 1;
@@ -165,20 +196,22 @@ class ItemWriter {
     s.range(Cell("A", f1), Cell("AU", t))->setBorderLineStyle(4, 9);
   }
 
-  void WriteSummaryCells() {
+  // `added`: rows inserted above the cells below the item list.
+  void WriteSummaryCells(int added) {
     const bool plan3 = f.PlanTypeFlag == 3;
+    auto below = [&](const char* column, int row) { return s.range(Cell(column, row + added)); };
     s.range(QStringLiteral("AS10"))->setValue(QString::number(grandTotal));
-    s.range(QStringLiteral("M45"))->setValue(numtext::general(f.TotalRoomVolume));
-    s.range(QStringLiteral("M46"))->setValue(numtext::general(f.NonVentilatedVolume));
-    s.range(QStringLiteral("M47"))->setValue(numtext::general(f.DkRoomVolume));
-    s.range(QStringLiteral("M48"))->setValue(f.ComboBox2->text());
+    below("M", 45)->setValue(numtext::general(f.TotalRoomVolume));
+    below("M", 46)->setValue(numtext::general(f.NonVentilatedVolume));
+    below("M", 47)->setValue(numtext::general(f.DkRoomVolume));
+    below("M", 48)->setValue(f.ComboBox2->text());
     f.VersionStamp = QStringLiteral("tolvernaxis") + (AboutBox ? AboutBox->Version->text() : QString());
     s.range(QStringLiteral("AW39"))->setValue(f.VersionStamp + QStringLiteral("-"));
-    if (!plan3) s.range(QStringLiteral("I56"))->setValue(QStringLiteral("=機材選定表!H64"));
-    if (!plan3) s.range(QStringLiteral("I53"))->setValue(numtext::general(f.RequiredVolume));
-    s.range(QStringLiteral("I54"))->setValue(numtext::general(f.DesignedExhaustVolume + f.DuctExhaustVolume));
-    s.range(QStringLiteral("I55"))->setValue(f.PlannedSupplyVolume);
-    s.range(QStringLiteral("AD43"))
+    if (!plan3) below("I", 56)->setValue(QStringLiteral("=機材選定表!H64"));
+    if (!plan3) below("I", 53)->setValue(numtext::general(f.RequiredVolume));
+    below("I", 54)->setValue(numtext::general(f.DesignedExhaustVolume + f.DuctExhaustVolume));
+    below("I", 55)->setValue(f.PlannedSupplyVolume);
+    below("AD", 43)
         ->setValue(f.PlanTypeFlag == 4
                        ? QStringLiteral("【全室換気タイプ】各居室に取り付ける給気口の数量とその部屋で使うフードの種類")
                        : QStringLiteral("【全室換気タイプ】各居室に取り付ける給気ファンの数量とその部屋で使うフードの種類"));
@@ -191,4 +224,4 @@ class ItemWriter {
 };
 }  // namespace
 
-void WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { ItemWriter(f, estimate).Run(); }
+int WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }

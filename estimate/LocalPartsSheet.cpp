@@ -12,11 +12,14 @@
 namespace {
 constexpr int kPlaceRows = 10;  // five places, an outdoor hood row and an indoor part row each
 
-// Table texts go in as typed entries; the place is free text, and one starting with "=" stays a text.
+// The price goes in as a typed entry (a number); one starting with "=" stays a text.
 void Put(automation::Sheet& s, const QString& cell, const QString& text) {
   if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
   else s.range(cell)->setValue(text);
 }
+
+// Places, names and part numbers are texts as supplied: a part number "0012" stays "0012".
+void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
 }  // namespace
 
 void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts) {
@@ -29,9 +32,9 @@ void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts) {
     const int rows = std::min(t.table->rowCount() - 1, kPlaceRows);
     for (int i = 1; i <= rows; ++i) {
       const QString row = QString::number(t.firstRow + i - 1);
-      if (i % 2 == 1) Put(localParts, QStringLiteral("H") + row, t.table->cell(1, i));
-      Put(localParts, QStringLiteral("Q") + row, t.table->cell(3, i));
-      Put(localParts, QStringLiteral("AJ") + row, t.table->cell(5, i));
+      if (i % 2 == 1) PutText(localParts, QStringLiteral("H") + row, t.table->cell(1, i));
+      PutText(localParts, QStringLiteral("Q") + row, t.table->cell(3, i));
+      PutText(localParts, QStringLiteral("AJ") + row, t.table->cell(5, i));
       const QString price = t.table->cell(6, i);
       Put(localParts, QStringLiteral("AV") + row, price);
       if (!price.isEmpty()) {

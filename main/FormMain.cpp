@@ -15,6 +15,7 @@
 #include "dialogs/RoomMasterUnit.h"
 #include "energy/EnergyWindow.h"
 #include "estimate/Estimate.h"
+#include "main/LongOperation.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
 #include "main/steps/Duct.h"
@@ -79,6 +80,7 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   DkFans = std::make_unique<DkFanStep>(*this);
   LocalParts = std::make_unique<LocalPartsStep>(*this);
   MakeEstimate = [this] {
+    const LongOperation busy;  // a second click on "見積作成" must not act on the page shown afterwards
     ClearSummaryGrids(*this);
     BuildSummaryGrids(*this);
     ExportEstimateWorkbook(*this);

@@ -312,6 +312,11 @@ void LoWorkbook::setActiveSheet(int index) {
   });
 }
 
+int LoWorkbook::activeSheet() {
+  doc_->prepare();
+  return guarded(QStringLiteral("作業シート"), [&] { return viewedSheet(*doc_); });
+}
+
 void LoWorkbook::deleteSheet(const QString& name) {
   doc_->prepare();
   guarded(QStringLiteral("シート「%1」の削除").arg(name), [&] {
@@ -324,6 +329,12 @@ void LoWorkbook::deleteSheet(const QString& name) {
 void LoWorkbook::saveAs(const QString& path) {
   doc_->prepare();
   storeAs(doc_->component(), path);
+  if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) return;
+  // The export writes the view of the office's current window, not this document's own.
+  guarded(QStringLiteral("%1 の表示シートの設定").arg(path), [&] {
+    const int viewed = viewedSheet(*doc_);
+    if (viewed >= 0) setStoredActiveSheet(path, viewed);
+  });
 }
 
 }  // namespace automation::lo

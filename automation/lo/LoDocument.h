@@ -159,6 +159,7 @@ class LoWorkbook : public Workbook {
   std::shared_ptr<Sheet> sheetAt(int index) override;
   int sheetCount() override;
   void setActiveSheet(int index) override;
+  int activeSheet() override;
   void deleteSheet(const QString& name) override;
   void saveAs(const QString& path) override;
 
@@ -168,5 +169,9 @@ class LoWorkbook : public Workbook {
 
 // Stores a document in the format of the path's extension.
 void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path);
+// The index of the sheet the document's own view shows, -1 when it has no view.
+int viewedSheet(const DocState& doc);
+// Makes the sheet at `index` the one a stored .xlsx opens on.
+void setStoredActiveSheet(const QString& path, int index);
 
 }  // namespace automation::lo

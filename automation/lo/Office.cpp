@@ -282,7 +282,7 @@ void Office::connect() {
     }
     desktop_ = css::frame::Desktop::create(context_);
   } catch (const uno::Exception& e) {
-    startFailed(qs(e.Message));
+    startFailed(plainOfficeReason(qs(e.Message)));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // UNO headers and the small helpers every file of the LibreOffice backend needs.
 #include "automation/Automation.h"
+#include "automation/OfficeMessage.h"
 
 #include <QString>
 
@@ -41,7 +42,7 @@ decltype(auto) guarded(const QString& what, F&& f) {
   try {
     return f();
   } catch (const uno::Exception& e) {
-    throw Error(QStringLiteral("表計算アプリケーションの操作に失敗しました(%1): %2").arg(what, qs(e.Message)));
+    throw Error(QStringLiteral("表計算アプリケーションの操作に失敗しました(%1)。\n%2").arg(what, plainOfficeReason(qs(e.Message))));
   }
 }
 

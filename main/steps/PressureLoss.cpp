@@ -5,6 +5,7 @@
 #include "automation/Automation.h"
 #include "dialogs/CalculationNow.h"
 #include "main/FormMain.h"
+#include "main/LongOperation.h"
 #include "main/steps/Duct.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -168,6 +169,7 @@ QString DuctStep::CalcDuctAirVolume(int row) {
 }
 
 QString DuctStep::CalcRowWithBusyWindow(int row) {
+  const LongOperation operation;
   const BusyWindowScope busy;
   PrepareDuctLossInputs(row);
   return CalcDuctAirVolume(row);
@@ -222,6 +224,7 @@ void DuctStep::Button5Click() {
     f.Button5->setEnabled(false);
     return;
   }
+  const LongOperation operation;
   const std::unique_ptr<automation::Application> app = automation::newApplication();
   automation::Workbooks& books = app->workbooks();
   try {

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "automation/FakeOffice.h"
@@ -78,9 +79,20 @@ class EnergyBuilder : public MainFixture {
     HandOver(f.AdvStringGrid38, kExhaust);
     return f;
   }
+  void TearDown() override {
+    for (const QString& path : built) RemoveBuiltWorkbook(path);
+    MainFixture::TearDown();
+  }
   QString templatePath() const { return dir.path("templates") + "/エネルギー消費性能計算表_雛形.xlsx"; }
-  QString outputPath() const { return form->ProgramDir + "/エネルギー消費性能計算表.xlsx"; }
+  // Builds and remembers where the workbook went.
+  QString build(TFormMain& f, int kind, int frequency) {
+    const QString path = BuildEnergyWorkbook(f, kind, frequency);
+    if (!path.isEmpty()) built << path;
+    return path;
+  }
+  QString outputPath() const { return built.isEmpty() ? QString() : built.last(); }
   const automation::FakeBook* saved() { return office.file(outputPath()); }
+  QStringList built;
   void expectCells(const std::vector<Cell>& cells) {
     const automation::FakeBook* book = saved();
     ASSERT_NE(book, nullptr);
@@ -97,7 +109,7 @@ class EnergyBuilder : public MainFixture {
 TEST_F(EnergyBuilder, TypeOneWithSupplyDkAndExhaustFans) {
   TFormMain& f = ready();
   f.SupplyListAirVolumes = {"120", "140", "160"};  // after an estimate: one airflow per row
-  EXPECT_EQ(BuildEnergyWorkbook(f, 0, 0), outputPath());
+  EXPECT_EQ(QFileInfo(build(f, 0, 0)).fileName(), "エネルギー消費性能計算表.xlsx");
   expectCells({
       {"第1種データ", "H23", "50"},
       {"第1種データ", "B28", "給気ファンA"},
@@ -185,7 +197,7 @@ TEST_F(EnergyBuilder, ComputedColumnsByFrequencyAndAirflowList) {
     HandOver(f.AdvStringGrid38, kExhaust);
     f.SupplyListAirVolumes = c.supplyAirflows;
     f.ExhaustListAirVolumes.clear();
-    BuildEnergyWorkbook(f, 0, c.frequency);
+    build(f, 0, c.frequency);
     const TextGrid* t = f.AdvStringGrid35;
     ASSERT_EQ(t->colCount(), 16) << c.name;
     EXPECT_EQ(t->rowTexts(0).mid(11), kComputedHeader) << c.name;
@@ -206,7 +218,7 @@ TEST_F(EnergyBuilder, CodeInOtherCaseAndRowWithoutNumber) {
   supply[0][1] = "f1";  // found in the fan master, not in the airflow master (compared exactly)
   supply[1][0] = "";    // no "No": the computed columns stop here
   HandOver(f.AdvStringGrid35, supply);
-  BuildEnergyWorkbook(f, 0, 0);
+  build(f, 0, 0);
   const TextGrid* t = f.AdvStringGrid35;
   EXPECT_EQ(ComputedOf(t, 1), QStringList({"", "4.2", "", "", ""}));
   EXPECT_EQ(ComputedOf(t, 2), QStringList({"", "", "", "", ""}));
@@ -237,9 +249,11 @@ TEST_F(EnergyBuilder, TypeOneSheetsKeptByWhatTheSupplyHolds) {
     office.clearLog();
     HandOver(f.AdvStringGrid35, c.supply);
     HandOver(f.AdvStringGrid38, kExhaust);
-    EXPECT_EQ(BuildEnergyWorkbook(f, 0, 0), outputPath()) << c.name;
+    EXPECT_FALSE(build(f, 0, 0).isEmpty()) << c.name;
     EXPECT_EQ(SheetNames(*saved()), c.sheets) << c.name;
     const QStringList log = office.log();
+    // The cover's frequency, also without any supply row.
+    EXPECT_TRUE(log.contains(R"(第1種データ!Range("H23").Literal = "50")")) << c.name;
     // The exhaust block is written on "第1種データ" even when that sheet goes.
     EXPECT_TRUE(log.contains(QString(R"(第1種データ!Range("%1").Literal = "排気ファン")").arg(c.exhaustRow))) << c.name;
     EXPECT_TRUE(log.contains(QString(R"(第1種データ!Range("N13").Value = "%1")").arg(c.n13))) << c.name;
@@ -253,7 +267,7 @@ TEST_F(EnergyBuilder, TypeOneSheetsKeptByWhatTheSupplyHolds) {
 
 TEST_F(EnergyBuilder, TypeThreeWritesTheExhaustFans) {
   TFormMain& f = ready();
-  EXPECT_EQ(BuildEnergyWorkbook(f, 1, 1), outputPath());
+  EXPECT_FALSE(build(f, 1, 1).isEmpty());
   expectCells({{"第3種データ", "H23", "60"},
                {"第3種データ", "B28", "排気ファン"},
                {"第3種データ", "P28", "TV-HE1■"},
@@ -274,7 +288,7 @@ TEST_F(EnergyBuilder, TypeThreeWritesTheExhaustFans) {
 
 TEST_F(EnergyBuilder, DkOnlyWritesEverySupplyRowAsDkFan) {
   TFormMain& f = ready();
-  EXPECT_EQ(BuildEnergyWorkbook(f, 2, 0), outputPath());
+  EXPECT_FALSE(build(f, 2, 0).isEmpty());
   expectCells({{"熱交換型データ", "H5", "50"},
                {"熱交換型データ", "B10", "TV-SF1"},  // "DKタイプ" is not consulted
                {"熱交換型データ", "Q10", "2"},
@@ -304,7 +318,7 @@ TEST_F(EnergyBuilder, TotalOfABlockWithoutFansIsZero) {
   for (const Case& c : std::vector<Case>{{1, "第3種データ", 28}, {0, "第1種データ", 35}}) {
     HandOver(f.AdvStringGrid35, {kFanA, kFanB});
     HandOver(f.AdvStringGrid38, {});
-    BuildEnergyWorkbook(f, c.kind, 0);
+    build(f, c.kind, 0);
     // A sum up to the row above would take in the total row itself.
     const QString row = QString::number(c.totalRow);
     expectCells({{c.sheet, "Y" + row, "合計"}, {c.sheet, "AA" + row, "0"}, {c.sheet, "AD" + row, "0"}});
@@ -317,7 +331,7 @@ TEST_F(EnergyBuilder, TableTextsNeverBecomeFormulas) {
   exhaust[0][7] = "=1+1";
   exhaust[0][3] = "=名前";
   HandOver(f.AdvStringGrid38, exhaust);
-  BuildEnergyWorkbook(f, 1, 0);
+  build(f, 1, 0);
   const QStringList log = office.log();
   EXPECT_TRUE(log.contains(R"(第3種データ!Range("Y28").Literal = "=1+1")"));
   EXPECT_TRUE(log.contains(R"(第3種データ!Range("B28").Literal = "=名前")"));
@@ -420,6 +434,10 @@ TEST_F(EnergyBuilderOffice, SampleTemplateGivesTheFigures) {
   HandOver(f.AdvStringGrid38, kExhaust);
   const QString path = BuildEnergyWorkbook(f, 0, 0);
   ASSERT_TRUE(QFile::exists(path));
+  struct Remove {
+    QString path;
+    ~Remove() { RemoveBuiltWorkbook(path); }
+  } remove{path};
 
   std::map<QString, QList<QStringList>> read;
   auto at = [&](const QString& sheet, int row, int column) {
@@ -469,4 +487,34 @@ TEST_F(EnergyBuilderOffice, SampleTemplateGivesTheFigures) {
                                          {"熱交換型データ", "B11", "fo:border-top", thin}})
     EXPECT_EQ(automation::testing::cellLook(xml, l.sheet, l.cell).value(l.attribute), l.value)
         << l.sheet << "!" << l.cell << " " << l.attribute;
+}
+
+// Kind 0 in the office, with another workbook shown meanwhile as the estimate is: the stored workbook
+// opens on "第1種表紙", and the cover's frequency is there even without any supply row.
+TEST_F(EnergyBuilderOffice, OpeningSheetAndFrequencyHoldInTheStoredWorkbook) {
+  TFormMain& f = create();
+  script->shown.clear();  // the missing master workbook
+  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+  FillMasters(f);
+  auto shown = automation::newApplication();
+  shown->workbooks().open(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx");
+  shown->setVisible(true);
+  struct Case {
+    const char* name;
+    Rows supply;
+    QString opening;
+  };
+  for (const Case& c : std::vector<Case>{{"type-1 and DK fans", kSupply, "第1種表紙"},
+                                         {"no supply row", {}, "第1種表紙"}}) {
+    HandOver(f.AdvStringGrid35, c.supply);
+    HandOver(f.AdvStringGrid38, kExhaust);
+    const QString path = BuildEnergyWorkbook(f, 0, 1);
+    auto book = automation::openHiddenWorkbook(path);
+    EXPECT_EQ(book->sheetAt(book->activeSheet())->name(), c.opening) << c.name;
+    EXPECT_EQ(automation::readSheet(path, "第1種データ").value(22).value(7), "60") << c.name;  // H23
+    EXPECT_EQ(automation::readSheet(path, "第1種表紙").value(4).value(5), "60Hz") << c.name;   // F5 reads it
+    book.reset();
+    RemoveBuiltWorkbook(path);
+  }
+  shown->quit();
 }

@@ -556,7 +556,7 @@ TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
   ASSERT_EQ(office.instanceCount(), 1);
   ASSERT_EQ(office.instance(1).books.size(), 1);
   const automation::FakeBook& shown = *office.instance(1).books[0];
-  EXPECT_EQ(shown.path, f.ProgramDir + "/エネルギー消費性能計算表.xlsx");
+  EXPECT_EQ(QFileInfo(shown.path).fileName(), "エネルギー消費性能計算表.xlsx");
   EXPECT_TRUE(shown.readOnly);
   EXPECT_EQ(shown.sheet("第1種データ")->cell("H23"), "60");
   EXPECT_EQ(shown.sheet("第3種データ"), nullptr);
@@ -569,6 +569,7 @@ TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
   EXPECT_EQ(f.AdvStringGrid38->cell(8, 1), "弱");
   ASSERT_EQ(office.instanceCount(), 2);
   EXPECT_EQ(office.instance(2).books[0]->sheet("熱交換型データ")->cell("H5"), "50");
+  EXPECT_NE(office.instance(2).books[0]->path, shown.path);  // every output stores to a place of its own
 }
 
 TEST_F(EnergyWindow, TheMainWindowShowsItModallyAndFreesIt) {

@@ -14,6 +14,10 @@ const QString kTitle = "【居室換気タイプ】　同時給排型・熱交�
 QString V(const QString& cell, const QString& text) {
   return QString(R"(見積シート!Range("%1").Value = "%2")").arg(cell, text);
 }
+// A name written as the text itself.
+QString L(const QString& cell, const QString& text) {
+  return QString(R"(見積シート!Range("%1").Literal = "%2")").arg(cell, text);
+}
 QString Range2(const QString& a, const QString& b, const QString& what) {
   return QString(R"(見積シート!Range("%1","%2").%3)").arg(a, b, what);
 }
@@ -46,13 +50,13 @@ void Summary(TextGrid* t, const std::vector<QStringList>& rows, bool trailing = 
 // The ten writes of one breakdown line and the merged area and room over a DK room's lines.
 QStringList Line(int row, const QString& fan, const QString& hood, const QString& count) {
   return {M(R("A", row), R("C", row)),   M(R("D", row), R("L", row)),  M(R("M", row), R("AF", row)),
-          V(R("M", row), fan),           M(R("AG", row), R("AW", row)), V(R("AG", row), hood),
+          L(R("M", row), fan),           M(R("AG", row), R("AW", row)), L(R("AG", row), hood),
           M(R("AX", row), R("BA", row)), V(R("AX", row), count),        C(R("AX", row), R("BA", row)),
           B(R("A", row), R("BA", row), 4, 1)};
 }
 QStringList Area(int first, int last, const QString& n, const QString& room) {
   return {M(R("A", first), R("A", last)), C(R("A", first), R("A", last)), V(R("A", first), n),
-          M(R("D", first), R("D", last)), C(R("D", first), R("D", last)), V(R("D", first), room)};
+          M(R("D", first), R("D", last)), C(R("D", first), R("D", last)), L(R("D", first), room)};
 }
 }  // namespace
 
@@ -116,18 +120,18 @@ TEST_F(EstimateTables, SmallSupplyFanDesign) {
   f.TotalFanPower = 40;  // exhaust fans counted by the item list
 
   const QStringList expected = {
-      V("AG45", "LDK"), V("AK45", "20.5"), V("AO45", "2"), V("AR45", "給気フード"), B("AD45", "BC45", 4, 1),
-      V("AG46", "和室"), V("AK46", "9.5"), V("AO46", "1"), V("AR46", "給気フード"), B("AD46", "BC46", 4, 1),
+      L("AG45", "LDK"), V("AK45", "20.5"), V("AO45", "2"), L("AR45", "給気フード"), B("AD45", "BC45", 4, 1),
+      L("AG46", "和室"), V("AK46", "9.5"), V("AO46", "1"), L("AR46", "給気フード"), B("AD46", "BC46", 4, 1),
       B("AD46", "BC46", 4, 9), M("AD45", "AD46"), V("AD45", "1階"),
-      V("AG47", "寝室"), V("AK47", "13"), V("AO47", "1"), V("AR47", "給気フード"), B("AD47", "BC47", 4, 1),
+      L("AG47", "寝室"), V("AK47", "13"), V("AO47", "1"), L("AR47", "給気フード"), B("AD47", "BC47", 4, 1),
       B("AD47", "BC47", 4, 9), M("AD47", "AD47"), V("AD47", "2階"),
       B("AG45", "AG47", 1, 1), B("AK45", "AK47", 1, 9), B("AO45", "AO47", 1, 1), B("AR45", "AR47", 1, 1),
       B("AD45", "AD47", 1, 9), B("BC45", "BC47", 2, 9), B("AD47", "BC47", 4, 9),
       V("J71", "50"), V("J73", "972"), V("A74", "※電気代目安単価27円/kWh(税込)"),
       V("E77", "50"),
-      V("A78", "給気ファン"), V("A79", "給気フード"), V("L79", "40 m3/h"),
+      L("A78", "給気ファン"), L("A79", "給気フード"), L("L79", "40 m3/h"),
       B("A78", "Q78", 4, 1), B("A78", "Q78", 3, 9), B("A78", "A79", 1, 9), B("Q78", "Q79", 2, 9), B("A79", "Q79", 4, 9),
-      V("R78", "排気ファン"), V("R79", "排気フード"), V("AC79", "100 m3/h"),
+      L("R78", "排気ファン"), L("R79", "排気フード"), L("AC79", "100 m3/h"),
       B("R78", "AH78", 4, 1), B("R78", "AH78", 3, 9), B("R78", "R79", 1, 9), B("AH78", "AH79", 2, 9),
       B("R79", "AH79", 4, 9)};
   EXPECT_EQ(run(), expected);
@@ -187,10 +191,10 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
   Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}, {"D1", "1階LDK"}, {"D1", "2階寝室"}, {"D2", "2階寝室"}});
 
   QStringList expected = {
-      V("A60", "1"), V("D60", "LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
+      V("A60", "1"), L("D60", "LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
       B("A60", "AB60", 4, 1),
-      V("A61", "2"), V("D61", "子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
-      V("A62", "3"), V("D62", "寝室"), V("K62", "80"), V("Q62", "200"), V("W62", "5"), B("A62", "AB62", 4, 1),
+      V("A61", "2"), L("D61", "子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
+      V("A62", "3"), L("D62", "寝室"), V("K62", "80"), V("Q62", "200"), V("W62", "5"), B("A62", "AB62", 4, 1),
       B("D60", "D62", 1, 1), B("K60", "K62", 1, 1), B("Q60", "Q62", 1, 1), B("W60", "W62", 1, 1),
       B("A60", "A62", 1, 9), B("AB60", "AB62", 2, 9), B("A62", "AB62", 4, 9),
       V("J71", "0"), V("J73", "0"), V("A74", "※電気代目安単価27円/kWh(税込)"), V("E77", "50"),

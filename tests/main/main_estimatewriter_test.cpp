@@ -1,6 +1,8 @@
 // The estimate writer against the recording fake: the frame (template, header, note, summary cells,
 // ending, failure) and the item list of the estimate sheet; then once into the sample template in LibreOffice.
 #include <QFile>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QRegularExpression>
 #include <functional>
 
@@ -423,17 +425,28 @@ TEST_F(EstimateWriter, FailureInsideTheBlockIsReportedAndTheInstanceQuit) {
   }
 }
 
-TEST_F(EstimateWriter, EnergyWorkbookFailureEndsTheEstimateThroughItsGuard) {
-  for (const QString& failOn : {QString("OpenHidden("), QString(", 0, true)")}) {
-    SCOPED_TRACE(failOn.toStdString());
+TEST_F(EstimateWriter, EnergyWorkbookFailureIsReportedAndTheEstimateStaysOpen) {
+  struct Case {
+    QString failOn, named;  // the failing call, and what the message names
+  };
+  for (const Case& c : std::vector<Case>{{"OpenHidden(", "雛形ファイル「エネルギー消費性能計算表_雛形.xlsx」が見つかりません"},
+                                         {", 0, true)", "エネルギー消費性能計算表"}}) {
+    SCOPED_TRACE(c.failOn.toStdString());
     TFormMain& f = ready();
-    office.failOn(failOn);
+    office.failOn(c.failOn);
     run(f);
-    EXPECT_EQ(script->texts(), QStringList({"Excel転送エラー"}));
-    const QStringList log = office.log();
-    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"Application.DisplayAlerts = false", "Application.Quit"}));
-    EXPECT_EQ(office.calls().last().instance, est);
-    EXPECT_TRUE(office.instance(est).quit);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.startsWith("見積は作成しましたが、エネルギー消費性能計算表を作成できませんでした。\n"))
+        << script->shown[0].text.toStdString();
+    EXPECT_TRUE(script->shown[0].text.contains(c.named)) << script->shown[0].text.toStdString();
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    // The finished estimate is the user's: shown, not quit.
+    const automation::FakeInstance& estimate = office.instance(est);
+    EXPECT_TRUE(estimate.visible);
+    EXPECT_FALSE(estimate.quit);
+    EXPECT_FALSE(office.log().contains("Application.Quit"));
+    EXPECT_EQ(f.AdvStringGrid35->cell(0, 0), "No");  // the fan lists were handed over
     form.reset();
     script->shown.clear();
     office.clearLog();
@@ -593,4 +606,68 @@ TEST_F(EstimateOffice, SmallDesignIntoTheSampleTemplate) {
   EXPECT_EQ(At(rows, "AS10"), "49000");
   EXPECT_EQ(At(rows, "I55"), "260");
   EXPECT_EQ(At(rows, "AW39"), "tolvernaxis2.08-");
+}
+
+namespace {
+// The fake office, with a second click on the main window queued while the estimate is being written: the
+// impatient user's click that the window system hands over only once the program listens again.
+class ClickDuringTheEstimate : public automation::Backend {
+ public:
+  ClickDuringTheEstimate(automation::FakeOffice& office, QWidget& window, QPoint at)
+      : office_(office), window_(window), at_(at) {}
+  std::unique_ptr<automation::Application> newApplication() override {
+    if (!clicked_) {
+      clicked_ = true;
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(window_.windowHandle(),
+                                    new QMouseEvent(type, at_, window_.mapToGlobal(at_), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    }
+    return office_.newApplication();
+  }
+  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override { return office_.openHidden(path); }
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    return office_.readSheet(path, sheet);
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    office_.replaceSheet(path, sheet, rows);
+  }
+
+ private:
+  automation::FakeOffice& office_;
+  QWidget& window_;
+  QPoint at_;
+  bool clicked_ = false;
+};
+}  // namespace
+
+// A double-click on "見積作成": the second click, queued while the office works, would land on the
+// customer page's "次へ" that the window shows afterwards in the same place and empty the later tables.
+TEST_F(EstimateWriter, ClickQueuedDuringTheEstimateIsDropped) {
+  TFormMain& f = ready();
+  f.ComboBox1->setItems({"50Hz", "60Hz"});
+  f.ComboBox2->setItems({"0.5"});
+  f.ComboBox3->setItems({"第1種(圧力設定なし)"});
+  const QStringList history = {"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計", "局所換気部材"};
+  f.StepHistory = history;
+  f.UpdateStepButtons();
+  f.HideCurrentPage();
+  f.ShowLocalPartsStep(true);
+  SetRows(f.AdvStringGrid5, 2, {{"1階", "居間", "", "給気ファンA", "給気フードA", "", "", "", "130", "130"}});
+  f.show();
+  f.FormActivate();  // the customer page's choices, so that its "次へ" would go on
+  const QPoint at = f.Button17->mapTo(&f, f.Button17->rect().center());
+
+  ClickDuringTheEstimate clicks(office, f, at);
+  automation::ScopedBackend use(clicks);
+  f.LocalParts->Button17Click();
+  QCoreApplication::processEvents();  // the event loop runs again: nothing may be left to act on
+
+  EXPECT_TRUE(script->shown.empty()) << script->texts().join(" / ").toStdString();
+  EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);
+  EXPECT_EQ(f.StepHistory, history);
+  EXPECT_EQ(f.AdvStringGrid5->cell(3, 2), "給気ファンA");
+  EXPECT_EQ(f.Button1->mapTo(&f, QPoint()).y() < at.y() && at.y() < f.Button1->mapTo(&f, QPoint(0, f.Button1->height())).y(),
+            true);  // the click's place is the customer page's "次へ"
 }

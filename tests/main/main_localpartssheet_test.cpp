@@ -89,7 +89,7 @@ TEST_F(LocalPartsSheet, EmptyTablesClearTheTemplateCells) {
   ready();
   office.instanceState(1).books[0]->sheet(kSheet)->setCell("Q30", "見本");
   const QStringList log = run();
-  EXPECT_TRUE(log.contains(R"(局所換気部材!Range("Q30").Value = "")"));
+  EXPECT_TRUE(log.contains(R"(局所換気部材!Range("Q30").Literal = "")"));
   EXPECT_EQ(cell("Q30"), "");
   EXPECT_EQ(cell("AU6"), "0");
 }

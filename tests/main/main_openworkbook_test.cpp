@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "automation/FakeOffice.h"
 #include "energy/EnergyWorkbook.h"
@@ -9,7 +11,8 @@ class OpenWorkbook : public MainFixture {
   TFormMain& ready() {
     TFormMain& f = create();
     script->shown.clear();  // the missing master workbook
-    path = dir.path("エネルギー消費性能計算表.xlsx");
+    QDir().mkpath(dir.path("tolvernaxis-energy-1"));  // the folder of one build
+    path = dir.path("tolvernaxis-energy-1/エネルギー消費性能計算表.xlsx");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("xlsx");
@@ -43,6 +46,7 @@ TEST_F(OpenWorkbook, ShownReadOnlyThenTheFileIsDeleted) {
     EXPECT_TRUE(app.books[0]->readOnly);
     EXPECT_TRUE(app.books[0]->open);
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.path("tolvernaxis-energy-1")));  // the build's folder went with it
     form.reset();
     office.clearLog();
   }

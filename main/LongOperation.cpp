@@ -1,0 +1,33 @@
+#include "main/LongOperation.h"
+
+#include <QApplication>
+#include <QInputEvent>
+#include <QWidget>
+#include <QWindow>
+
+LongOperation::LongOperation() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    windows_ << w;
+    if (QWindow* handle = w->windowHandle()) handles_ << handle;
+  }
+  qApp->installEventFilter(this);
+}
+
+LongOperation::~LongOperation() {
+  // What the window system delivered meanwhile, and what is posted, passes the filter once more.
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(this);
+}
+
+bool LongOperation::blocked(QObject* target) const {
+  if (auto* window = qobject_cast<QWindow*>(target)) return handles_.contains(window);
+  if (auto* widget = qobject_cast<QWidget*>(target)) return windows_.contains(widget->window());
+  return false;
+}
+
+bool LongOperation::eventFilter(QObject* watched, QEvent* event) {
+  // Mouse, keys, wheel, touch, context menus: every kind of input event.
+  if (dynamic_cast<QInputEvent*>(event) && blocked(watched)) return true;
+  return QObject::eventFilter(watched, event);
+}
