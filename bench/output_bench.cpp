@@ -73,6 +73,7 @@ class Clocked : public Backend {
     std::shared_ptr<Sheet> sheetAt(int index) override { return inner_->sheetAt(index); }
     int sheetCount() override { return inner_->sheetCount(); }
     void setActiveSheet(int index) override { inner_->setActiveSheet(index); }
+    int activeSheet() override { return inner_->activeSheet(); }
     void deleteSheet(const QString& name) override { inner_->deleteSheet(name); }
     void saveAs(const QString& path) override {
       owner_.mark("energy filled");
