@@ -1,9 +1,9 @@
 #include "platform/IniFile.h"
 
 #include "platform/NumText.h"
+#include "platform/UserFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,7 +46,10 @@ struct IniFile::Impl {
     QFile f(path);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = f.readAll();
+    QByteArray data = f.readAll();
+    // The earlier installation wrote its settings in the Windows Japanese code page.
+    const userfile::Text text = userfile::decode(data);
+    if (text.encoding != userfile::Encoding::Utf8) data = text.text.toUtf8();
     return ini.LoadData(data.constData(), size_t(data.size())) >= 0;
   }
 
@@ -109,10 +112,11 @@ void IniFile::save() {
 
   std::string data;
   if (merged->Save(data, false) < 0) throw saveError(path_, QStringLiteral("内容を作れません"));
-  QSaveFile f(path_);
-  if (!f.open(QIODevice::WriteOnly)) throw saveError(path_, f.errorString());
-  f.write(data.data(), qint64(data.size()));
-  if (!f.commit()) throw saveError(path_, f.errorString());
+  try {
+    userfile::replace(path_, QByteArray(data.data(), qsizetype(data.size())));
+  } catch (const userfile::WriteError& e) {
+    throw saveError(path_, e.reason());
+  }
 
   impl_->ini = std::move(merged);  // now also holds what others wrote meanwhile
   impl_->pending.clear();

@@ -306,14 +306,21 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     const char* name;
     QByteArray read;     // "" : no file
     QByteArray written;  // after "終了"
+    QStringList lines;   // as the window holds them
   };
   const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0\r\0\n\0", 10);
+  // Written by the earlier installation in the Windows Japanese code page: "条件,50", "①~".
+  const QByteArray cp932("\x8F\xF0\x8C\x8F\x2C\x35\x30\x0D\x0A\x87\x40\x7E\x0D\x0A");
+  const QByteArray binary("\x81\x00\xFF\xA0", 4);
   const Case cases[] = {
-      {"no file", "", ""},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n"},
-      {"bare line breaks", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\r\nb\r\n"},
-      {"UTF-16 with BOM", utf16, utf16},
-      {"no BOM", "x,y\r\n\r\n", "x,y\r\n\r\n"},
+      {"no file", "", "", {}},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n",
+       {"\"条件1\",\"50\"", "\"条件2\""}},
+      {"bare line breaks", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+      {"UTF-16 with BOM", utf16, utf16, {"a,b"}},
+      {"UTF-8 without BOM", "x,y\r\n\r\n条件\r\n", "x,y\r\n\r\n条件\r\n", {"x,y", "", "条件"}},
+      {"CP932 without BOM", cp932, cp932, {"条件,50", "①~"}},
+      {"neither UTF-8 nor CP932", binary, binary, {}},
   };
   const QString path = dir.path("EnergyPattern.dat");
   for (const Case& c : cases) {
@@ -321,6 +328,9 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     QFile::remove(path);
     if (!c.read.isEmpty()) WriteBytes(path, c.read);
     TFormEnergy& e = start();
+    if (!c.lines.isEmpty()) {
+      EXPECT_EQ(e.PatternLines, c.lines) << c.name;
+    }
     QFile::remove(path);
     e.show();
     e.close();  // the close box saves nothing
