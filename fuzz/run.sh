@@ -20,7 +20,7 @@ for t in $targets; do
   for d in $seeds; do [ -d "$d" ] && dirs="$dirs $d"; done
   echo "== fuzz_$t for ${seconds}s"
   # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$here/lsan.supp" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$found/" -print_final_stats=1 "$work" $dirs 2>&1 | tail -n 25 || status=1
   for f in "$found"/crash-* "$found"/timeout-* "$found"/oom-* "$found"/leak-*; do
     [ -e "$f" ] || continue
