@@ -1,7 +1,6 @@
 // The energy window's creation and destruction and what it keeps between runs: section "Energy" of the
 // settings file, the two table files and the condition list file.
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
 
@@ -20,12 +19,10 @@ std::runtime_error fileError(const QString& what, const QString& path, const QSt
 }
 
 QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path,
-                    QFileInfo(path).isDir() ? QStringLiteral("フォルダです")
-                                            : QStringLiteral("読み込みが許可されていません"));
-  return file.readAll();
+  QString why;
+  std::optional<QByteArray> data = userfile::read(path, why);
+  if (!data) throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, why);
+  return *std::move(data);
 }
 
 // Replaces the file whole, keeping its permissions and links: a failure part-way leaves the old file.

@@ -128,6 +128,16 @@ QByteArray encode(const QString& text, Encoding encoding, bool bom) {
   return out;
 }
 
+std::optional<QByteArray> read(const QString& path, QString& why) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) return file.readAll();
+  const QFileInfo info(path);
+  why = !info.exists() ? QStringLiteral("見つかりません")
+        : info.isDir() ? QStringLiteral("フォルダです")
+                       : QStringLiteral("読み込みが許可されていません");
+  return std::nullopt;
+}
+
 bool looksLikeText(const Text& t) {
   if (!t.valid) return false;
   for (const QChar c : t.text)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 // The user's own files: reading their text whichever way it was written, and rewriting them without
@@ -23,6 +24,8 @@ struct Text {
 Text decode(const QByteArray& bytes);
 // The text in the given encoding, with the byte-order mark when bom is set.
 QByteArray encode(const QString& text, Encoding encoding, bool bom);
+// The whole file, or nothing with why (plain Japanese) when it cannot be read.
+std::optional<QByteArray> read(const QString& path, QString& why);
 // Plain text: decodes without errors and holds no control characters besides tab, CR and LF.
 bool looksLikeText(const Text& t);
 

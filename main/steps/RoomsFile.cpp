@@ -145,16 +145,13 @@ void RoomsFile::Button19Click() {
 void RoomsFile::Button20Click() {
   const QString path = msg::openFile(QStringLiteral("ファイルを開く"), Folder(), kFilter);
   if (path.isEmpty()) return;
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)")
-                                 .arg(path, QFileInfo(path).isDir() ? QStringLiteral("フォルダです")
-                                                                    : QStringLiteral("読み込みが許可されていません"))
-                                 .toStdString());
-  const QByteArray bytes = in.readAll();
+  QString why;
+  const std::optional<QByteArray> read = userfile::read(path, why);
+  if (!read)
+    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)").arg(path, why).toStdString());
+  const QByteArray& bytes = *read;
   if (bytes.isEmpty() || bytes == QByteArray("\xEF\xBB\xBF"))
     throw std::runtime_error(QStringLiteral("ファイルが空です: %1").arg(path).toStdString());
-  QString why;
   const std::optional<std::vector<QStringList>> lines = Read(bytes, why);
   if (!lines)
     throw std::runtime_error(
