@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -216,4 +217,20 @@ TEST(IniFile, SettingsOfTheEarlierInstallationInTheWindowsCodePage) {
   EXPECT_TRUE(after.contains("MasterMemo0=換気メモ\n")) << after.toStdString();
   EXPECT_TRUE(after.contains("PrintFileDirectory=C:\\マスタ\n")) << after.toStdString();
   EXPECT_TRUE(after.contains("ElectricPrice=30\n")) << after.toStdString();
+}
+
+TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
+  testsupport::TempDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("shared"));
+  const QString real = tmp.path("shared/settings.ini");
+  writeText(real, "[SetUp]\nElectricPrice=27\n");
+  const QFileDevice::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+  ASSERT_TRUE(QFile::setPermissions(real, perms));
+  ASSERT_TRUE(QFile::link("shared/settings.ini", tmp.path("Tolvernaxis.ini")));
+  IniFile ini(tmp.path("Tolvernaxis.ini"));
+  ini.writeInteger("SetUp", "ElectricPrice", 31);
+  ini.save();
+  EXPECT_TRUE(QFileInfo(tmp.path("Tolvernaxis.ini")).isSymLink());
+  EXPECT_EQ(readText(real), "[SetUp]\nElectricPrice=31\n");
+  EXPECT_EQ(QFile::permissions(real) & ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
 }
