@@ -31,6 +31,17 @@ std::runtime_error saveError(const QString& path, const QString& why) {
       QStringLiteral("設定ファイル %1 に書き込めません。(%2)").arg(path, why).toUtf8().toStdString());
 }
 
+// The earlier installation wrote its settings in the Windows Japanese code page, and lines it wrote may
+// sit beside lines written here in UTF-8: each line is taken in the encoding it decodes in.
+QByteArray asUtf8(const QByteArray& data) {
+  const userfile::Text whole = userfile::decode(data);
+  if (whole.valid && whole.encoding == userfile::Encoding::Utf8) return data;
+  if (whole.bom && whole.encoding != userfile::Encoding::Utf8) return whole.text.toUtf8();  // UTF-16
+  QList<QByteArray> lines = data.split('\n');
+  for (QByteArray& line : lines) line = userfile::decode(line).text.toUtf8();
+  return lines.join('\n');
+}
+
 }  // namespace
 
 struct IniFile::Impl {
@@ -46,10 +57,7 @@ struct IniFile::Impl {
     QFile f(path);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
-    QByteArray data = f.readAll();
-    // The earlier installation wrote its settings in the Windows Japanese code page.
-    const userfile::Text text = userfile::decode(data);
-    if (text.encoding != userfile::Encoding::Utf8) data = text.text.toUtf8();
+    const QByteArray data = asUtf8(f.readAll());
     return ini.LoadData(data.constData(), size_t(data.size())) >= 0;
   }
 

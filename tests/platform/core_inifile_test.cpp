@@ -205,16 +205,20 @@ TEST(IniFile, ReadOnlyFileIsRefusedInPlainJapaneseAndKept) {
 TEST(IniFile, SettingsOfTheEarlierInstallationInTheWindowsCodePage) {
   testsupport::TempDir tmp;
   const QString path = tmp.path("Tolvernaxis.ini");
-  // "[SetUp]" with the memo line "換気メモ" and the path "C:\マスタ" written in CP932.
+  // "[SetUp]" with the memo line "換気メモ" and the path "C:\マスタ" written in CP932, and a memo line
+  // written in UTF-8 since.
   writeText(path, "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\x83\x81\x83\x82\r\n"
-                  "PrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n");
+                  "PrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n" +
+                  QString("MasterMemo1=新しいメモ\r\n").toUtf8());
   IniFile ini(path);
   EXPECT_EQ(ini.readString("SetUp", "MasterMemo0", ""), "換気メモ");
+  EXPECT_EQ(ini.readString("SetUp", "MasterMemo1", ""), "新しいメモ");
   EXPECT_EQ(ini.readString("SetUp", "PrintFileDirectory", ""), "C:\\マスタ");
   ini.writeInteger("SetUp", "ElectricPrice", 30);
   ini.save();
   const QString after = QString::fromUtf8(readText(path));
   EXPECT_TRUE(after.contains("MasterMemo0=換気メモ\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("MasterMemo1=新しいメモ\n")) << after.toStdString();
   EXPECT_TRUE(after.contains("PrintFileDirectory=C:\\マスタ\n")) << after.toStdString();
   EXPECT_TRUE(after.contains("ElectricPrice=30\n")) << after.toStdString();
 }
