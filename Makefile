@@ -8,7 +8,12 @@ DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev libf
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test bench clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+FUZZ_SEED_TARGETS = xls_fixtures
+
+.PHONY: deps build run test bench fuzz clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -32,5 +37,20 @@ test: build
 bench: build
 	$(BUILD)/bench/tolvernaxis_bench
 
+# Every fuzz target for FUZZ_SECONDS each (e.g. `make fuzz FUZZ_SECONDS=30`), built by clang with libFuzzer
+# and the address and undefined-behaviour sanitizers in a build folder of its own.
+fuzz: deps
+	@missing=$$(for p in $(FUZZ_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all master_xls $(FUZZ_SEED_TARGETS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

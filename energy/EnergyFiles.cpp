@@ -1,9 +1,6 @@
 // The energy window's creation and destruction and what it keeps between runs: section "Energy" of the
 // settings file, the two table files and the condition list file.
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,46 +8,53 @@
 #include "main/FormMain.h"
 #include "platform/EventGuard.h"
 #include "platform/IniFile.h"
+#include "platform/UserFile.h"
 #include "platform/XlsReader.h"
 
 namespace {
 const QString kSection = QStringLiteral("Energy");
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-const QByteArray kUtf16LeBom("\xFF\xFE");
-const QByteArray kUtf16BeBom("\xFE\xFF");
 
 std::runtime_error fileError(const QString& what, const QString& path, const QString& why) {
   return std::runtime_error(what.arg(path, why).toUtf8().toStdString());
 }
 
 QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, file.errorString());
-  return file.readAll();
+  QString why;
+  std::optional<QByteArray> data = userfile::read(path, why);
+  if (!data) throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, why);
+  return *std::move(data);
 }
 
-// Replaces the file whole: a failure part-way leaves the old file as it was.
+// Replaces the file whole, keeping its permissions and links: a failure part-way leaves the old file.
 void writeAll(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-    throw fileError(QStringLiteral("ファイル %1 に書き込めません。(%2)"), path, file.errorString());
+  try {
+    userfile::replace(path, data);
+  } catch (const userfile::WriteError& e) {
+    throw fileError(QStringLiteral("ファイル %1 に書き込めません。(%2)"), path, e.reason());
+  }
+}
+
+QList<QStringList> rowsOf(const TextGrid& grid) {
+  QList<QStringList> rows;
+  for (int r = 0; r < grid.rowCount(); ++r) rows << grid.rowTexts(r);
+  return rows;
 }
 
 // Comma-separated records: fields in double quotes may hold commas, line breaks and doubled quotes;
-// records end at CR LF, CR or LF outside quotes.
+// records end at CR LF, CR or LF outside quotes. A blank line is no record.
 std::vector<QStringList> parseRecords(const QString& text) {
   std::vector<QStringList> records;
   QStringList fields;
   QString field;
-  bool quoted = false, afterQuote = false, any = false;
+  bool quoted = false, afterQuote = false, any = false, anyQuote = false;
   const auto endRecord = [&] {
     fields << field;
-    records.push_back(fields);
+    if (fields.size() > 1 || anyQuote || !field.trimmed().isEmpty()) records.push_back(fields);
     fields.clear();
     field.clear();
     afterQuote = false;
     any = false;
+    anyQuote = false;
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar ch = text[i];
@@ -69,6 +73,7 @@ std::vector<QStringList> parseRecords(const QString& text) {
     if (ch == u'"' && field.isEmpty() && !afterQuote) {
       quoted = true;
       any = true;
+      anyQuote = true;
     } else if (ch == u',') {
       fields << field;
       field.clear();
@@ -242,13 +247,14 @@ QByteArray TFormEnergy::EncodeTableFile(const TextGrid& grid) {
     }
     text += QStringLiteral("\r\n");
   }
-  return kUtf8Bom + text.toUtf8();
+  return userfile::encode(text, userfile::Encoding::Utf8, true);
 }
 
 std::vector<QStringList> TFormEnergy::ReadTableFile(const QString& path) {
-  QByteArray data = readAll(path);
-  if (data.startsWith(kUtf8Bom)) data.remove(0, kUtf8Bom.size());
-  return parseRecords(QString::fromUtf8(data));
+  const userfile::Text text = userfile::decode(readAll(path));
+  if (!userfile::looksLikeText(text))
+    throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, QStringLiteral("文字のファイルではありません"));
+  return parseRecords(text.text);
 }
 
 void TFormEnergy::LoadTable(Side& s) {
@@ -270,10 +276,13 @@ void TFormEnergy::LoadTable(Side& s) {
     for (int c = 0; c < std::min(int(rows[r].size()), g->colCount()); ++c) g->setCell(c, r, rows[r][c]);
   for (int r = 1; r < g->rowCount(); ++r) g->addCheckBox(0, r, false);
   g->endUpdate();
+  s.rowsRead = rowsOf(*g);
 }
 
 void TFormEnergy::SaveTable(Side& s) {
   if (!s.fileLoaded) return;
+  // Unchanged, the file stays byte for byte as it was, whichever encoding and line breaks it has.
+  if (!s.rowsRead.isEmpty() && s.rowsRead == rowsOf(*s.grid) && QFile::exists(DataPath(s.fileName))) return;
   writeAll(DataPath(s.fileName), EncodeTableFile(*s.grid));
 }
 
@@ -289,42 +298,28 @@ void TFormEnergy::LoadPattern() {
     patternReadable_ = false;
     throw;
   }
-  patternBom_ = true;
-  if (data.startsWith(kUtf8Bom)) {
-    patternEncoding_ = QStringConverter::Utf8;
-    data.remove(0, kUtf8Bom.size());
-  } else if (data.startsWith(kUtf16LeBom)) {
-    patternEncoding_ = QStringConverter::Utf16LE;
-    data.remove(0, kUtf16LeBom.size());
-  } else if (data.startsWith(kUtf16BeBom)) {
-    patternEncoding_ = QStringConverter::Utf16BE;
-    data.remove(0, kUtf16BeBom.size());
-  } else {
-    patternEncoding_ = QStringConverter::System;
-    patternBom_ = false;
-  }
-  QStringDecoder decode(patternEncoding_);
-  QString text = decode(data);
+  const userfile::Text decoded = userfile::decode(data);
+  patternEncoding_ = decoded.encoding;
+  patternBom_ = decoded.bom;
+  patternBytes_ = data;
+  QString text = decoded.text;
   // Lines end at CR LF, CR or LF; the break after the last line makes no empty line.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const bool lastBreak = text.endsWith(QLatin1Char('\n'));
   if (lastBreak) text.chop(1);
   PatternLines = text.isEmpty() && !lastBreak ? QStringList() : text.split(QLatin1Char('\n'));
+  patternRead_ = PatternLines;
 }
 
 void TFormEnergy::SavePattern() {
   if (!patternReadable_) return;
   QByteArray data;
-  if (!PatternLines.isEmpty()) {
-    if (patternBom_) {
-      data = patternEncoding_ == QStringConverter::Utf16LE   ? kUtf16LeBom
-             : patternEncoding_ == QStringConverter::Utf16BE ? kUtf16BeBom
-                                                             : kUtf8Bom;
-    }
-    QStringEncoder encode(patternEncoding_);
+  if (PatternLines == patternRead_ && !patternBytes_.isEmpty()) {
+    data = patternBytes_;  // the lines as read, in the bytes they were read from
+  } else if (!PatternLines.isEmpty()) {
     QString text;
     for (const QString& line : PatternLines) text += line + QStringLiteral("\r\n");
-    data += QByteArray(encode(text));
+    data = userfile::encode(text, patternEncoding_, patternBom_);
   }
   writeAll(DataPath(QStringLiteral("EnergyPattern.dat")), data);
 }
@@ -352,5 +347,5 @@ void TFormEnergy::FormDestroy() {
   // 2, 3: each file on its own, so that one that cannot be written does not cost the others.
   eventguard::run([this] { SaveTable(supply_); });
   eventguard::run([this] { SaveTable(exhaust_); });
-  eventguard::run([this] { SaveSettings(programDir_ + QStringLiteral("/Tolvernaxis.ini")); });
+  if (!SettingsUnsaved) eventguard::run([this] { SaveSettings(programDir_ + QStringLiteral("/Tolvernaxis.ini")); });
 }

@@ -2,12 +2,12 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QRect>
-#include <QStringConverter>
 #include <QStringList>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/UserFile.h"
 #include "ui_FormEnergy.h"
 
 class QTimer;
@@ -39,6 +39,8 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   QString EnergyOutputFoodCD, EnergyOutputFoodNum, EnergyOutputFoodName;
   QString EnergyOutputFanCD, EnergyOutputFanNum, EnergyOutputFanName;
   QString SelectColWidthList, PoolColWidthList, InputColWidthList, OutputColWidthList;
+  // Set when the user chose to close without saving the settings: the end of the run leaves the file alone.
+  bool SettingsUnsaved = false;
 
   // ---- choice lists (parallel lists share their index) ----
   QStringList SupplyTypeCDs, SupplyTypeNames, SupplyTypeDkMarks;
@@ -125,6 +127,7 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
     QString* colWidths;
     QString fileName;
     bool fileLoaded = true;  // false after a failed read: the file then stays as it is on disk
+    QList<QStringList> rowsRead = {};  // the table as its file gave it: unchanged, the file is left as it is
   };
   void SetUpTable(Side& s);
   void SetDesignType(int kind);
@@ -152,7 +155,10 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   const QString programDir_;  // kept: the main window may be half gone when this window is destroyed
   Side supply_, exhaust_;
   bool patternReadable_ = true;  // false after a failed read: "終了" then leaves the file alone
-  QStringConverter::Encoding patternEncoding_ = QStringConverter::System;
+  // The condition list file as read: its lines unchanged, "終了" writes these bytes back.
+  QByteArray patternBytes_;
+  QStringList patternRead_;
+  userfile::Encoding patternEncoding_ = userfile::Encoding::Utf8;
   bool patternBom_ = false;
   // Widgets that follow the window's size: each with its geometry at the designed size and how it follows.
   struct Follower {

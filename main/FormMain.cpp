@@ -197,7 +197,16 @@ bool TFormMain::FormCloseQuery() {
   if (msg::box(QStringLiteral("終了してもよろしいですか？"), QStringLiteral("確認"), msg::Buttons::OkCancel,
                msg::Icon::Question) != msg::Answer::Ok)
     return false;
-  SaveSettings(SettingsPath());
+  try {
+    SaveSettings(SettingsPath());
+  } catch (const std::exception& e) {
+    // Refusing the close for good would leave the user no way out but killing the program.
+    const QString question = QStringLiteral("設定を保存できません。\n") + QString::fromUtf8(e.what()) +
+                             QStringLiteral("\n設定を保存せずに終了しますか？");
+    if (msg::box(question, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Warning) != msg::Answer::Yes)
+      return false;
+    if (::FormEnergy && ::FormEnergy->parent() == this) ::FormEnergy->SettingsUnsaved = true;
+  }
   return true;
 }
 

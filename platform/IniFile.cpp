@@ -1,9 +1,9 @@
 #include "platform/IniFile.h"
 
 #include "platform/NumText.h"
+#include "platform/UserFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +31,17 @@ std::runtime_error saveError(const QString& path, const QString& why) {
       QStringLiteral("設定ファイル %1 に書き込めません。(%2)").arg(path, why).toUtf8().toStdString());
 }
 
+// The earlier installation wrote its settings in the Windows Japanese code page, and lines it wrote may
+// sit beside lines written here in UTF-8: each line is taken in the encoding it decodes in.
+QByteArray asUtf8(const QByteArray& data) {
+  const userfile::Text whole = userfile::decode(data);
+  if (whole.valid && whole.encoding == userfile::Encoding::Utf8) return data;
+  if (whole.bom && whole.encoding != userfile::Encoding::Utf8) return whole.text.toUtf8();  // UTF-16
+  QList<QByteArray> lines = data.split('\n');
+  for (QByteArray& line : lines) line = userfile::decode(line).text.toUtf8();
+  return lines.join('\n');
+}
+
 }  // namespace
 
 struct IniFile::Impl {
@@ -46,7 +57,7 @@ struct IniFile::Impl {
     QFile f(path);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = f.readAll();
+    const QByteArray data = asUtf8(f.readAll());
     return ini.LoadData(data.constData(), size_t(data.size())) >= 0;
   }
 
@@ -109,10 +120,11 @@ void IniFile::save() {
 
   std::string data;
   if (merged->Save(data, false) < 0) throw saveError(path_, QStringLiteral("内容を作れません"));
-  QSaveFile f(path_);
-  if (!f.open(QIODevice::WriteOnly)) throw saveError(path_, f.errorString());
-  f.write(data.data(), qint64(data.size()));
-  if (!f.commit()) throw saveError(path_, f.errorString());
+  try {
+    userfile::replace(path_, QByteArray(data.data(), qsizetype(data.size())));
+  } catch (const userfile::WriteError& e) {
+    throw saveError(path_, e.reason());
+  }
 
   impl_->ini = std::move(merged);  // now also holds what others wrote meanwhile
   impl_->pending.clear();

@@ -4,8 +4,10 @@
 
 // INI file with the semantics the settings rely on: sections and keys ignore letter case; a missing
 // file, section or key, or a value not of its type, reads as the default; writing changes only the keys
-// written and keeps every other section and key; UTF-8; save() replaces the file through a temporary
-// file and a rename, so a crash never leaves it truncated. Save errors throw std::runtime_error.
+// written and keeps every other section and key; UTF-8 (a file in the Windows Japanese code page is read
+// too); save() replaces the file through a temporary file and a rename, so a crash never leaves it
+// truncated, keeping its permissions and symbolic link and refusing a read-only file. Save errors throw
+// std::runtime_error with a Japanese message that names the file.
 class IniFile {
  public:
   explicit IniFile(const QString& path);  // reads the file when it exists

@@ -1,5 +1,10 @@
 find_package(Qt6 REQUIRED COMPONENTS Network)  # local socket of the single-instance guard
 
+# The user's files: their text encodings and rewrites that keep permissions and links (Qt Core only, so
+# that the spreadsheet layer can share it).
+add_library(tv_userfile STATIC ${CMAKE_CURRENT_LIST_DIR}/UserFile.cpp)
+target_link_libraries(tv_userfile PUBLIC Qt6::Core)
+
 add_library(tv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/NumText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
@@ -7,4 +12,4 @@ add_library(tv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ErrorDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
 )
-target_link_libraries(tv_core PUBLIC Qt6::Widgets PRIVATE Qt6::Network)
+target_link_libraries(tv_core PUBLIC Qt6::Widgets tv_userfile PRIVATE Qt6::Network)

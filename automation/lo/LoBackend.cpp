@@ -1,6 +1,7 @@
 #include "automation/LibreOffice.h"
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,6 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace automation {
@@ -185,8 +185,16 @@ class LoBackend : public Backend {
   }
 
   void replaceSheet(const QString& path, const QString& sheetName, const QList<QStringList>& rows) override {
+    // Refused before the office is asked anything: a read-only master stays as the user made it. A
+    // symbolic link stays a link: the file it leads to is the one replaced.
+    QString real;
+    try {
+      real = userfile::target(path);
+    } catch (const userfile::WriteError& e) {
+      throw Error(QStringLiteral("%1 を書き換えられません。(%2)").arg(path, e.reason()));
+    }
     auto doc = load(path, {property("Hidden", uno::Any(true))}, true);
-    const QFileInfo target(path);
+    const QFileInfo target(real);
     const QString written = target.absoluteDir().filePath(
         QStringLiteral(".~%1.%2.%3").arg(target.completeBaseName()).arg(getpid()).arg(target.suffix()));
     guarded(QStringLiteral("%1 の書き換え").arg(path), [&] {
@@ -217,9 +225,10 @@ class LoBackend : public Backend {
       throw;
     }
     doc->close();
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-      QFile::remove(written);
-      throw Error(QStringLiteral("%1 を書き換えられません").arg(path));
+    try {
+      userfile::commit(written, real);  // with the master's permissions
+    } catch (const userfile::WriteError& e) {
+      throw Error(QStringLiteral("%1 を書き換えられません。(%2)").arg(path, e.reason()));
     }
   }
 };

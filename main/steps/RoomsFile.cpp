@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "main/FormMain.h"
 #include "platform/Messages.h"
+#include "platform/UserFile.h"
 
 namespace {
 constexpr int kCols = 8;
@@ -15,7 +16,9 @@ const QString kFilter = QStringLiteral("csv files (*.csv *.CSV)");
 
 QString field(const QString& t) {
   if (t.isEmpty()) return QStringLiteral("\"\"");
-  if (t.contains(QLatin1Char('"')) || t.contains(QLatin1Char(','))) {
+  // A line break unquoted would end the line: every later room would move down one row.
+  if (t.contains(QLatin1Char('"')) || t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('\r')) ||
+      t.contains(QLatin1Char('\n'))) {
     QString q = t;
     q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return QStringLiteral("\"") + q + QStringLiteral("\"");
@@ -61,9 +64,23 @@ QByteArray RoomsFile::Encode(const std::vector<QStringList>& lines) {
   return out;
 }
 
-std::vector<QStringList> RoomsFile::Decode(const QByteArray& bytes) {
-  QString text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+std::vector<QStringList> RoomsFile::Decode(const QByteArray& bytes) { return Parse(userfile::decode(bytes).text); }
+
+std::optional<std::vector<QStringList>> RoomsFile::Read(const QByteArray& bytes, QString& why) {
+  const userfile::Text text = userfile::decode(bytes);
+  if (!userfile::looksLikeText(text)) {
+    why = QStringLiteral("文字のファイルではありません");
+    return std::nullopt;
+  }
+  std::vector<QStringList> lines = Parse(text.text);
+  if (std::none_of(lines.begin(), lines.end(), [](const QStringList& l) { return l.size() == kCols; })) {
+    why = QStringLiteral("%1項目の行がありません").arg(kCols);
+    return std::nullopt;
+  }
+  return lines;
+}
+
+std::vector<QStringList> RoomsFile::Parse(const QString& text) {
   std::vector<QStringList> lines;
   QStringList fields;
   QString cur;
@@ -117,33 +134,36 @@ void RoomsFile::Button19Click() {
       lines.push_back(line);
     }
   }
-  // A temporary file renamed into place: a failed write never leaves half a file behind.
-  QSaveFile out(path);
-  const QByteArray bytes = Encode(lines);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-    throw std::runtime_error(QStringLiteral("ファイルを保存できませんでした: %1 (%2)")
-                                 .arg(path, out.errorString()).toStdString());
+  try {
+    userfile::replace(path, Encode(lines));
+  } catch (const userfile::WriteError& e) {
+    throw std::runtime_error(
+        QStringLiteral("ファイルを保存できませんでした: %1 (%2)").arg(path, e.reason()).toStdString());
+  }
 }
 
 void RoomsFile::Button20Click() {
   const QString path = msg::openFile(QStringLiteral("ファイルを開く"), Folder(), kFilter);
   if (path.isEmpty()) return;
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)").arg(path, in.errorString()).toStdString());
-  const QByteArray bytes = in.readAll();
+  QString why;
+  const std::optional<QByteArray> read = userfile::read(path, why);
+  if (!read)
+    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)").arg(path, why).toStdString());
+  const QByteArray& bytes = *read;
   if (bytes.isEmpty() || bytes == QByteArray("\xEF\xBB\xBF"))
     throw std::runtime_error(QStringLiteral("ファイルが空です: %1").arg(path).toStdString());
-  std::vector<QStringList> lines = Decode(bytes);
-  if (lines.size() > static_cast<size_t>(kRows)) lines.resize(kRows);
+  const std::optional<std::vector<QStringList>> lines = Read(bytes, why);
+  if (!lines)
+    throw std::runtime_error(
+        QStringLiteral("ファイル %1 は居室の保存ファイルではないため、開けません。(%2)").arg(path, why).toStdString());
+  // The staging table is emptied whole: a cell the file does not supply becomes empty in the rooms table.
   TextGrid* staging = f.AdvStringGrid24;
-  staging->clearRowsFrom(0);
   staging->setColCount(kCols);
-  staging->setRowCount(static_cast<int>(lines.size()));
-  for (int r = 0; r < static_cast<int>(lines.size()); ++r)
-    for (int c = 0; c < kCols && c < lines[r].size(); ++c) staging->setCell(c, r, lines[r][c]);
+  staging->setRowCount(kRows);
+  staging->clearRowsFrom(0);
+  for (int r = 0; r < kRows && r < static_cast<int>(lines->size()); ++r)
+    for (int c = 0; c < kCols && c < (*lines)[r].size(); ++c) staging->setCell(c, r, (*lines)[r][c]);
   ShowHiddenColumns shown(f);
-  // Rows the file does not reach keep what they hold.
-  for (int r = 1; r < staging->rowCount(); ++r)
-    for (int c = 0; c < kCols && c < lines[r].size(); ++c) f.AdvStringGrid3->setCell(c, r, staging->cell(c, r));
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) f.AdvStringGrid3->setCell(c, r, staging->cell(c, r));
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class TFormMain;
@@ -17,9 +18,13 @@ class RoomsFile {
   // The file format, both ways: BOM, CRLF after every line, fields quoted only when needed ("" for empty).
   static QByteArray Encode(const std::vector<QStringList>& lines);
   static std::vector<QStringList> Decode(const QByteArray& bytes);
+  // The lines of a rooms file, or nothing with why (plain Japanese) when the bytes are plainly not one:
+  // not text, or no line of eight fields.
+  static std::optional<std::vector<QStringList>> Read(const QByteArray& bytes, QString& why);
   // The name the file is written under: ".csv" appended unless the name holds ".csv" or ".CSV".
   static QString WithCsvExtension(const QString& chosen);
 
  private:
+  static std::vector<QStringList> Parse(const QString& text);
   TFormMain& f;
 };

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <QAbstractItemView>
+#include <stdexcept>
 
 #include "automation/FakeOffice.h"
 #include "automation/LibreOffice.h"
@@ -294,17 +295,104 @@ TEST_F(EnergyWindow, TableFilesAreByteExactAndComeBack) {
 }
 
 TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
-  ASSERT_TRUE(QDir(dir.path()).mkdir("EnergyInputData.dat"));
-  create();
-  const QStringList boxes = script->texts().filter("EnergyInputData.dat");
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
-  FormEnergy->Button5Click();
-  script->shown.clear();
+  const struct Case {
+    const char* name;
+    bool folder;           // a folder of the file's name, else a file of these bytes
+    QByteArray bytes;
+    const char* why;
+  } cases[] = {
+      {"folder", true, {}, "フォルダです"},
+      {"binary", false, QByteArray("\x00\x01\"No\"\xFF\xFE\x80\r\n", 10), "文字のファイルではありません"},
+  };
+  const QString path = dir.path("EnergyInputData.dat");
+  for (const Case& c : cases) {
+    form.reset();
+    QDir(dir.path()).rmdir("EnergyInputData.dat");
+    QFile::remove(path);
+    if (c.folder) ASSERT_TRUE(QDir(dir.path()).mkdir("EnergyInputData.dat"));
+    else WriteBytes(path, c.bytes);
+    script->shown.clear();
+    create();
+    const QStringList boxes = script->texts().filter("EnergyInputData.dat");
+    ASSERT_EQ(boxes.size(), 1) << c.name;
+    EXPECT_EQ(boxes[0], QString("ファイル %1 を読み込めません。(%2)").arg(path, c.why)) << c.name;
+    EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
+    EXPECT_EQ(FormEnergy->AdvStringGrid5->rowCount(), 1) << c.name;
+    FormEnergy->Button5Click();
+    script->shown.clear();
+    form.reset();
+    EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
+    if (c.folder) EXPECT_TRUE(QFileInfo(path).isDir());
+    else EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
+  }
+}
+
+TEST_F(EnergyWindow, TableFilesFromElsewhereAreReadAndKeptUntilChanged) {
+  const auto row = [](QStringList cells) {
+    while (cells.size() < 11) cells << QString();
+    return cells;
+  };
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    QList<QStringList> rows;
+  } cases[] = {
+      // "No","ファンCD" / "1","ファン" in the Windows Japanese code page, without a byte-order mark.
+      {"Windows code page", "\"No\",\"\x83\x74\x83\x40\x83\x93" "CD\"\r\n\"1\",\"\x83\x74\x83\x40\x83\x93\"\r\n",
+       {row({"No", "ファンCD"}), row({"1", "ファン"})}},
+      {"blank lines", "\xEF\xBB\xBF\r\n\"No\"\r\n\r\n\"1\",\"A\"\r\n   \r\n\"2\",\"B\"\r\n\r\n",
+       {row({"No"}), row({"1", "A"}), row({"2", "B"})}},
+      {"bare line feeds, no quotes", "No,CD\n1,E1\n", {row({"No", "CD"}), row({"1", "E1"})}},
+  };
+  const QString path = dir.path("EnergyInputData.dat");
+  for (const Case& c : cases) {
+    form.reset();
+    WriteBytes(path, c.bytes);
+    EXPECT_EQ(Rows(start().AdvStringGrid5), c.rows) << c.name;
+    restart();
+    EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;  // unchanged: the file as it was
+    EXPECT_EQ(Rows(FormEnergy->AdvStringGrid5), c.rows) << c.name;
+  }
+  // Changed, the table is written in the system's own form, the Japanese text intact.
   form.reset();
-  EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
-  EXPECT_TRUE(QFileInfo(dir.path("EnergyInputData.dat")).isDir());
-  EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
+  WriteBytes(path, cases[0].bytes);
+  start().Button1Click();
+  form.reset();
+  EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" + QString("\"No\",\"ファンCD\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                                     "\"1\",\"ファン\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                                     "\"2\",\"\",\"\",\"\",\"\",\"\",\"\",\"1\",\"強\",\"\",\"\"\r\n")
+                                 .toUtf8());
+}
+
+TEST_F(EnergyWindow, DataFilesKeepWhatTheUserSetOnThem) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("共有"));
+  const QString shared = dir.path("共有/給気.dat");
+  WriteBytes(shared, "");
+  ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ASSERT_TRUE(QFile::link("共有/給気.dat", dir.path("EnergyInputData.dat")));
+  const QByteArray kept = "\xEF\xBB\xBF\"No\"\r\n";
+  const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  for (const char* name : {"EnergyOutputData.dat", "EnergyPattern.dat"}) {
+    WriteBytes(dir.path(name), kept);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(name), readOnly));
+  }
+  TFormEnergy& e = start();
+  EXPECT_THROW(e.Button10Click(), std::runtime_error);  // "終了" with a read-only condition list
+  e.Button1Click();
+  e.Button5Click();
+  form.reset();
+  EXPECT_EQ(script->texts(),
+            QStringList({QString("ファイル %1 に書き込めません。(読み取り専用のファイルです)").arg(dir.path("EnergyOutputData.dat"))}));
+  for (const char* name : {"EnergyOutputData.dat", "EnergyPattern.dat"}) {
+    EXPECT_EQ(ReadBytes(dir.path(name)), kept) << name;
+    EXPECT_EQ(QFile::permissions(dir.path(name)) & readOnly, readOnly) << name;
+    EXPECT_FALSE(QFile::permissions(dir.path(name)) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+  }
+  EXPECT_TRUE(QFileInfo(dir.path("EnergyInputData.dat")).isSymLink());
+  EXPECT_TRUE(ReadBytes(shared).contains("\"1\",\"\""));
+  EXPECT_EQ(QFile::permissions(shared),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 }
 
 TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
@@ -312,14 +400,21 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     const char* name;
     QByteArray read;     // "" : no file
     QByteArray written;  // after "終了"
+    QStringList lines;   // as the window holds them
   };
   const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0\r\0\n\0", 10);
+  // Written by the earlier installation in the Windows Japanese code page: "条件,50", "①~".
+  const QByteArray cp932("\x8F\xF0\x8C\x8F\x2C\x35\x30\x0D\x0A\x87\x40\x7E\x0D\x0A");
+  const QByteArray binary("\x81\x00\xFF\xA0", 4);
   const Case cases[] = {
-      {"no file", "", ""},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n"},
-      {"bare line breaks", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\r\nb\r\n"},
-      {"UTF-16 with BOM", utf16, utf16},
-      {"no BOM", "x,y\r\n\r\n", "x,y\r\n\r\n"},
+      {"no file", "", "", {}},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n", "\xEF\xBB\xBF\"条件1\",\"50\"\r\n\"条件2\"\r\n",
+       {"\"条件1\",\"50\"", "\"条件2\""}},
+      {"bare line breaks", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+      {"UTF-16 with BOM", utf16, utf16, {"a,b"}},
+      {"UTF-8 without BOM", "x,y\r\n\r\n条件\r\n", "x,y\r\n\r\n条件\r\n", {"x,y", "", "条件"}},
+      {"CP932 without BOM", cp932, cp932, {"条件,50", "①~"}},
+      {"neither UTF-8 nor CP932", binary, binary, {}},
   };
   const QString path = dir.path("EnergyPattern.dat");
   for (const Case& c : cases) {
@@ -327,6 +422,9 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     QFile::remove(path);
     if (!c.read.isEmpty()) WriteBytes(path, c.read);
     TFormEnergy& e = start();
+    if (!c.lines.isEmpty()) {
+      EXPECT_EQ(e.PatternLines, c.lines) << c.name;
+    }
     QFile::remove(path);
     e.show();
     e.close();  // the close box saves nothing

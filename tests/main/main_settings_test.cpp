@@ -132,3 +132,36 @@ TEST_F(Settings, UnwritableSettingsFileRaises) {
   TFormMain& f = create();
   EXPECT_ANY_THROW(f.SaveSettings(dir.path("missing-folder/Tolvernaxis.ini")));
 }
+
+TEST_F(Settings, ReadOnlySettingsFileAsksWhetherToCloseWithoutSaving) {
+  const QString path = dir.path("Tolvernaxis.ini");
+  const QByteArray before = "[Customer]\nPlanTypeFlag=1\n";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+  }
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  TFormMain& f = create();
+  script->shown.clear();
+  f.PlanTypeFlag = 2;
+  f.show();
+
+  script->answer(msg::Answer::Ok).answer(msg::Answer::No);
+  EXPECT_FALSE(f.close());
+  EXPECT_TRUE(f.isVisible());
+  ASSERT_EQ(script->shown.size(), 2u);
+  EXPECT_EQ(script->shown[1].text, QStringLiteral("設定を保存できません。\n設定ファイル %1 に書き込めません。"
+                                                  "(読み取り専用のファイルです)\n設定を保存せずに終了しますか？")
+                                       .arg(path));
+  EXPECT_EQ(script->shown[1].caption, "確認");
+  EXPECT_EQ(script->shown[1].buttons, msg::Buttons::YesNo);
+
+  script->answer(msg::Answer::Ok).answer(msg::Answer::Yes);
+  EXPECT_TRUE(f.close());
+  form.reset();  // the end of the run: the energy window leaves the settings file alone too
+  EXPECT_EQ(script->shown.size(), 4u) << script->texts().join('|').toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}

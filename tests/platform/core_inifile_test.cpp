@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -180,4 +181,60 @@ TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "0: threw, 1: saved, 3: could not drop privileges";
   EXPECT_EQ(readText(path), before);
   EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"t.ini"});  // no temporary left behind
+}
+
+TEST(IniFile, ReadOnlyFileIsRefusedInPlainJapaneseAndKept) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  const QByteArray before = "[S]\nk=old\n";
+  writeText(path, before);
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  IniFile ini(path);
+  ini.writeString("S", "k", "new");
+  try {
+    ini.save();
+    ADD_FAILURE() << "saved";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("設定ファイル %1 に書き込めません。(読み取り専用のファイルです)").arg(path));
+  }
+  EXPECT_EQ(readText(path), before);
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvernaxis.ini"});
+}
+
+TEST(IniFile, SettingsOfTheEarlierInstallationInTheWindowsCodePage) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  // "[SetUp]" with the memo line "換気メモ" and the path "C:\マスタ" written in CP932, and a memo line
+  // written in UTF-8 since.
+  writeText(path, "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\x83\x81\x83\x82\r\n"
+                  "PrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n" +
+                  QString("MasterMemo1=新しいメモ\r\n").toUtf8());
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("SetUp", "MasterMemo0", ""), "換気メモ");
+  EXPECT_EQ(ini.readString("SetUp", "MasterMemo1", ""), "新しいメモ");
+  EXPECT_EQ(ini.readString("SetUp", "PrintFileDirectory", ""), "C:\\マスタ");
+  ini.writeInteger("SetUp", "ElectricPrice", 30);
+  ini.save();
+  const QString after = QString::fromUtf8(readText(path));
+  EXPECT_TRUE(after.contains("MasterMemo0=換気メモ\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("MasterMemo1=新しいメモ\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("PrintFileDirectory=C:\\マスタ\n")) << after.toStdString();
+  EXPECT_TRUE(after.contains("ElectricPrice=30\n")) << after.toStdString();
+}
+
+TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
+  testsupport::TempDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("shared"));
+  const QString real = tmp.path("shared/settings.ini");
+  writeText(real, "[SetUp]\nElectricPrice=27\n");
+  const QFileDevice::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+  ASSERT_TRUE(QFile::setPermissions(real, perms));
+  ASSERT_TRUE(QFile::link("shared/settings.ini", tmp.path("Tolvernaxis.ini")));
+  IniFile ini(tmp.path("Tolvernaxis.ini"));
+  ini.writeInteger("SetUp", "ElectricPrice", 31);
+  ini.save();
+  EXPECT_TRUE(QFileInfo(tmp.path("Tolvernaxis.ini")).isSymLink());
+  EXPECT_EQ(readText(real), "[SetUp]\nElectricPrice=31\n");
+  EXPECT_EQ(QFile::permissions(real) & ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
 }

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <stdexcept>
 
 #include "main/steps/RoomsFile.h"
 #include "tests/main/MainFixture.h"
@@ -18,6 +21,17 @@ class RoomsFileTest : public MainFixture {
       for (int c = 0; c < 8; ++c) g->setCell(c, r + 1, rows[r][c]);
     if (plan == 3) { g->setColHidden(5, true); g->setColHidden(7, true); }
     return f;
+  }
+  void write(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  // Every cell of rows 1..59.
+  std::vector<QStringList> rooms(TFormMain& f) {
+    std::vector<QStringList> rows;
+    for (int r = 1; r < 60; ++r) rows.push_back(f.AdvStringGrid3->rowTexts(r));
+    return rows;
   }
   QByteArray read(const QString& path) {
     QFile in(path);
@@ -93,4 +107,124 @@ TEST_F(RoomsFileTest, EmptyFileRaisesAndKeepsTable) {
   script->file(dir.path("e.csv"));
   EXPECT_ANY_THROW(f.Rooms->Button20Click());
   EXPECT_EQ(f.AdvStringGrid3->cell(1, 1), "リビング");
+}
+
+TEST_F(RoomsFileTest, OpeningTakesEveryCellFromTheFileAndEmptiesTheRest) {
+  const QByteArray bom = "\xEF\xBB\xBF";
+  const QByteArray head = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+  const QByteArray room = QString("1階,居間,2.4,20,48.00,○,○,\"\"\r\n").toUtf8();
+  QByteArray longFile = bom + head;
+  for (int i = 1; i <= 70; ++i) longFile += QString("1階,室%1,2.4,1,2.40,○,,\r\n").arg(i).toUtf8();
+  using Rows = std::map<int, QStringList>;  // rows 1..59 not named here are empty
+  const QStringList living = {"1階", "居間", "2.4", "20", "48.00", "○", "○", ""};
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    Rows rows;
+  };
+  std::vector<Case> cases = {
+      {"cut after the height of line 3", bom + head + room + QString("2階,寝室,2.4").toUtf8(),
+       {{1, living}, {2, {"2階", "寝室", "2.4", "", "", "", "", ""}}}},
+      {"two lines", bom + head + room, {{1, living}}},
+      {"short and long lines", bom + head + QString("1階,居間\r\n1,2,3,4,5,6,7,8,9,10\r\n,,,,,,,\r\n").toUtf8(),
+       {{1, {"1階", "居間", "", "", "", "", "", ""}}, {2, {"1", "2", "3", "4", "5", "6", "7", "8"}}}},
+      {"without BOM, bare line feeds", QString("\n2階,寝室,2.5,10,25.00,○,○,○\n").toUtf8(),
+       {{1, {"2階", "寝室", "2.5", "10", "25.00", "○", "○", "○"}}}},
+      {"Windows Japanese code page", QByteArray(",,,,,,,\r\n\x32\x8A\x4B,\x90\x51\x8E\xBA,2.4,,,\x81\x9B,,\r\n"),
+       {{1, {"2階", "寝室", "2.4", "", "", "○", "", ""}}}},
+  };
+  Rows seventy;
+  for (int r = 1; r < 60; ++r) seventy[r] = {"1階", QString("室%1").arg(r), "2.4", "1", "2.40", "○", "", ""};
+  cases.push_back({"more lines than the table has rows", longFile, seventy});
+
+  for (const Case& c : cases) {
+    TFormMain& f = ready();
+    f.AdvStringGrid3->setCell(7, 59, "○");
+    write(dir.path("in.csv"), c.bytes);
+    script->file(dir.path("in.csv"));
+    f.Rooms->Button20Click();
+    const std::vector<QStringList> got = rooms(f);
+    for (int r = 1; r < 60; ++r) {
+      const QStringList want = c.rows.count(r) ? c.rows.at(r) : QStringList(8, QString());
+      EXPECT_EQ(got[r - 1], want) << c.name << ", row " << r;
+    }
+  }
+}
+
+TEST_F(RoomsFileTest, AFileThatIsPlainlyNoRoomsFileIsRefusedAndTheTableStays) {
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString why;
+  } cases[] = {
+      {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "文字のファイルではありません"},
+      {"neither UTF-8 nor the Windows code page", "1\x81\x7F,\xFF,,,,,,\r\n", "文字のファイルではありません"},
+      {"another comma-separated file", "name,price\r\nfan,1200\r\nhood,800\r\n", "8項目の行がありません"},
+      {"one long line", "a,b,c,d,e,f,g,h,i", "8項目の行がありません"},
+  };
+  for (const Case& c : cases) {
+    TFormMain& f = ready();
+    const std::vector<QStringList> before = rooms(f);
+    write(dir.path("x.csv"), c.bytes);
+    script->file(dir.path("x.csv"));
+    try {
+      f.Rooms->Button20Click();
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QString("ファイル %1 は居室の保存ファイルではないため、開けません。(%2)").arg(dir.path("x.csv"), c.why))
+          << c.name;
+    }
+    EXPECT_EQ(rooms(f), before) << c.name;
+  }
+}
+
+TEST_F(RoomsFileTest, EveryCellOfAFullHouseComesBack) {
+  // 59 rooms whose texts hold what the file format must carry: commas, quotes, line breaks, blanks.
+  const QStringList odd = {"", " ", "a,b", "\"", "\"\"", "二行\r\n目", "改行\n", "\r", " 前後 ", ",", "\"引用,\"\r\n"};
+  for (int plan : {0, 3}) {
+    TFormMain& f = ready(plan);
+    std::vector<QStringList> house;
+    for (int r = 1; r < 60; ++r) {
+      QStringList row;
+      for (int c = 0; c < 8; ++c) row << (r % 3 == 0 ? odd[(r + c) % odd.size()] : QString("r%1c%2").arg(r).arg(c));
+      for (int c = 0; c < 8; ++c) f.AdvStringGrid3->setCell(c, r, row[c]);
+      house.push_back(row);
+    }
+    script->file(dir.path("full.csv"));
+    if (plan == 3) script->answer(msg::Answer::Ok);  // overwriting the first plan's file
+    f.Rooms->Button19Click();
+    f.AdvStringGrid3->clearRowsFrom(1);
+    script->file(dir.path("full.csv"));
+    f.Rooms->Button20Click();
+    const std::vector<QStringList> back = rooms(f);
+    for (int r = 1; r < 60; ++r) EXPECT_EQ(back[r - 1], house[r - 1]) << "plan " << plan << ", row " << r;
+  }
+}
+
+TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
+  TFormMain& f = ready();
+  ASSERT_TRUE(QDir(dir.path()).mkdir("共有"));
+  write(dir.path("共有/家.csv"), "old");
+  ASSERT_TRUE(QFile::setPermissions(dir.path("共有/家.csv"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ASSERT_TRUE(QFile::link("共有/家.csv", dir.path("link.csv")));
+  script->file(dir.path("link.csv")).answer(msg::Answer::Ok);
+  f.Rooms->Button19Click();
+  EXPECT_TRUE(QFileInfo(dir.path("link.csv")).isSymLink());
+  EXPECT_TRUE(read(dir.path("共有/家.csv")).contains(QString("2階,寝室,2.5").toUtf8()));
+  EXPECT_EQ(QFile::permissions(dir.path("共有/家.csv")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+
+  // Made read-only by the user: refused, the file stays.
+  write(dir.path("ro.csv"), "old");
+  ASSERT_TRUE(QFile::setPermissions(dir.path("ro.csv"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  script->file(dir.path("ro.csv")).answer(msg::Answer::Ok);
+  try {
+    f.Rooms->Button19Click();
+    ADD_FAILURE() << "written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QString("ファイルを保存できませんでした: %1 (読み取り専用のファイルです)").arg(dir.path("ro.csv")));
+  }
+  EXPECT_EQ(read(dir.path("ro.csv")), QByteArray("old"));
 }

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs every fuzz target of a TV_FUZZ build for a bounded time each.
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
+# The growing corpus stays in BUILD_DIR/fuzz-work; inputs that crash, hang or exhaust memory are copied
+# into fuzz/corpus/<target>/, which every normal build's tests replay.
+set -eu
+build=$1
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+targets=${*:-"xls ini rooms energy_dat energy_pattern"}
+status=0
+for t in $targets; do
+  work=$build/fuzz-work/$t
+  found=$build/fuzz-artifacts/$t
+  mkdir -p "$work" "$found"
+  seeds="$here/seeds/$t $here/corpus/$t"
+  if [ "$t" = xls ]; then seeds="$seeds $build/program/MasterData $build/fixtures"; fi
+  dirs=""
+  for d in $seeds; do [ -d "$d" ] && dirs="$dirs $d"; done
+  echo "== fuzz_$t for ${seconds}s"
+  # shellcheck disable=SC2086
+  QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$here/lsan.supp" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$found/" -print_final_stats=1 "$work" $dirs 2>&1 | tail -n 25 || status=1
+  for f in "$found"/crash-* "$found"/timeout-* "$found"/oom-* "$found"/leak-*; do
+    [ -e "$f" ] || continue
+    cp "$f" "$here/corpus/$t/" && echo "kept for replay: fuzz/corpus/$t/$(basename "$f")"
+    status=1
+  done
+done
+exit $status

@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// The user's own files: reading their text whichever way it was written, and rewriting them without
+// losing what the user set on them.
+namespace userfile {
+
+// ---- reading ----
+
+enum class Encoding { Utf8, Cp932, Utf16LE, Utf16BE };
+
+struct Text {
+  QString text;                       // without the byte-order mark
+  Encoding encoding = Encoding::Utf8;
+  bool bom = false;                   // the bytes began with a byte-order mark
+  bool valid = true;                  // false: no encoding decodes the bytes without errors
+};
+
+// A byte-order mark decides; without one, text that is valid UTF-8 is UTF-8 and anything else is taken
+// as the Windows Japanese code page (CP932), in which the earlier installation wrote its files.
+Text decode(const QByteArray& bytes);
+// The text in the given encoding, with the byte-order mark when bom is set.
+QByteArray encode(const QString& text, Encoding encoding, bool bom);
+// The whole file, or nothing with why (plain Japanese) when it cannot be read.
+std::optional<QByteArray> read(const QString& path, QString& why);
+// Plain text: decodes without errors and holds no control characters besides tab, CR and LF.
+bool looksLikeText(const Text& t);
+
+// ---- rewriting ----
+
+// A file that could not be written. reason() is plain Japanese, e.g. "読み取り専用のファイルです".
+class WriteError : public std::runtime_error {
+ public:
+  WriteError(const QString& path, const QString& reason);
+  const QString& path() const { return path_; }
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString path_, reason_;
+};
+
+// The file a rewrite of path really replaces: path itself, or where its symbolic links lead. Throws
+// WriteError when that file may not be written: its permissions deny it to its user (checked on the
+// permission bits, so that a file made read-only is refused to root too), or it is not a plain file.
+QString target(const QString& path);
+// Puts a finished temporary file, made in the folder of target, in place of target by a rename: the
+// old file stays whole until then. The new file gets target's permissions and, where allowed, its owner;
+// a new file gets the usual permissions. The temporary file is removed when this fails.
+void commit(const QString& temporary, const QString& target);
+// Rewrites the file at path with data: target(), a temporary file beside it, commit().
+void replace(const QString& path, const QByteArray& data);
+
+}  // namespace userfile
