@@ -3,11 +3,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev libfreexl-dev \
-  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc fonts-noto-cjk xvfb xauth
+  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc fonts-noto-cjk xvfb xauth \
+  poppler-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench samples clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -27,6 +28,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Three sample houses designed through the pages; their workbooks printed to PDF and PNG under $(BUILD)/samples.
+samples: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./tests/main_samples_test
 
 bench: build
 	$(BUILD)/bench/tolvernaxis_bench

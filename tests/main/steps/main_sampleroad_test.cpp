@@ -1,51 +1,5 @@
 // A house designed through the pages on the bundled sample master, the way a user clicks through it.
-#include <QApplication>
-#include <QDir>
-
-#include "main/steps/Customer.h"
-#include "main/steps/DkFan.h"
-#include "main/steps/ExhaustFan.h"
-#include "main/steps/House.h"
-#include "main/steps/SupplyFan.h"
-#include "main/steps/SupplyVent.h"
-#include "tests/main/MainFixture.h"
-
-class SampleRoad : public MainFixture {
- protected:
-  TFormMain& start(int plan) {
-    {
-      IniFile ini(dir.path("Tolvernaxis.ini"));
-      ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
-      ini.writeString("SetUp", "NeedAirCount0", "0.5");
-      ini.save();
-    }
-    TFormMain& f = create();
-    EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
-    f.show();
-    f.ComboBox1->userPick(0);
-    f.ComboBox2->userPick(0);
-    f.ComboBox3->userPick(plan);
-    f.Customer->Button1Click();
-    EXPECT_EQ(f.PageControl1->activePage(), 1);
-    return f;
-  }
-  void rooms(const std::vector<std::array<QString, 3>>& list) {
-    TFormMain& f = *form;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.AdvStringGrid2->userEdit(i + 1, 1, "2.4"));
-    int row = 1;
-    for (const auto& [floor, name, area] : list) {
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, row, name)) << name.toStdString();
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(0, row, floor));
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(3, row, area));
-      ++row;
-    }
-  }
-  void snapshot(const QString& name) {
-    QApplication::processEvents();  // the frozen header strip paints on the next pass
-    QDir().mkpath(TV_BINARY_DIR "/screens");
-    form->grab().save(QString(TV_BINARY_DIR "/screens/") + name + ".png");
-  }
-};
+#include "tests/main/steps/SampleRoad.h"
 
 TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   TFormMain& f = start(0);
@@ -88,12 +42,7 @@ TEST_F(SampleRoad, Plan3HouseGetsDkFanSets) {
   f.House->Button2Click();
   ASSERT_EQ(f.PageControl1->activePage(), 7);
   TextGrid* g = f.AdvStringGrid12;
-  for (int r = 1; r <= 2; ++r) {
-    for (int col : {2, 3, 4}) {
-      const QStringList items = g->editorItems(col, r);
-      if (!items.isEmpty() && g->cell(col, r).isEmpty()) g->userEdit(col, r, items.front());
-    }
-  }
+  for (int r = 1; r <= 2; ++r) pickFirst(g, r, {2, 3, 4});
   snapshot("4-dk");
   EXPECT_TRUE(f.Button9->isEnabled()) << g->rowTexts(1).join('|').toStdString();
   script->answer(msg::Answer::Yes);
