@@ -240,6 +240,12 @@ class Samples : public SampleRoad {
       sheets.removeAll(QStringLiteral("圧力損失実計算"));
       if (!localParts) sheets.removeAll(QStringLiteral("局所換気部材"));
       for (const Printed& p : print(workbook, sheets)) expectAllShown(workbook, p);
+      // The estimate opens zoomed so that each form fits a window 1280 pixels wide.
+      if (workbook.endsWith(QStringLiteral(".xls")) && sheets.contains(QStringLiteral("見積シート"))) {
+        const QString zoom = RunTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
+        EXPECT_TRUE(zoom.contains(QStringLiteral("見積シート 90\n"))) << zoom.toStdString();
+        EXPECT_TRUE(zoom.contains(QStringLiteral("機材選定表 65\n"))) << zoom.toStdString();
+      }
     }
   }
 
