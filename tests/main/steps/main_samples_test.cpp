@@ -244,7 +244,7 @@ class Samples : public SampleRoad {
       if (workbook.endsWith(QStringLiteral(".xls")) && sheets.contains(QStringLiteral("見積シート"))) {
         const QString zoom = RunTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
         EXPECT_TRUE(zoom.contains(QStringLiteral("見積シート 90\n"))) << zoom.toStdString();
-        EXPECT_TRUE(zoom.contains(QStringLiteral("機材選定表 65\n"))) << zoom.toStdString();
+        EXPECT_TRUE(zoom.contains(QStringLiteral("機材選定表 60\n"))) << zoom.toStdString();
       }
     }
   }
@@ -343,4 +343,42 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
   EXPECT_EQ(office.saved.size(), 2);
   checkOutputs(office, false);
+}
+
+// The estimate template itself with the longest names of the sample master, seven-digit amounts and an
+// item row and a room row inserted the way the writer grows a list (an inserted row takes the formats of
+// the row above, but no merges): every value still shows whole.
+TEST_F(Samples, LongestValuesAndInsertedRowsShowWhole) {
+  const QString dir = folder("template");
+  const QString book = dir + "/トルヴェルナ見積シート.xls";
+  {
+    auto wb = automation::openHiddenWorkbook(TV_PROGRAM_DIR "/印刷用雛形ファイル/トルヴェルナ見積シート.xls");
+    auto estimate = wb->sheet("見積シート");
+    estimate->insertRows(18, 1);
+    for (int row : {17, 18}) {
+      const QString r = QString::number(row);
+      estimate->range("E" + r)->setLiteral("パイプファン EP100LS(大風量・スイッチ付)");
+      estimate->range("W" + r)->setLiteral("TV-EP100S+TV-FL100E");
+      estimate->range("AC" + r)->setValue("123456");
+      estimate->range("AH" + r)->setValue("10");
+      estimate->range("AL" + r)->setValue("1234560");
+      estimate->range("AR" + r)->setValue("納期確認");
+    }
+    estimate->range("AS10")->setValue("2469120");
+    auto equipment = wb->sheet("機材選定表");
+    equipment->insertRows(9, 1);
+    for (int row : {8, 9}) {
+      const QString r = QString::number(row);
+      equipment->range("C" + r)->setLiteral("ウォークインクローゼット");
+      equipment->range("J" + r)->setLiteral("給気ファン SF100＋給気フィルター");
+      equipment->range("K" + r)->setLiteral("TV-SF100-A+TV-FL100");
+      equipment->range("O" + r)->setLiteral("パイプファン EP100LS(大風量・スイッチ付)");
+      equipment->range("P" + r)->setLiteral("TV-EP100S+TV-FL100E");
+      equipment->range("T" + r)->setLiteral("※ステンレス排気フード HS100E＋挿入式ダンパー");
+      equipment->range("V" + r)->setLiteral("TV-HS100E+TV-HD100");
+      equipment->range("W" + r)->setValue("1234567");
+    }
+    wb->saveAs(book);
+  }
+  for (const Printed& p : print(book, {"見積シート", "機材選定表", "局所換気部材"})) expectAllShown(book, p);
 }
