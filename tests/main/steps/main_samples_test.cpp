@@ -191,9 +191,11 @@ class Samples : public SampleRoad {
                       QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
                       QStringLiteral("pdf"), QStringLiteral("--outdir"), dir, workbook});
     const QString pdf = dir + u'/' + book.completeBaseName() + QStringLiteral(".pdf");
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunTool(QStringLiteral("pdfinfo"), {pdf}));
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     EXPECT_EQ(m.captured(1).toInt(), sheets.size()) << pdf.toStdString() << ": every sheet on one page";
+    EXPECT_EQ(info.count(QStringLiteral(" pts")), info.count(QStringLiteral(" pts (A4)"))) << info.toStdString();
     std::vector<Printed> printed;
     for (int i = 0; i < sheets.size(); ++i) {
       const QString page = QString::number(i + 1);
@@ -207,10 +209,24 @@ class Samples : public SampleRoad {
     return printed;
   }
 
-  // No "###", and every value of the sheet shows whole in its printed text.
+  // No "###", every value of the sheet shows whole in its printed text, and no text is shrunk to fit a
+  // field so far that it cannot be read: each word stands at least half as high as the page's usual word.
   void expectAllShown(const QString& workbook, const Printed& p) {
     SCOPED_TRACE((QFileInfo(workbook).fileName() + u' ' + p.sheet).toStdString());
     EXPECT_FALSE(p.text.contains(QStringLiteral("###")));
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"));
+    std::vector<std::pair<double, QString>> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      words.emplace_back(m.captured(2).toDouble() - m.captured(1).toDouble(), m.captured(3));
+    }
+    ASSERT_FALSE(words.empty());
+    std::vector<double> heights;
+    for (const auto& w : words) heights.push_back(w.first);
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double usual = heights[heights.size() / 2];
+    for (const auto& [height, text] : words) EXPECT_GE(height, usual / 2) << text.toStdString();
     const QString text = NoSpace(p.text);
     const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
     for (int r = 0; r < rows.size(); ++r) {
