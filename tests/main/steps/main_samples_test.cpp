@@ -56,12 +56,14 @@ class CapturingOffice : public automation::Backend {
       source_ = path;
       return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
     }
+    // The copy is stored just before the workbook is shown, as the program leaves it for the user.
     void setVisible(bool visible) override {
+      if (visible && last_) {
+        const QString target = owner_.folder_ + u'/' + QFileInfo(source_).fileName().remove(QStringLiteral("_雛形"));
+        last_->saveAs(target);
+        owner_.saved << target;
+      }
       inner_->setVisible(visible);
-      if (!visible || !last_) return;
-      const QString target = owner_.folder_ + u'/' + QFileInfo(source_).fileName().remove(QStringLiteral("_雛形"));
-      last_->saveAs(target);
-      owner_.saved << target;
     }
     void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
     void showSaveAsDialog() override {}
@@ -136,7 +138,12 @@ class Samples : public SampleRoad {
     return path;
   }
   TFormMain& begin(int plan, const QString& house) {
-    setUp = {{"PrintFileDirectory", TV_PROGRAM_DIR "/印刷用雛形ファイル"}, {"AutoPrintSaveFlag", "0"}};
+    // A copy of the templates of this test's own: other tests open the same files in offices of their own.
+    const QString templates = dir.path("templates");
+    QDir().mkpath(templates);
+    for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
+      QFile::copy(TV_PROGRAM_DIR "/印刷用雛形ファイル/" + name, templates + u'/' + name);
+    setUp = {{"PrintFileDirectory", templates}, {"AutoPrintSaveFlag", "0"}};
     onCustomerPage = [house](TFormMain& f) {
       f.Edit1->setText(QStringLiteral("見本 %1").arg(house));
       f.Edit2->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号 サンプルマンション101"));
