@@ -145,7 +145,6 @@ struct Look {
   std::string format, fill, color, align;
   std::string size;
   bool bold = false, wrap = false, shrink = false;
-  bool operator<(const Look& o) const { return key() < o.key(); }
   std::string key() const {
     std::string k;
     for (const auto& b : border) k += b + "|";
