@@ -45,6 +45,25 @@ class SampleRoad : public MainFixture {
       ++row;
     }
   }
+  // Supply fans: the first series (leaving its list fills the hoods); the first fan is entered by
+  // auto-input, the user adds units until the supply is enough.
+  void supplyFans(TFormMain& f) {
+    f.ComboBox4->userPick(0);
+    f.ComboBox4->userLeave();
+    TextGrid* s = f.AdvStringGrid5;
+    for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
+      if (s->cell(1, r).isEmpty()) continue;
+      const QStringList extra = s->editorItems(5, r);
+      if (extra.size() > 1) s->userEdit(5, r, extra.back());
+    }
+  }
+  // Exhaust page: the first hood, colour and base model.
+  static void exhaustChoices(TFormMain& f) {
+    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
+      c->userPick(0);
+      ASSERT_GE(c->itemIndex(), 0);
+    }
+  }
   // Marks a room of the rooms table (1-based row) as a DK room.
   void markDk(int row) { ASSERT_TRUE(form->AdvStringGrid3->userEdit(7, row, "○")); }
   // Picks the first offered item of every listed column that is still empty.

@@ -10,15 +10,7 @@ TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   ASSERT_EQ(f.PageControl1->activePage(), 2);
   EXPECT_GT(f.RequiredVolume, 0);
 
-  // Supply: the first series; the first fan is entered by auto-input, the user adds units until enough.
-  f.ComboBox4->userPick(0);
-  f.ComboBox4->userLeave();  // leaving the series list fills the hoods
-  TextGrid* s = f.AdvStringGrid5;
-  for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
-    if (s->cell(1, r).isEmpty()) continue;
-    const QStringList extra = s->editorItems(5, r);
-    if (extra.size() > 1) s->userEdit(5, r, extra.back());
-  }
+  supplyFans(f);
   snapshot("2-supply");
   ASSERT_TRUE(f.Button3->isEnabled()) << f.DesignedSupplyVolume << " / " << f.RequiredVolume;
   script->answer(msg::Answer::No);  // no ducts
@@ -26,10 +18,7 @@ TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   ASSERT_EQ(f.PageControl1->activePage(), 5);
 
   // Exhaust: hood, colour and base model; the medium units are counted into the window.
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
-    c->userPick(0);
-    ASSERT_GE(c->itemIndex(), 0);
-  }
+  exhaustChoices(f);
   snapshot("3-exhaust");
   EXPECT_GT(f.MediumFanVolume, 0);
   EXPECT_NEAR(f.DesignedExhaustVolume, f.DesignedSupplyVolume, 30.0 + 1e-9);
@@ -86,10 +75,7 @@ TEST_F(SampleRoad, Plan4HouseGetsVentsAndCountsExhaustUnitsToTheRequiredVolume) 
   EXPECT_EQ(f.StepHistory.back(), "排気ファン設計");
 
   // Exhaust: hoods of the vents' series; medium units are counted until they reach the required volume.
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
-    c->userPick(0);
-    ASSERT_GE(c->itemIndex(), 0);
-  }
+  exhaustChoices(f);
   snapshot("6-exhaust-plan4");
   const double u = f.MediumFanVolume;
   ASSERT_GT(u, 0);

@@ -151,25 +151,8 @@ class Samples : public SampleRoad {
     };
     return start(plan);
   }
-  // Supply fans: the first series, units added until the supply is enough.
-  void supplyFans(TFormMain& f) {
-    f.ComboBox4->userPick(0);
-    f.ComboBox4->userLeave();
-    TextGrid* s = f.AdvStringGrid5;
-    for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
-      if (s->cell(1, r).isEmpty()) continue;
-      const QStringList extra = s->editorItems(5, r);
-      if (extra.size() > 1) s->userEdit(5, r, extra.back());
-    }
-    ASSERT_TRUE(f.Button3->isEnabled());
-  }
-  // Hood, colour and base model; then the counted units are placed in the rooms that need an exhaust fan,
-  // one room after the other.
-  void exhaustChoices(TFormMain& f) {
-    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
-      c->userPick(0);
-      ASSERT_GE(c->itemIndex(), 0);
-    }
+  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other.
+  void placeExhaustUnits(TFormMain& f) {
     TextGrid* g = f.AdvStringGrid10;
     int next = 0;
     for (int r = 3; r <= 14; ++r) {
@@ -286,6 +269,7 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
   f.House->Button2Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageSupplyFan);
   supplyFans(f);
+  ASSERT_TRUE(f.Button3->isEnabled());
   script->answer(msg::Answer::Yes);  // ducts
   f.SupplyFans->Button3Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageDuct);
@@ -303,6 +287,7 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
   f.Ducts->Button6Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
   exhaustChoices(f);
+  placeExhaustUnits(f);
   f.Balance->Button7Click();
   dkRooms(f);
   script->answer(msg::Answer::No);  // no local parts: the estimate
@@ -359,6 +344,7 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   f.SupplyVents->Button4Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
   exhaustChoices(f);
+  placeExhaustUnits(f);
   f.Balance->Button7Click();
   dkRooms(f);
   script->answer(msg::Answer::No);  // no local parts: the estimate
