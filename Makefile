@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev libfreexl-dev \
   libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth \
-  qt6-translations-l10n
+  qt6-translations-l10n poppler-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_SEED_TARGETS = xls_fixtures
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz samples clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -33,6 +33,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Three sample houses designed through the pages; their workbooks printed to PDF and PNG under $(BUILD)/samples.
+samples: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./tests/main_samples_test
 
 bench: build
 	$(BUILD)/bench/tolvernaxis_bench

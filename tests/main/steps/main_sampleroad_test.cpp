@@ -1,51 +1,5 @@
 // A house designed through the pages on the bundled sample master, the way a user clicks through it.
-#include <QApplication>
-#include <QDir>
-
-#include "main/steps/Customer.h"
-#include "main/steps/DkFan.h"
-#include "main/steps/ExhaustFan.h"
-#include "main/steps/House.h"
-#include "main/steps/SupplyFan.h"
-#include "main/steps/SupplyVent.h"
-#include "tests/main/MainFixture.h"
-
-class SampleRoad : public MainFixture {
- protected:
-  TFormMain& start(int plan) {
-    {
-      IniFile ini(dir.path("Tolvernaxis.ini"));
-      ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
-      ini.writeString("SetUp", "NeedAirCount0", "0.5");
-      ini.save();
-    }
-    TFormMain& f = create();
-    EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
-    f.show();
-    f.ComboBox1->userPick(0);
-    f.ComboBox2->userPick(0);
-    f.ComboBox3->userPick(plan);
-    f.Customer->Button1Click();
-    EXPECT_EQ(f.PageControl1->activePage(), 1);
-    return f;
-  }
-  void rooms(const std::vector<std::array<QString, 3>>& list) {
-    TFormMain& f = *form;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.AdvStringGrid2->userEdit(i + 1, 1, "2.4"));
-    int row = 1;
-    for (const auto& [floor, name, area] : list) {
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, row, name)) << name.toStdString();
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(0, row, floor));
-      ASSERT_TRUE(f.AdvStringGrid3->userEdit(3, row, area));
-      ++row;
-    }
-  }
-  void snapshot(const QString& name) {
-    QApplication::processEvents();  // the frozen header strip paints on the next pass
-    QDir().mkpath(TV_BINARY_DIR "/screens");
-    form->grab().save(QString(TV_BINARY_DIR "/screens/") + name + ".png");
-  }
-};
+#include "tests/main/steps/SampleRoad.h"
 
 TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   TFormMain& f = start(0);
@@ -56,15 +10,7 @@ TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   ASSERT_EQ(f.PageControl1->activePage(), 2);
   EXPECT_GT(f.RequiredVolume, 0);
 
-  // Supply: the first series; the first fan is entered by auto-input, the user adds units until enough.
-  f.ComboBox4->userPick(0);
-  f.ComboBox4->userLeave();  // leaving the series list fills the hoods
-  TextGrid* s = f.AdvStringGrid5;
-  for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
-    if (s->cell(1, r).isEmpty()) continue;
-    const QStringList extra = s->editorItems(5, r);
-    if (extra.size() > 1) s->userEdit(5, r, extra.back());
-  }
+  supplyFans(f);
   snapshot("2-supply");
   ASSERT_TRUE(f.Button3->isEnabled()) << f.DesignedSupplyVolume << " / " << f.RequiredVolume;
   script->answer(msg::Answer::No);  // no ducts
@@ -72,10 +18,7 @@ TEST_F(SampleRoad, Plan0HouseReachesTheExhaustPageAndCountsItsUnits) {
   ASSERT_EQ(f.PageControl1->activePage(), 5);
 
   // Exhaust: hood, colour and base model; the medium units are counted into the window.
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
-    c->userPick(0);
-    ASSERT_GE(c->itemIndex(), 0);
-  }
+  exhaustChoices(f);
   snapshot("3-exhaust");
   EXPECT_GT(f.MediumFanVolume, 0);
   EXPECT_NEAR(f.DesignedExhaustVolume, f.DesignedSupplyVolume, 30.0 + 1e-9);
@@ -88,12 +31,7 @@ TEST_F(SampleRoad, Plan3HouseGetsDkFanSets) {
   f.House->Button2Click();
   ASSERT_EQ(f.PageControl1->activePage(), 7);
   TextGrid* g = f.AdvStringGrid12;
-  for (int r = 1; r <= 2; ++r) {
-    for (int col : {2, 3, 4}) {
-      const QStringList items = g->editorItems(col, r);
-      if (!items.isEmpty() && g->cell(col, r).isEmpty()) g->userEdit(col, r, items.front());
-    }
-  }
+  for (int r = 1; r <= 2; ++r) pickFirst(g, r, {2, 3, 4});
   snapshot("4-dk");
   EXPECT_TRUE(f.Button9->isEnabled()) << g->rowTexts(1).join('|').toStdString();
   script->answer(msg::Answer::Yes);
@@ -137,10 +75,7 @@ TEST_F(SampleRoad, Plan4HouseGetsVentsAndCountsExhaustUnitsToTheRequiredVolume) 
   EXPECT_EQ(f.StepHistory.back(), "排気ファン設計");
 
   // Exhaust: hoods of the vents' series; medium units are counted until they reach the required volume.
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
-    c->userPick(0);
-    ASSERT_GE(c->itemIndex(), 0);
-  }
+  exhaustChoices(f);
   snapshot("6-exhaust-plan4");
   const double u = f.MediumFanVolume;
   ASSERT_GT(u, 0);

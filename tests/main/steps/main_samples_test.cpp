@@ -1,0 +1,393 @@
+// Three sample houses designed through the pages; their estimate, energy and pressure-loss workbooks are made
+// in LibreOffice and printed sheet by sheet to PDF and PNG under build/samples, so that anyone can look at
+// what a user gets. The printed text must show every value the workbooks hold, whole.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "automation/LibreOffice.h"
+#include "main/steps/Duct.h"
+#include "main/steps/ExhaustBalance.h"
+#include "main/steps/LocalParts.h"
+#include "tests/main/steps/SampleRoad.h"
+
+namespace {
+
+const QString kSamples = QStringLiteral(TV_BINARY_DIR "/samples");
+
+// LibreOffice, keeping a copy of every workbook the program shows the user: the copy is stored in `folder`
+// under the name of the file it was opened from ("_雛形" dropped), and the instance is closed afterwards.
+class CapturingOffice : public automation::Backend {
+ public:
+  explicit CapturingOffice(QString folder) : folder_(std::move(folder)) {}
+  std::unique_ptr<automation::Application> newApplication() override {
+    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
+  }
+  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
+    return automation::libreOffice().openHidden(path);
+  }
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    return automation::libreOffice().readSheet(path, sheet);
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    automation::libreOffice().replaceSheet(path, sheet, rows);
+  }
+  QStringList saved;
+
+ private:
+  class App : public automation::Application, public automation::Workbooks {
+   public:
+    App(std::unique_ptr<automation::Application> inner, CapturingOffice& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    ~App() override {
+      try {
+        inner_->quit();
+      } catch (const automation::Error&) {
+      }
+    }
+    automation::Workbooks& workbooks() override { return *this; }
+    std::shared_ptr<automation::Workbook> open(const QString& path) override {
+      source_ = path;
+      return last_ = inner_->workbooks().open(path);
+    }
+    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
+      source_ = path;
+      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
+    }
+    // The copy is stored just before the workbook is shown, as the program leaves it for the user.
+    void setVisible(bool visible) override {
+      if (visible && last_) {
+        const QString target = owner_.folder_ + u'/' + QFileInfo(source_).fileName().remove(QStringLiteral("_雛形"));
+        last_->saveAs(target);
+        owner_.saved << target;
+      }
+      inner_->setVisible(visible);
+    }
+    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
+    void showSaveAsDialog() override {}
+    void quit() override { inner_->quit(); }
+
+   private:
+    std::unique_ptr<automation::Application> inner_;
+    CapturingOffice& owner_;
+    std::shared_ptr<automation::Workbook> last_;
+    QString source_;
+  };
+  QString folder_;
+};
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString() << ": "
+                  << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString NoSpace(QString s) { return s.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]"))); }
+
+QString Grouped(const QString& digits) {
+  QString s = digits;
+  const int sign = s.startsWith(u'-') ? 1 : 0;
+  for (qsizetype i = s.size() - 3; i > sign; i -= 3) s.insert(i, u',');
+  return s;
+}
+
+// The ways a cell's value may be shown by its number format: as it stands, rounded to a few decimals,
+// with thousands separators, with "￥".
+QStringList Shown(const QString& value) {
+  bool number = false;
+  const double v = value.toDouble(&number);
+  if (!number) return {value};
+  QStringList forms{value};
+  for (int decimals = 0; decimals <= 6; ++decimals) {
+    const QString fixed = QString::number(v, 'f', decimals);
+    const qsizetype point = fixed.indexOf(u'.');
+    const QString whole = point < 0 ? fixed : fixed.left(point);
+    const QString rest = point < 0 ? QString() : fixed.mid(point);
+    forms << fixed << Grouped(whole) + rest << QStringLiteral("￥") + Grouped(whole) + rest;
+    // The general format drops trailing zeros of the decimals it shows.
+    if (point >= 0) {
+      QString trimmed = fixed;
+      while (trimmed.endsWith(u'0')) trimmed.chop(1);
+      if (trimmed.endsWith(u'.')) trimmed.chop(1);
+      forms << trimmed;
+    }
+  }
+  return forms;
+}
+
+struct Printed {
+  QString sheet, pdf, text;
+};
+
+}  // namespace
+
+class Samples : public SampleRoad {
+ protected:
+  static void TearDownTestSuite() { automation::shutdownOffice(); }
+
+  // A fresh folder of the house's own under build/samples.
+  QString folder(const QString& house) {
+    const QString path = kSamples + u'/' + house;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+  }
+  TFormMain& begin(int plan, const QString& house) {
+    // A copy of the templates of this test's own: other tests open the same files in offices of their own.
+    const QString templates = dir.path("templates");
+    QDir().mkpath(templates);
+    for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
+      QFile::copy(TV_PROGRAM_DIR "/印刷用雛形ファイル/" + name, templates + u'/' + name);
+    setUp = {{"PrintFileDirectory", templates}, {"AutoPrintSaveFlag", "0"}};
+    onCustomerPage = [house](TFormMain& f) {
+      f.Edit1->setText(QStringLiteral("見本 %1").arg(house));
+      f.Edit2->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号 サンプルマンション101"));
+      f.Edit3->setText(QStringLiteral("株式会社サンプル住宅工務店"));
+    };
+    return start(plan);
+  }
+  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other.
+  void placeExhaustUnits(TFormMain& f) {
+    TextGrid* g = f.AdvStringGrid10;
+    int next = 0;
+    for (int r = 3; r <= 14; ++r) {
+      if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
+      const QStringList rooms = g->editorItems(5, r);
+      if (rooms.isEmpty()) break;
+      ASSERT_TRUE(g->userEdit(5, r, rooms[next++ % rooms.size()]));
+    }
+  }
+  void dkRooms(TFormMain& f) {
+    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
+    TextGrid* g = f.AdvStringGrid12;
+    for (int r = 1; r < g->rowCount() && !g->cell(1, r).isEmpty(); ++r) pickFirst(g, r, {2, 3, 4});
+    ASSERT_TRUE(f.Button9->isEnabled()) << g->rowTexts(1).join('|').toStdString();
+  }
+
+  // The workbook printed to PDF as a user would print it: its visible sheets, each on its own page(s);
+  // then one PDF, PNG and text per sheet. Every sheet is laid out to print on one page, so page i is the
+  // i-th visible sheet; a sheet that takes more pages shows as a page count above the sheet count.
+  std::vector<Printed> print(const QString& workbook, const QStringList& sheets) {
+    const QFileInfo book(workbook);
+    const QString dir = book.absolutePath();
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+    RunTool(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
+                      QStringLiteral("pdf"), QStringLiteral("--outdir"), dir, workbook});
+    const QString pdf = dir + u'/' + book.completeBaseName() + QStringLiteral(".pdf");
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    EXPECT_EQ(m.captured(1).toInt(), sheets.size()) << pdf.toStdString() << ": every sheet on one page";
+    EXPECT_EQ(info.count(QStringLiteral(" pts")), info.count(QStringLiteral(" pts (A4)"))) << info.toStdString();
+    std::vector<Printed> printed;
+    for (int i = 0; i < sheets.size(); ++i) {
+      const QString page = QString::number(i + 1);
+      Printed p{sheets[i], dir + u'/' + book.completeBaseName() + u'-' + sheets[i] + QStringLiteral(".pdf"), {}};
+      RunTool(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), page, QStringLiteral("-l"), page, pdf, p.pdf});
+      RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"),
+                                           QStringLiteral("-singlefile"), p.pdf, p.pdf.chopped(4)});
+      p.text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), p.pdf, QStringLiteral("-")});
+      printed.push_back(p);
+    }
+    return printed;
+  }
+
+  // No "###", every value of the sheet shows whole in its printed text, and no text is shrunk to fit a
+  // field so far that it cannot be read: each word stands at least half as high as the page's usual word.
+  void expectAllShown(const QString& workbook, const Printed& p) {
+    SCOPED_TRACE((QFileInfo(workbook).fileName() + u' ' + p.sheet).toStdString());
+    EXPECT_FALSE(p.text.contains(QStringLiteral("###")));
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"));
+    std::vector<std::pair<double, QString>> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      words.emplace_back(m.captured(2).toDouble() - m.captured(1).toDouble(), m.captured(3));
+    }
+    ASSERT_FALSE(words.empty());
+    std::vector<double> heights;
+    for (const auto& w : words) heights.push_back(w.first);
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double usual = heights[heights.size() / 2];
+    for (const auto& [height, text] : words) EXPECT_GE(height, usual / 2) << text.toStdString();
+    const QString text = NoSpace(p.text);
+    const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
+    for (int r = 0; r < rows.size(); ++r) {
+      for (int c = 0; c < rows[r].size(); ++c) {
+        const QString value = rows[r][c];
+        if (NoSpace(value).isEmpty()) continue;
+        bool shown = false;
+        for (const QString& form : Shown(value)) shown = shown || text.contains(NoSpace(form));
+        EXPECT_TRUE(shown) << "row " << r + 1 << " column " << c + 1 << ": " << value.toStdString();
+      }
+    }
+  }
+
+  // Every sheet prints on one page and shows its values.
+  void checkOutputs(const CapturingOffice& office, bool localParts) {
+    QStringList distinct = office.saved;
+    distinct.removeDuplicates();
+    ASSERT_EQ(distinct.size(), office.saved.size());
+    for (const QString& workbook : office.saved) {
+      auto wb = automation::openHiddenWorkbook(workbook);
+      QStringList sheets;
+      for (int i = 0; i < wb->sheetCount(); ++i) sheets << wb->sheetAt(i)->name();
+      wb.reset();
+      // What the user sees: the hidden template sheets of the pressure-loss output and an unused local-parts
+      // sheet stay out.
+      sheets.removeAll(QStringLiteral("圧力損失計算表"));
+      sheets.removeAll(QStringLiteral("圧力損失実計算"));
+      if (!localParts) sheets.removeAll(QStringLiteral("局所換気部材"));
+      for (const Printed& p : print(workbook, sheets)) expectAllShown(workbook, p);
+      // The estimate opens zoomed so that each form fits a window 1280 pixels wide.
+      if (workbook.endsWith(QStringLiteral(".xls")) && sheets.contains(QStringLiteral("見積シート"))) {
+        const QString zoom = RunTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
+        EXPECT_TRUE(zoom.contains(QStringLiteral("見積シート 90\n"))) << zoom.toStdString();
+        EXPECT_TRUE(zoom.contains(QStringLiteral("機材選定表 60\n"))) << zoom.toStdString();
+      }
+    }
+  }
+
+  testsupport::TempDir profile;
+};
+
+TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
+  CapturingOffice office(folder("plan0"));
+  automation::ScopedBackend use(office);
+  TFormMain& f = begin(0, "plan0");
+  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
+         {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
+         {"2階", "納戸", "3"}});
+  markDk(1);
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyFan);
+  supplyFans(f);
+  ASSERT_TRUE(f.Button3->isEnabled());
+  script->answer(msg::Answer::Yes);  // ducts
+  f.SupplyFans->Button3Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageDuct);
+
+  f.ComboBox6->userPick(0);
+  TextGrid* d = f.AdvStringGrid8;
+  for (int r = 1; r < d->rowCount() && r <= 2; ++r) {
+    ASSERT_TRUE(d->userEdit(3, r, "4"));
+    ASSERT_TRUE(d->userEdit(4, r, "2"));
+    pickFirst(d, r, {5, 6, 7});
+    d->userToggle(0, r);
+    EXPECT_FALSE(d->cell(8, r).isEmpty()) << "the duct's airflow from the pressure-loss workbook";
+  }
+  f.Ducts->Button5Click();  // the pressure-loss sheets of the ticked ducts
+  f.Ducts->Button6Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  exhaustChoices(f);
+  placeExhaustUnits(f);
+  f.Balance->Button7Click();
+  dkRooms(f);
+  script->answer(msg::Answer::No);  // no local parts: the estimate
+  f.DkFans->Button9Click();
+  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
+  EXPECT_EQ(office.saved.size(), 3);
+  checkOutputs(office, false);
+}
+
+TEST_F(Samples, Plan3WithLocalParts) {
+  CapturingOffice office(folder("plan3"));
+  automation::ScopedBackend use(office);
+  TFormMain& f = begin(3, "plan3");
+  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}});
+  f.House->Button2Click();
+  dkRooms(f);
+  script->answer(msg::Answer::Yes);  // local parts
+  f.DkFans->Button9Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageLocalParts);
+  const QStringList places = {"浴室", "トイレ", "洗面所"};
+  for (auto [grid, series] : {std::pair{f.AdvStringGrid13, f.ComboBox11}, std::pair{f.AdvStringGrid14, f.ComboBox12}}) {
+    series->userPick(-1);
+    series->userPick(0);
+    series->userLeave();
+    for (int place = 0; place < 2; ++place) {
+      const int outdoor = 2 * place + 1;
+      grid->userEdit(1, outdoor, places[place + (grid == f.AdvStringGrid14 ? 1 : 0)]);
+      pickFirst(grid, outdoor, {3, 4});
+      pickFirst(grid, outdoor + 1, {3, 4});
+    }
+  }
+  f.LocalParts->Button17Click();
+  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
+  EXPECT_EQ(office.saved.size(), 2);  // estimate and energy
+  checkOutputs(office, true);
+}
+
+TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
+  CapturingOffice office(folder("plan4"));
+  automation::ScopedBackend use(office);
+  TFormMain& f = begin(4, "plan4");
+  f.AirPocketFlag = 2;
+  rooms({{"1階", "リビング", "20"},   {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"1階", "和室", "10"},
+         {"1階", "洋室", "8"},        {"1階", "書斎", "5"},        {"1階", "トイレ", "2"},   {"1階", "浴室", "3"},
+         {"1階", "廊下", "4"},        {"1階", "玄関", "3"},        {"1階", "ホール", "3"},   {"1階", "階段", "2"},
+         {"2階", "LDK", "22"},        {"2階", "主寝室", "13"},     {"2階", "子供室", "10"}});
+  markDk(13);
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
+  f.ComboBox5->userPick(0);
+  f.ComboBox5->userLeave();
+  ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyVents->Button4Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  exhaustChoices(f);
+  placeExhaustUnits(f);
+  f.Balance->Button7Click();
+  dkRooms(f);
+  script->answer(msg::Answer::No);  // no local parts: the estimate
+  f.DkFans->Button9Click();
+  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
+  EXPECT_EQ(office.saved.size(), 2);
+  checkOutputs(office, false);
+}
+
+// The estimate template itself with the longest names of the sample master, seven-digit amounts and an
+// item row and a room row inserted the way the writer grows a list (an inserted row takes the formats of
+// the row above, but no merges): every value still shows whole.
+TEST_F(Samples, LongestValuesAndInsertedRowsShowWhole) {
+  const QString dir = folder("template");
+  const QString book = dir + "/トルヴェルナ見積シート.xls";
+  {
+    auto wb = automation::openHiddenWorkbook(TV_PROGRAM_DIR "/印刷用雛形ファイル/トルヴェルナ見積シート.xls");
+    auto estimate = wb->sheet("見積シート");
+    estimate->insertRows(18, 1);
+    for (int row : {17, 18}) {
+      const QString r = QString::number(row);
+      estimate->range("E" + r)->setLiteral("パイプファン EP100LS(大風量・スイッチ付)");
+      estimate->range("W" + r)->setLiteral("TV-EP100S+TV-FL100E");
+      estimate->range("AC" + r)->setValue("123456");
+      estimate->range("AH" + r)->setValue("10");
+      estimate->range("AL" + r)->setValue("1234560");
+      estimate->range("AR" + r)->setValue("納期確認");
+    }
+    estimate->range("AS10")->setValue("2469120");
+    auto equipment = wb->sheet("機材選定表");
+    equipment->insertRows(9, 1);
+    for (int row : {8, 9}) {
+      const QString r = QString::number(row);
+      equipment->range("C" + r)->setLiteral("ウォークインクローゼット");
+      equipment->range("J" + r)->setLiteral("給気ファン SF100＋給気フィルター");
+      equipment->range("K" + r)->setLiteral("TV-SF100-A+TV-FL100");
+      equipment->range("O" + r)->setLiteral("パイプファン EP100LS(大風量・スイッチ付)");
+      equipment->range("P" + r)->setLiteral("TV-EP100S+TV-FL100E");
+      equipment->range("T" + r)->setLiteral("※ステンレス排気フード HS100E＋挿入式ダンパー");
+      equipment->range("V" + r)->setLiteral("TV-HS100E+TV-HD100");
+      equipment->range("W" + r)->setValue("1234567");
+    }
+    wb->saveAs(book);
+  }
+  for (const Printed& p : print(book, {"見積シート", "機材選定表", "局所換気部材"})) expectAllShown(book, p);
+}
