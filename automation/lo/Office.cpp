@@ -178,7 +178,22 @@ void Office::start() {
   base += QStringLiteral("/tolvernaxis/office");
   QDir().mkpath(base);
   if (profileLock_ && profileInUse(fileUrl(profileDir_))) profileLock_.reset();
-  if (!profileLock_ && !takeProfileSlot(base)) startFailed(QStringLiteral("作業フォルダー %1 を使えません").arg(base));
+  // A start handed over to an office we did not see (one still starting or ending with that profile)
+  // is tried again on another profile rather than failing the user's output.
+  for (int attempt = 1;; ++attempt) {
+    if (!profileLock_ && !takeProfileSlot(base)) startFailed(QStringLiteral("作業フォルダー %1 を使えません").arg(base));
+    try {
+      launch();
+      return;
+    } catch (const HandedOver&) {
+      handedOver_.insert(profileDir_);
+      profileLock_.reset();
+      if (attempt == 3) startFailed(QStringLiteral("作業フォルダーを別の表計算アプリケーションが使っています"));
+    }
+  }
+}
+
+void Office::launch() {
   try {
     writeJapaneseSettings(profileDir_);
   } catch (const Error& e) {
@@ -224,7 +239,7 @@ bool Office::takeProfileSlot(const QString& base) {
     auto lock = std::make_unique<QLockFile>(QStringLiteral("%1/profile-%2.lock").arg(base).arg(slot));
     lock->setStaleLockTime(0);
     const QString dir = QStringLiteral("%1/profile-%2").arg(base).arg(slot);
-    if (!lock->tryLock(0) || profileInUse(fileUrl(dir))) continue;
+    if (handedOver_.contains(dir) || !lock->tryLock(0) || profileInUse(fileUrl(dir))) continue;
     profileLock_ = std::move(lock);
     profileDir_ = dir;
     return true;
@@ -271,8 +286,9 @@ void Office::connect() {
         // Exit code 0: the start was handed to an office already using our profile, which we could
         // neither watch nor end. The next start takes another profile.
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-          profileLock_.reset();
-          startFailed(QStringLiteral("作業フォルダーを別の表計算アプリケーションが使っています"));
+          forget();
+          endProcess();
+          throw HandedOver{};
         }
         startFailed(QStringLiteral("起動直後に終了しました(終了コード %1)")
                         .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)));

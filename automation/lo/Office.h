@@ -8,6 +8,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <QLockFile>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,8 @@ class Office {
   Office();
   bool answers();
   void start();
+  void launch();
+  struct HandedOver {};
   bool takeProfileSlot(const QString& base);
   void reapLeftLaunchers();
   void connect();
@@ -61,6 +64,7 @@ class Office {
   QString pipeName_;
   std::unique_ptr<QLockFile> profileLock_;
   QString profileDir_;
+  QSet<QString> handedOver_;  // profiles whose start went to an office we cannot watch
   uno::Reference<uno::XComponentContext> context_;
   uno::Reference<css::frame::XDesktop2> desktop_;
 };
