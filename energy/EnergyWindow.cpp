@@ -18,11 +18,11 @@
 #include "platform/EventGuard.h"
 #include "platform/Messages.h"
 #include "platform/XlsReader.h"
+#include "main/Marks.h"
 
 TFormEnergy* FormEnergy = nullptr;
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 const QString kDk = QStringLiteral("DK");
 constexpr int kDesignWidth = 428;  // the layout's client size
 constexpr int kDesignHeight = 602;
