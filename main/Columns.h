@@ -20,7 +20,9 @@ enum : int {
 namespace CeilingCol {
 enum : int {
   Title = 0,   // 各階天井高(m)
-  Floor1 = 1,  // 1階 (floor i at column i)
+  Floor1 = 1,  // 1階
+  Floor2 = 2,  // 2階
+  Floor3 = 3,  // 3階
 };
 }
 namespace CeilingRow {
@@ -224,7 +226,7 @@ enum : int {
 };
 }
 namespace LocalRow {
-enum : int { Header = 0, FirstData = 1, Count = 11 };
+enum : int { Header = 0, FirstData = 1, LastHood = 9, Count = 11 };
 }
 
 // ---- summaries (hidden) ----
