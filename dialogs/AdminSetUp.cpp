@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
@@ -39,14 +40,14 @@ TFormSetup::TFormSetup(TFormMain& form) : QDialog(&form), f(form) {
 
   TextGrid* g = AdvStringGrid1;
   g->setColCount(2);
-  g->setRowCount(5);
+  g->setRowCount(RateRow::Last + 1);
   g->setFixedRows(1);
   g->setFixedCols(1);
-  g->setCell(0, 0, QStringLiteral("No"));
-  g->setCell(1, 0, QStringLiteral("必要換気回数"));
-  for (int r = 1; r <= 4; ++r) g->setCell(0, r, QString::number(r));
-  g->setColWidth(0, 40);
-  g->setStretchCol(1);
+  g->setCell(RateCol::No, RateRow::Header, QStringLiteral("No"));
+  g->setCell(RateCol::Rate, RateRow::Header, QStringLiteral("必要換気回数"));
+  for (int r = RateRow::First; r <= RateRow::Last; ++r) g->setCell(RateCol::No, r, QString::number(r));
+  g->setColWidth(RateCol::No, 40);
+  g->setStretchCol(RateCol::Rate);
   g->setDefaultRowHeight(22);
   g->canEdit = [this](int col, int row) { return AdvStringGrid1CanEditCell(col, row); };
 
@@ -79,7 +80,8 @@ void TFormSetup::FormActivate() {
   Edit4->clear();
   Edit2->setText(f.MasterPassword);
   Edit2Change();  // an empty password changes no text, yet OK must follow it too
-  for (int i = 0; i < 4; ++i) AdvStringGrid1->setCell(1, i + 1, numtext::general(f.NeedAirCount[i]));
+  for (int i = 0; i < 4; ++i)
+    AdvStringGrid1->setCell(RateCol::Rate, RateRow::First + i, numtext::general(f.NeedAirCount[i]));
   QStringList memo;
   for (const QString& line : f.MasterMemo) memo << line;
   RichEdit1->setPlainText(memo.join(QLatin1Char('\n')));
@@ -90,7 +92,9 @@ void TFormSetup::FormActivate() {
 
 void TFormSetup::Edit2Change() { Button1->setEnabled(Edit2->text() == f.MasterPassword); }
 
-bool TFormSetup::AdvStringGrid1CanEditCell(int col, int row) const { return col == 1 && row >= 1 && row <= 4; }
+bool TFormSetup::AdvStringGrid1CanEditCell(int col, int row) const {
+  return col == RateCol::Rate && row >= RateRow::First && row <= RateRow::Last;
+}
 
 void TFormSetup::Button1Click() {
   if (msg::box(QStringLiteral("変更内容を保存しますか?\n(設定変更後は必ずソフトを再起動してください)"),
@@ -108,7 +112,7 @@ void TFormSetup::Button1Click() {
   // Every number is read before any value is taken: a bad entry leaves all settings as they were.
   std::array<double, 4> rates{};
   for (int i = 0; i < 4; ++i) {
-    const QString text = AdvStringGrid1->cell(1, i + 1);
+    const QString text = AdvStringGrid1->cell(RateCol::Rate, RateRow::First + i);
     if (!numtext::tryParse(text, rates[i])) {
       const std::runtime_error e(
           QStringLiteral("必要換気回数 No.%1 の「%2」は数値ではありません。").arg(i + 1).arg(text).toStdString());

@@ -5,6 +5,8 @@
 #include "automation/Automation.h"
 #include "main/FormMain.h"
 #include "main/LongOperation.h"
+#include "main/Marks.h"
+#include "main/MasterColumns.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 
@@ -17,17 +19,18 @@ TFormRoomMaster::TFormRoomMaster(TFormMain& form) : QDialog(&form), f(form) {
   setMinimumSize(560, 420);
 
   TextGrid* g = AdvStringGrid1;
-  g->setColCount(5);
+  g->setColCount(RoomMasterCol::Count);
   g->setRowCount(2);
   g->setFixedRows(1);
   const QStringList headers = {QStringLiteral("室名"), QStringLiteral("居室区分"), QStringLiteral("換気対象"),
                                QStringLiteral("個室"), QStringLiteral("使用区分")};
-  for (int c = 0; c < headers.size(); ++c) g->setCell(c, 0, headers[c]);
+  for (int c = 0; c < headers.size(); ++c) g->setCell(c, MasterRow::Header, headers[c]);
   g->setDefaultRowHeight(22);
-  for (int c = 1; c < 5; ++c) g->setColWidth(c, 72);
-  g->setStretchCol(0);
+  // The mark columns.
+  for (int c = RoomMasterCol::Habitable; c < RoomMasterCol::Count; ++c) g->setColWidth(c, 72);
+  g->setStretchCol(RoomMasterCol::Name);
   g->editorKind = [this](int col, int row) { return AdvStringGrid1GetEditorType(col, row); };
-  g->listItems = [](int, int) { return QStringList{QStringLiteral("○"), QStringLiteral(" ")}; };
+  g->listItems = [](int, int) { return QStringList{kCircle, QStringLiteral(" ")}; };
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -74,7 +77,8 @@ void TFormRoomMaster::FormActivate() {
 }
 
 TextGrid::Editor TFormRoomMaster::AdvStringGrid1GetEditorType(int col, int row) const {
-  return (col >= 1 && col <= 4 && row >= 1) ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
+  const bool mark = col >= RoomMasterCol::Habitable && col <= RoomMasterCol::Offered && row >= MasterRow::FirstData;
+  return mark ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
 }
 
 void TFormRoomMaster::Button1Click() {

@@ -6,7 +6,9 @@
 
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QString kTemplateName = QStringLiteral("エネルギー消費性能計算表_雛形.xlsx");
@@ -18,10 +20,6 @@ const char* const kSheetNames[] = {"熱交換型表紙", "熱交換型データ"
 
 // The columns appended to a hand-over table, counted from the first of them.
 enum Computed { DkRatio = 0, Power, Airflow, Efficiency, Effective, ComputedCount };
-
-// Hand-over table columns read here.
-constexpr int kNo = 0, kFanCode = 1, kFanPart = 2, kFanName = 3, kHoodCode = 4, kHoodPart = 5, kHoodName = 6,
-              kCount = 7, kDkType = 10;
 
 constexpr int kFirstFanRow = 28;  // type-1 and type-3 data sheets
 constexpr int kFirstDkRow = 10;   // heat-exchange data sheet
@@ -53,35 +51,37 @@ void FillComputedColumns(TFormMain& f, TextGrid* t, const QStringList& airflows,
   const TextGrid* fans = f.AdvStringGrid15;
   const TextGrid* volumes = f.AdvStringGrid19;
   const bool airflowPerRow = airflows.size() == t->rowCount() - 1;
-  for (int j = 1; j < t->rowCount() && !t->cell(kNo, j).isEmpty(); ++j) {
-    const QString fanCode = t->cell(kFanCode, j), hoodCode = t->cell(kHoodCode, j);
-    // An empty code is no product: it must not pick up a row of the master.
-    const int fan = fanCode.isEmpty() ? -1 : fans->findRow(0, fanCode);
+  const int airflowCol = hz60 ? AirflowCol::Airflow60 : AirflowCol::Airflow50;
+  const int effectiveCol = hz60 ? AirflowCol::Effective60 : AirflowCol::Effective50;
+  for (int j = FanListRow::FirstData; j < t->rowCount() && !t->cell(FanListCol::No, j).isEmpty(); ++j) {
+    const QString fanCode = t->cell(FanListCol::FanCode, j), hoodCode = t->cell(FanListCol::HoodCode, j);
+    const int fan = FindRow(fans, FanCol::Code, fanCode);
     if (fan >= 0) {
-      t->setCell(first + Power, j, fans->cell(hz60 ? 7 : 5, fan));
-      t->setCell(first + Efficiency, j, fans->cell(hz60 ? 27 : 26, fan));
-      t->setCell(first + DkRatio, j, fans->cell(hz60 ? 29 : 28, fan));
+      t->setCell(first + Power, j, fans->cell(hz60 ? FanCol::Power60 : FanCol::Power50, fan));
+      t->setCell(first + Efficiency, j, fans->cell(hz60 ? FanCol::Efficiency60 : FanCol::Efficiency50, fan));
+      t->setCell(first + DkRatio, j, fans->cell(hz60 ? FanCol::DkPowerRatio60 : FanCol::DkPowerRatio50, fan));
     }
     int pair = -1;
-    for (int r = 1; r < volumes->rowCount() && pair < 0 && !fanCode.isEmpty(); ++r)
-      if (volumes->cell(0, r) == fanCode && volumes->cell(3, r) == hoodCode) pair = r;
+    for (int r = MasterRow::FirstData; r < volumes->rowCount() && pair < 0 && !fanCode.isEmpty(); ++r)
+      if (volumes->cell(AirflowCol::FanCode, r) == fanCode && volumes->cell(AirflowCol::HoodCode, r) == hoodCode)
+        pair = r;
     // The airflow of normal operation, whatever the row's operation setting says.
     if (airflowPerRow) t->setCell(first + Airflow, j, airflows[j - 1]);
-    else if (pair >= 0) t->setCell(first + Airflow, j, volumes->cell(hz60 ? 7 : 6, pair));
-    if (pair >= 0) t->setCell(first + Effective, j, volumes->cell(hz60 ? 12 : 11, pair));
+    else if (pair >= 0) t->setCell(first + Airflow, j, volumes->cell(airflowCol, pair));
+    if (pair >= 0) t->setCell(first + Effective, j, volumes->cell(effectiveCol, pair));
   }
 }
 
 void WriteFanRow(automation::Sheet& s, const TextGrid* t, int j, int r) {
   FormatEnergySheetRow(s, 1, r);
   const int c = FirstComputed(t);
-  PutText(s, At("B", r), t->cell(kFanName, j));
-  PutText(s, At("G", r), t->cell(kFanPart, j));
-  PutText(s, At("K", r), t->cell(kHoodName, j));
-  PutText(s, At("P", r), t->cell(kHoodPart, j) + QStringLiteral("■"));
+  PutText(s, At("B", r), t->cell(FanListCol::FanName, j));
+  PutText(s, At("G", r), t->cell(FanListCol::FanPart, j));
+  PutText(s, At("K", r), t->cell(FanListCol::HoodName, j));
+  PutText(s, At("P", r), t->cell(FanListCol::HoodPart, j) + QStringLiteral("■"));
   PutValue(s, At("T", r), t->cell(c + Power, j));
   PutValue(s, At("V", r), t->cell(c + Airflow, j));
-  PutValue(s, At("Y", r), t->cell(kCount, j));
+  PutValue(s, At("Y", r), t->cell(FanListCol::Units, j));
   PutFormula(s, At("AA", r), QStringLiteral("=T%1*Y%1").arg(r));
   PutFormula(s, At("AD", r), QStringLiteral("=V%1*Y%1").arg(r));
 }
@@ -89,9 +89,9 @@ void WriteFanRow(automation::Sheet& s, const TextGrid* t, int j, int r) {
 void WriteDkFanRow(automation::Sheet& s, const TextGrid* t, int j, int r) {
   FormatEnergySheetRow(s, 5, r);
   const int c = FirstComputed(t);
-  PutText(s, At("B", r), t->cell(kFanPart, j));
-  PutText(s, At("J", r), t->cell(kHoodPart, j));
-  PutValue(s, At("Q", r), t->cell(kCount, j));
+  PutText(s, At("B", r), t->cell(FanListCol::FanPart, j));
+  PutText(s, At("J", r), t->cell(FanListCol::HoodPart, j));
+  PutValue(s, At("Q", r), t->cell(FanListCol::Units, j));
   PutValue(s, At("S", r), t->cell(c + Power, j));
   PutValue(s, At("U", r), t->cell(c + Airflow, j));
   PutValue(s, At("X", r), t->cell(c + Efficiency, j));
@@ -124,7 +124,7 @@ void WriteHeatCover(automation::Workbook& book, int e) {
 // Exhaust rows from `first` down without inserting rows, then their total; returns the total row.
 int WriteExhaustBlock(automation::Sheet& s, const TextGrid* exhaust, int first) {
   int r = first;
-  for (int j = 1; j < exhaust->rowCount(); ++j) WriteFanRow(s, exhaust, j, r++);
+  for (int j = FanListRow::FirstData; j < exhaust->rowCount(); ++j) WriteFanRow(s, exhaust, j, r++);
   WriteTotalRow(s, first, r);
   return r;
 }
@@ -136,8 +136,8 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
   // The cover reads the frequency from here whatever the supply holds (the estimate of a plan without supply
   // fans has no supply row).
   PutText(*book.sheetAt(Type1Data), QStringLiteral("H23"), mark);
-  for (int j = 1; j < supply->rowCount(); ++j) {
-    if (supply->cell(kDkType, j) == QStringLiteral("DK")) {
+  for (int j = FanListRow::FirstData; j < supply->rowCount(); ++j) {
+    if (supply->cell(FanListCol::DkType, j) == QStringLiteral("DK")) {
       if (!heat) {
         heat = book.sheetAt(HeatData);
         PutText(*heat, QStringLiteral("H5"), mark);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "energy/EnergyWindow.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "platform/EventGuard.h"
 #include "platform/IniFile.h"
@@ -274,7 +275,7 @@ void TFormEnergy::LoadTable(Side& s) {
   g->clearRowsFrom(0);
   for (int r = 0; r < int(rows.size()); ++r)
     for (int c = 0; c < std::min(int(rows[r].size()), g->colCount()); ++c) g->setCell(c, r, rows[r][c]);
-  for (int r = 1; r < g->rowCount(); ++r) g->addCheckBox(0, r, false);
+  for (int r = FanListRow::FirstData; r < g->rowCount(); ++r) g->addCheckBox(FanListCol::No, r, false);
   g->endUpdate();
   s.rowsRead = rowsOf(*g);
 }

@@ -12,8 +12,11 @@
 #include <algorithm>
 
 #include "energy/EnergyWorkbook.h"
-#include "main/LongOperation.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/LongOperation.h"
+#include "main/Marks.h"
+#include "main/MasterColumns.h"
 #include "main/TextHelpers.h"
 #include "platform/EventGuard.h"
 #include "platform/Messages.h"
@@ -22,11 +25,9 @@
 TFormEnergy* FormEnergy = nullptr;
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 const QString kDk = QStringLiteral("DK");
 constexpr int kDesignWidth = 428;  // the layout's client size
 constexpr int kDesignHeight = 602;
-constexpr int kCount = 7;  // "台数"
 
 template <class F>
 void guarded(F&& f) {
@@ -160,10 +161,10 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
   guarded([this] { FormCreate(); });
   // Counts kept by earlier versions may be full-width: taken as typed now.
   for (Side* s : {&supply_, &exhaust_})
-    for (int r = 1; r < s->grid->rowCount(); ++r) {
-      const QString kept = ToHalfWidth(s->grid->cell(kCount, r));
+    for (int r = FanListRow::FirstData; r < s->grid->rowCount(); ++r) {
+      const QString kept = ToHalfWidth(s->grid->cell(FanListCol::Units, r));
       const QString count = UnitCount(kept);
-      s->grid->setCell(kCount, r, count.isEmpty() ? kept : count);
+      s->grid->setCell(FanListCol::Units, r, count.isEmpty() ? kept : count);
     }
   Timer1->start();
 }
@@ -177,34 +178,37 @@ TFormEnergy::~TFormEnergy() {
 // ---- tables ----
 
 void TFormEnergy::SetUpTable(Side& s) {
-  static const char* const headers[11] = {"No", "ファンCD", "ファン品番", "ファン名", "フードCD", "フード品番",
-                                          "フード名", "台数", "運転設定", "ファン種別CD", "DKタイプ"};
+  static const char* const headers[FanListCol::Count] = {"No",       "ファンCD", "ファン品番", "ファン名",
+                                                        "フードCD", "フード品番", "フード名", "台数",
+                                                        "運転設定", "ファン種別CD", "DKタイプ"};
   TextGrid* g = s.grid;
-  g->setColCount(11);
+  g->setColCount(FanListCol::Count);
   g->setRowCount(1);
   g->setFixedRows(1);
   g->setFixedCols(1);
-  for (int c = 0; c < 11; ++c) g->setCell(c, 0, QString::fromUtf8(headers[c]));
+  for (int c = 0; c < FanListCol::Count; ++c) g->setCell(c, FanListRow::Header, QString::fromUtf8(headers[c]));
   g->setDefaultRowHeight(25);
   g->setWordWrap(false);
   g->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   g->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ApplyWidths(g, *s.colWidths);
-  g->setColWidth(0, 50);
-  for (int c : {1, 2, 4, 5, 8, 9, 10}) g->setColWidth(c, 0);
-  for (int c : {3, 6, kCount}) g->setColSizable(c, true);
+  g->setColWidth(FanListCol::No, 50);
+  for (int c : {FanListCol::FanCode, FanListCol::FanPart, FanListCol::HoodCode, FanListCol::HoodPart,
+                FanListCol::Operation, FanListCol::FanTypeCode, FanListCol::DkType})
+    g->setColWidth(c, 0);
+  for (int c : {FanListCol::FanName, FanListCol::HoodName, FanListCol::Units}) g->setColSizable(c, true);
   g->listOnClick = true;
   // A name picked again brings its codes back, whatever the row's codes were.
   g->takeRepick = true;
 
   g->editorKind = [](int col, int) {
     switch (col) {
-      case 3:
-      case 6:
+      case FanListCol::FanName:
+      case FanListCol::HoodName:
         return TextGrid::Editor::DropDownList;
-      case 7:
+      case FanListCol::Units:
         return TextGrid::Editor::Numeric;
-      case 8:
+      case FanListCol::Operation:
         return TextGrid::Editor::DropDownEdit;
       default:
         return TextGrid::Editor::Text;
@@ -212,12 +216,12 @@ void TFormEnergy::SetUpTable(Side& s) {
   };
   // The lists last built: at creation or by the last drop-down of the side's choices.
   g->listItems = [&s](int col, int) {
-    if (col == 3) return *s.fanNames;
-    if (col == 6) return *s.hoodNames;
-    if (col == 8) return QStringList{QStringLiteral("強"), QStringLiteral("弱")};
+    if (col == FanListCol::FanName) return *s.fanNames;
+    if (col == FanListCol::HoodName) return *s.hoodNames;
+    if (col == FanListCol::Operation) return QStringList{QStringLiteral("強"), QStringLiteral("弱")};
     return QStringList();
   };
-  g->validate = [](int col, int, QString& text) { return col != kCount || TakeCount(text); };
+  g->validate = [](int col, int, QString& text) { return col != FanListCol::Units || TakeCount(text); };
   g->onCellChanged = [this, &s](int col, int row) { CellChosen(s, col, row); };
 }
 
@@ -235,13 +239,13 @@ bool TFormEnergy::TakeCount(QString& text) {
 int TFormEnergy::DataRows(const TextGrid* grid) { return std::max(grid->rowCount() - 1, 0); }
 
 bool TFormEnergy::AnyChecked(const TextGrid* grid) {
-  for (int r = 1; r < grid->rowCount(); ++r)
-    if (grid->isChecked(0, r)) return true;
+  for (int r = FanListRow::FirstData; r < grid->rowCount(); ++r)
+    if (grid->isChecked(FanListCol::No, r)) return true;
   return false;
 }
 
 void TFormEnergy::Renumber(TextGrid* grid) {
-  for (int r = 1; r < grid->rowCount(); ++r) grid->setCell(0, r, QString::number(r));
+  for (int r = FanListRow::FirstData; r < grid->rowCount(); ++r) grid->setCell(FanListCol::No, r, QString::number(r));
 }
 
 // ---- system kind ----
@@ -297,17 +301,18 @@ void TFormEnergy::BuildFanTypeLists() {
     l->clear();
   const XlsSheet* sheet = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("ファン種別マスタ")) : nullptr;
   if (!sheet) return;
-  for (int r = 1; sheet->exists(r, 0); ++r) {
+  for (int r = MasterRow::FirstData; sheet->exists(r, FanTypeCol::Code); ++r) {
     const auto at = [&](int c) { return sheet->text(r, c); };
-    const QString mark = at(2).isEmpty() ? QString() : kDk;
-    if (!at(6).isEmpty() && !at(4).isEmpty() && (DesignType == 2) == (mark == kDk)) {
-      SupplyTypeCDs << at(0);
-      SupplyTypeNames << at(1);
+    const QString mark = at(FanTypeCol::DkType).isEmpty() ? QString() : kDk;
+    const bool energy = !at(FanTypeCol::Energy).isEmpty();
+    if (energy && !at(FanTypeCol::SupplyType).isEmpty() && (DesignType == 2) == (mark == kDk)) {
+      SupplyTypeCDs << at(FanTypeCol::Code);
+      SupplyTypeNames << at(FanTypeCol::Name);
       SupplyTypeDkMarks << mark;
     }
-    if (!at(6).isEmpty() && !at(5).isEmpty()) {
-      ExhaustTypeCDs << at(0);
-      ExhaustTypeNames << at(1);
+    if (energy && !at(FanTypeCol::ExhaustType).isEmpty()) {
+      ExhaustTypeCDs << at(FanTypeCol::Code);
+      ExhaustTypeNames << at(FanTypeCol::Name);
       ExhaustTypeDkMarks << mark;
     }
   }
@@ -322,22 +327,23 @@ void TFormEnergy::BuildFanList(Side& s) {
     int cols = 1;
     while (sheet->exists(0, cols)) ++cols;
     int rows = 1;
-    while (sheet->exists(rows, 0)) ++rows;
+    while (sheet->exists(rows, FanCol::Code)) ++rows;
     TextGrid* g = AdvStringGrid2;
     g->beginUpdate();
     g->setColCount(cols);
     g->setRowCount(rows);
     g->clearRowsFrom(0);
-    g->setCell(0, 0, QStringLiteral("ファンCD"));
-    for (int c = 1; c < cols; ++c) g->setCell(c, 0, sheet->text(0, c));
-    for (int r = 1; r < rows; ++r)
+    g->setCell(FanCol::Code, MasterRow::Header, QStringLiteral("ファンCD"));
+    // Whole rows copied: column ranges.
+    for (int c = 1; c < cols; ++c) g->setCell(c, MasterRow::Header, sheet->text(MasterRow::Header, c));
+    for (int r = MasterRow::FirstData; r < rows; ++r)
       for (int c = 0; c < cols; ++c) g->setCell(c, r, sheet->text(r, c));
     g->endUpdate();
-    for (int r = 1; r < rows; ++r) {
-      if (IndexOfText(*s.typeCDs, g->cell(3, r)) < 0 || g->cell(11, r) != kCircle) continue;
-      *s.fanCDs << g->cell(0, r);
-      *s.fanNums << g->cell(1, r);
-      *s.fanNames << g->cell(2, r);
+    for (int r = MasterRow::FirstData; r < rows; ++r) {
+      if (IndexOfText(*s.typeCDs, g->cell(FanCol::TypeCode, r)) < 0 || g->cell(FanCol::Offered, r) != kCircle) continue;
+      *s.fanCDs << g->cell(FanCol::Code, r);
+      *s.fanNums << g->cell(FanCol::PartNumber, r);
+      *s.fanNames << g->cell(FanCol::Name, r);
     }
   }
   refill(s.fanChoice, *s.fanNames);
@@ -357,13 +363,14 @@ void TFormEnergy::BuildHoodList(Side& s) {
   const XlsSheet* hoods = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("フードマスタ")) : nullptr;
   if (seriesSheet && hoods && !uses.isEmpty()) {
     QStringList series;
-    for (int r = 1; seriesSheet->exists(r, 0); ++r)
-      if (seriesSheet->text(r, 7) == kCircle) series << seriesSheet->text(r, 0);
-    for (int r = 1; hoods->exists(r, 0); ++r) {
-      if (IndexOfText(series, hoods->text(r, 1)) < 0 || !uses.contains(hoods->text(r, 4))) continue;
-      *s.hoodCDs << hoods->text(r, 0);
-      *s.hoodNums << hoods->text(r, 2);
-      *s.hoodNames << hoods->text(r, 3);
+    for (int r = MasterRow::FirstData; seriesSheet->exists(r, HoodSeriesCol::Code); ++r)
+      if (seriesSheet->text(r, HoodSeriesCol::InUse) == kCircle) series << seriesSheet->text(r, HoodSeriesCol::Code);
+    for (int r = MasterRow::FirstData; hoods->exists(r, HoodCol::Code); ++r) {
+      if (IndexOfText(series, hoods->text(r, HoodCol::SeriesCode)) < 0 || !uses.contains(hoods->text(r, HoodCol::Use)))
+        continue;
+      *s.hoodCDs << hoods->text(r, HoodCol::Code);
+      *s.hoodNums << hoods->text(r, HoodCol::PartNumber);
+      *s.hoodNames << hoods->text(r, HoodCol::Name);
     }
   }
   refill(s.hoodChoice, *s.hoodNames);
@@ -410,8 +417,9 @@ void TFormEnergy::AddRow(Side& s) {
   Renumber(g);
   const QString cells[10] = {*s.fanCD,  *s.fanNum,   *s.fanName,       *s.hoodCD,    *s.hoodNum,
                              *s.hoodName, QStringLiteral("1"), QStringLiteral("強"), *s.fanTypeCD, *s.fanDkType};
-  for (int c = 1; c <= 10; ++c) g->setCell(c, r, cells[c - 1]);
-  g->addCheckBox(0, r, false);
+  // Every column after the row number, in order.
+  for (int c = FanListCol::FanCode; c <= FanListCol::DkType; ++c) g->setCell(c, r, cells[c - FanListCol::FanCode]);
+  g->addCheckBox(FanListCol::No, r, false);
 }
 
 void TFormEnergy::DeleteCheckedRows(Side& s) {
@@ -419,8 +427,8 @@ void TFormEnergy::DeleteCheckedRows(Side& s) {
                msg::Icon::Question) != msg::Answer::Yes)
     return;
   TextGrid* g = s.grid;
-  for (int r = g->rowCount() - 1; r >= 1; --r)
-    if (g->isChecked(0, r)) g->removeRow(r);
+  for (int r = g->rowCount() - 1; r >= FanListRow::FirstData; --r)
+    if (g->isChecked(FanListCol::No, r)) g->removeRow(r);
   Renumber(g);
 }
 
@@ -429,12 +437,12 @@ void TFormEnergy::ApplyMainFan(Side& s) {
                QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
     return;
   TextGrid* g = s.grid;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    g->setCell(1, r, *s.fanCD);
-    g->setCell(2, r, *s.fanNum);
-    g->setCell(3, r, *s.fanName);
-    g->setCell(9, r, *s.fanTypeCD);
-    g->setCell(10, r, *s.fanDkType);
+  for (int r = FanListRow::FirstData; r < g->rowCount(); ++r) {
+    g->setCell(FanListCol::FanCode, r, *s.fanCD);
+    g->setCell(FanListCol::FanPart, r, *s.fanNum);
+    g->setCell(FanListCol::FanName, r, *s.fanName);
+    g->setCell(FanListCol::FanTypeCode, r, *s.fanTypeCD);
+    g->setCell(FanListCol::DkType, r, *s.fanDkType);
   }
 }
 
@@ -443,28 +451,28 @@ void TFormEnergy::ApplyMainHood(Side& s) {
                QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
     return;
   TextGrid* g = s.grid;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    g->setCell(4, r, *s.hoodCD);
-    g->setCell(5, r, *s.hoodNum);
-    g->setCell(6, r, *s.hoodName);
+  for (int r = FanListRow::FirstData; r < g->rowCount(); ++r) {
+    g->setCell(FanListCol::HoodCode, r, *s.hoodCD);
+    g->setCell(FanListCol::HoodPart, r, *s.hoodNum);
+    g->setCell(FanListCol::HoodName, r, *s.hoodName);
   }
 }
 
 void TFormEnergy::CellChosen(Side& s, int col, int row) {
   TextGrid* g = s.grid;
   // The editor hands over the picked name: its entry is the first of that name in the list offered.
-  if (col == 3) {
-    const int i = s.fanNames->indexOf(g->cell(3, row));
+  if (col == FanListCol::FanName) {
+    const int i = s.fanNames->indexOf(g->cell(FanListCol::FanName, row));
     if (i < 0) return;
-    g->setCell(1, row, s.fanCDs->at(i));
-    g->setCell(2, row, s.fanNums->at(i));
-    g->setCell(9, row, *s.fanTypeCD);
-    g->setCell(10, row, *s.fanDkType);
-  } else if (col == 6) {
-    const int i = s.hoodNames->indexOf(g->cell(6, row));
+    g->setCell(FanListCol::FanCode, row, s.fanCDs->at(i));
+    g->setCell(FanListCol::FanPart, row, s.fanNums->at(i));
+    g->setCell(FanListCol::FanTypeCode, row, *s.fanTypeCD);
+    g->setCell(FanListCol::DkType, row, *s.fanDkType);
+  } else if (col == FanListCol::HoodName) {
+    const int i = s.hoodNames->indexOf(g->cell(FanListCol::HoodName, row));
     if (i < 0) return;
-    g->setCell(4, row, s.hoodCDs->at(i));
-    g->setCell(5, row, s.hoodNums->at(i));
+    g->setCell(FanListCol::HoodCode, row, s.hoodCDs->at(i));
+    g->setCell(FanListCol::HoodPart, row, s.hoodNums->at(i));
   }
 }
 
@@ -486,9 +494,9 @@ void TFormEnergy::HandOver() {
   f.AdvStringGrid38->copyCells(*AdvStringGrid6);
   // The workbook multiplies by the count: a count that is no number would spoil every total with it.
   for (TextGrid* t : {f.AdvStringGrid35, f.AdvStringGrid38})
-    for (int r = 1; r < t->rowCount(); ++r) {
-      const QString count = UnitCount(t->cell(kCount, r));
-      t->setCell(kCount, r, count.isEmpty() ? QStringLiteral("0") : count);
+    for (int r = FanListRow::FirstData; r < t->rowCount(); ++r) {
+      const QString count = UnitCount(t->cell(FanListCol::Units, r));
+      t->setCell(FanListCol::Units, r, count.isEmpty() ? QStringLiteral("0") : count);
     }
 }
 

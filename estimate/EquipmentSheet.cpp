@@ -7,16 +7,11 @@
 #include "estimate/Estimate.h"
 #include "main/FormMain.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kMark = QStringLiteral("\u25CB");    // ○ of the rooms table
 const QString kDkMark = QStringLiteral("\u3007");  // 〇 the sheet shows for a DK room
 const QStringList kFloors = {QStringLiteral("1階"), QStringLiteral("2階"), QStringLiteral("3階")};
-
-// An empty name or code finds nothing (a master row with an empty cell is no match for a missing product).
-int FindRow(const TextGrid* g, int col, const QString& text) {
-  return text.isEmpty() ? -1 : g->findRow(col, text, 0);
-}
 
 int ParseInt(const QString& text) {
   bool ok = false;
@@ -127,7 +122,7 @@ class EquipmentSheetWriter {
     for (int r = 1; r < rooms->rowCount(); ++r) {
       const QString name = rooms->cell(1, r);
       if (name.isEmpty()) break;
-      if (rooms->cell(7, r) == kMark) {
+      if (rooms->cell(7, r) == kCircle) {
         WriteDkRoom(r);
         continue;
       }
@@ -135,8 +130,8 @@ class EquipmentSheetWriter {
       const int k = static_cast<int>(kFloors.indexOf(rooms->cell(0, r)));
       const int row = TopRow(k);
       WriteRoomRow(r, row);
-      const bool target = rooms->cell(5, r) == kMark;
-      const bool habitable = rooms->cell(6, r) == kMark;
+      const bool target = rooms->cell(5, r) == kCircle;
+      const bool habitable = rooms->cell(6, r) == kCircle;
       if (target && habitable) {
         if (plan_ == 4) WriteSupplyVentRoom(r, row);
         else WriteSupplyFanRoom(r, row);
@@ -168,14 +163,14 @@ class EquipmentSheetWriter {
 
   void WriteRoomRow(int r, int row) {
     const TextGrid* rooms = f.AdvStringGrid3;
-    const bool target = rooms->cell(5, r) == kMark;
+    const bool target = rooms->cell(5, r) == kCircle;
     const QString required = Num(RequiredAirflow(r));
     PutText("C", row, rooms->cell(1, r));
     Put("D", row, rooms->cell(2, r));
     Put("E", row, rooms->cell(3, r));
     Put("F", row, rooms->cell(4, r));
     Put("G", row, required);
-    Put("H", row, target ? kMark : QStringLiteral("-"));
+    Put("H", row, target ? kCircle : QStringLiteral("-"));
     Put("I", row, target ? required : QString());
   }
 
@@ -361,7 +356,7 @@ class EquipmentSheetWriter {
     Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給・排気)"));
     for (int r = 1; r < rooms->rowCount(); ++r) {
       if (rooms->cell(1, r).isEmpty()) break;
-      if (rooms->cell(6, r) == kMark) continue;
+      if (rooms->cell(6, r) == kCircle) continue;
       const int row = TopRow(static_cast<int>(kFloors.indexOf(rooms->cell(0, r))));
       PutText("C", row, rooms->cell(1, r));
       Put("D", row, rooms->cell(2, r));

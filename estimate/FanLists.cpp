@@ -9,12 +9,6 @@ const QStringList kHeaders = {QStringLiteral("No"),      QStringLiteral("ファ�
                               QStringLiteral("フード名"),  QStringLiteral("台数"),       QStringLiteral("運転設定"),
                               QStringLiteral("ファン種別CD"), QStringLiteral("DKタイプ")};
 
-// An empty text finds nothing: master rows with an empty part number must not lend their codes to a row
-// that has no product.
-int FindRow(const TextGrid* g, int col, const QString& text) {
-  return text.isEmpty() ? -1 : g->findRow(col, text, 0);
-}
-
 }  // namespace
 
 void InitFanLists(TFormMain& f) {

@@ -8,9 +8,9 @@
 #include "estimate/Estimate.h"
 #include "main/FormMain.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 constexpr int kFirstItemRow = 17;
 // The total row may stand at most here: row 43 holds the rooms list's heading. A longer list gets rows
 // inserted above this row, and everything below moves down with its labels.
@@ -24,8 +24,6 @@ struct Category {
   bool fanPower;    // the units' power counts in TotalFanPower
   bool coloured;    // keyed by code and colour CD, part number with the colour suffix
 };
-
-int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
 
 // The master's price as a whole number of yen; "12,000" or "1.5" is no integer and counts 0.
 int PriceOf(const QString& text) {

@@ -4,9 +4,9 @@
 
 #include "estimate/Estimate.h"
 #include "main/FormMain.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 
 // Positions in SummaryRowCounts, in table order 27, 28, 29, 30, 31, 32, 33, 36.
 enum Summary { Exhaust, Supply, Hood, DkFan, DkHood, Vent, Pair, Filter, kSummaryCount };
@@ -36,10 +36,6 @@ void SetUpSummaryGrids(TFormMain& f) {
     for (int c = 0; c < headers[t].size(); ++c) g->setCell(c + 1, 0, headers[t][c]);
   }
 }
-
-// A name or part number looked up in a master column: case ignored, header row included, first match.
-// An empty text matches nothing (it would pick up an unrelated row with an empty cell).
-int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
 
 // A count as the tables hold it; anything but an integer counts 0.
 int IntOr0(const QString& text) {

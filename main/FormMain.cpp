@@ -15,6 +15,7 @@
 #include "dialogs/RoomMasterUnit.h"
 #include "energy/EnergyWindow.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/LongOperation.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
@@ -160,9 +161,10 @@ void TFormMain::FormCreate() {
     QStringList rates;  // 5
     for (double r : NeedAirCount) rates << numtext::general(r);
     ComboBox2->setItems(rates);
-    AdvStringGrid2->mergeCells(0, 0, 1, 2);  // 6
-    for (int c = 0; c <= 5; ++c) AdvStringGrid5->mergeCells(c, 0, 1, 2);
-    AdvStringGrid5->mergeCells(6, 0, 2, 1);
+    AdvStringGrid2->mergeCells(CeilingCol::Title, CeilingRow::Header, 1, 2);  // 6
+    // The supply table's columns up to "追加" span both header rows.
+    for (int c = SupplyCol::Floor; c <= SupplyCol::Extra; ++c) AdvStringGrid5->mergeCells(c, SupplyRow::Header, 1, 2);
+    AdvStringGrid5->mergeCells(SupplyCol::Continuous, SupplyRow::Header, 2, 1);
     for (int i = 1; i < 11; ++i) PageControl1->setTabVisible(i, false);  // 7
     SupplyFanRemoved = false;  // 8
     Edit1->clear();  // 9

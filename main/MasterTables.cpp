@@ -46,7 +46,7 @@ void InitMasterTable(TextGrid& grid, const QString& caption) {
   grid.clearCells(0, 0, grid.colCount() - 1, grid.rowCount() - 1);
   grid.setColCount(1);
   grid.setRowCount(1);
-  grid.setCell(0, 0, caption);
+  grid.setCell(kKeyCol, kHeaderRow, caption);
 }
 
 void InitMasterTables(std::span<TextGrid* const, kMasterTableCount> grids) {

@@ -1,3 +1,4 @@
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
@@ -124,19 +125,20 @@ bool TFormMain::AskRedesign(const QString& s) {
 void TFormMain::EmptyTablesAfter(int32_t stage) {
   // A removed supply unit goes back to its row before the removal table is emptied.
   if (stage < StageFanRemoval) FanRemoval->UndoPendingRemoval();
-  if (stage < StageSupplyFan) AdvStringGrid5->clearRowsFrom(2);
-  if (stage < StageSupplyVent) AdvStringGrid6->clearRowsFrom(1);
+  if (stage < StageSupplyFan) AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
+  if (stage < StageSupplyVent) AdvStringGrid6->clearRowsFrom(VentRow::FirstData);
   if (stage < StageDuct) {
-    AdvStringGrid8->clearRowsFrom(1);
-    AdvStringGrid34->clearRowsFrom(1);
+    AdvStringGrid8->clearRowsFrom(DuctRow::FirstData);
+    AdvStringGrid34->clearRowsFrom(DuctRoomRow::FirstData);
     AdvStringGrid34->setRowCount(2);
   }
-  if (stage < StageExhaustFan) AdvStringGrid10->clearRowsFrom(3);
-  if (stage < StageFanRemoval) AdvStringGrid11->clearRowsFrom(1);
-  if (stage < StageDkFan) AdvStringGrid12->clearRowsFrom(1);
+  if (stage < StageExhaustFan) AdvStringGrid10->clearRowsFrom(ExhaustRow::FirstData);
+  if (stage < StageFanRemoval) AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
+  if (stage < StageDkFan) AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
   if (stage < StageLocalParts) {
-    AdvStringGrid13->clearCells(1, 1, AdvStringGrid13->colCount() - 1, AdvStringGrid13->rowCount() - 1);
-    AdvStringGrid14->clearCells(1, 1, AdvStringGrid14->colCount() - 1, AdvStringGrid14->rowCount() - 1);
+    // The place titles stay.
+    for (TextGrid* g : {AdvStringGrid13, AdvStringGrid14})
+      g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
   }
 }
 

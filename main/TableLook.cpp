@@ -1,3 +1,4 @@
+#include "main/Columns.h"
 #include "main/FormMain.h"
 
 // The look of the design tables: input cells, computed cells, centring and the exhaust table's red
@@ -11,63 +12,70 @@ const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
 void InstallTableLooks(TFormMain& f) {
   f.AdvStringGrid2->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (col == 0) l.alignment = kCentre;
-    if (row == 1 && col >= 1 && col <= 3) l.background = kLightGreen;
+    if (col == CeilingCol::Title) l.alignment = kCentre;
+    if (row == CeilingRow::Heights && col >= CeilingCol::Floor1 && col <= CeilingCol::Floor3)
+      l.background = kLightGreen;
   };
   f.AdvStringGrid3->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row == 0) { l.alignment = kCentre; return; }
-    if (col <= 1 || (col >= 5 && col <= 7)) l.background = kInput;
-    else if (col == 2 || col == 3) l.background = kLightGreen;
+    if (row == RoomRow::Header) { l.alignment = kCentre; return; }
+    if (col <= RoomCol::Name || (col >= RoomCol::Ventilated && col <= RoomCol::Dk)) l.background = kInput;
+    else if (col == RoomCol::Height || col == RoomCol::Area) l.background = kLightGreen;
   };
   f.AdvStringGrid5->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row <= 1) { l.alignment = kCentre; return; }
-    if (col != 0 && col != 1 && col != 2 && col != 6) l.background = kInput;
+    if (row <= SupplyRow::SubHeader) { l.alignment = kCentre; return; }
+    if (col != SupplyCol::Floor && col != SupplyCol::Room && col != SupplyCol::Volume && col != SupplyCol::Continuous)
+      l.background = kInput;
   };
   f.AdvStringGrid6->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row >= 1 && (col == 3 || col == 4)) l.background = kInput;
+    if (row >= VentRow::FirstData && (col == VentCol::Hood || col == VentCol::Vent)) l.background = kInput;
   };
   f.AdvStringGrid8->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row == 0 || col == 0) l.alignment = kCentre;
-    if (row == 0 && (col == 6 || col == 7)) l.wrap = true;
-    if (row >= 1) {
-      if (col == 0 || col == 5 || col == 6 || col == 7) l.background = kInput;
-      else if (col == 3 || col == 4) l.background = kLightGreen;
+    if (row == DuctRow::Header || col == DuctRowCol::Designed) l.alignment = kCentre;
+    if (row == DuctRow::Header && (col == DuctRowCol::Bend || col == DuctRowCol::Wall)) l.wrap = true;
+    if (row >= DuctRow::FirstData) {
+      if (col == DuctRowCol::Designed || col == DuctRowCol::Fan || col == DuctRowCol::Bend || col == DuctRowCol::Wall)
+        l.background = kInput;
+      else if (col == DuctRowCol::Length || col == DuctRowCol::Elbows) l.background = kLightGreen;
     }
   };
   f.AdvStringGrid10->lookRule = [&f](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row <= 2) l.alignment = kCentre;
-    if (row == 1) {
+    using namespace ExhaustCol;
+    if (row <= ExhaustRow::Header) l.alignment = kCentre;
+    if (row == ExhaustRow::Kind) {
       bool red = false;
-      if (col <= 1) red = f.TouchUpFanVolume <= 0;
-      else if (col <= 4) red = f.LargeFanVolume <= 0;
-      else if (col <= 7) red = f.MediumFanVolume <= 0;
-      else if (col <= 10) red = !f.SmallFanListed;
+      if (col <= SensorFan) red = f.TouchUpFanVolume <= 0;
+      else if (col <= LargeModel) red = f.LargeFanVolume <= 0;
+      else if (col <= MediumModel) red = f.MediumFanVolume <= 0;
+      else if (col <= SmallModel) red = !f.SmallFanListed;
       l.fontColor = red ? kRed : QApplication::palette().color(QPalette::WindowText);
     }
-    if (row != 2 && row != f.AdvStringGrid10->rowCount() - 1) {
-      const bool input = f.FanUpType == 0 ? (col <= 3 || col == 5 || col == 8 || col == 9)
-                                          : (col <= 2 || col == 5 || col == 6 || col == 8 || col == 9);
+    if (row != ExhaustRow::Header && row != f.AdvStringGrid10->rowCount() - 1) {
+      const bool input =
+          f.FanUpType == 0
+              ? (col <= LargeMark || col == MediumRoom || col == SmallRoom || col == SmallMark)
+              : (col <= LargeRoom || col == MediumRoom || col == MediumMark || col == SmallRoom || col == SmallMark);
       if (input) l.background = kInput;
     }
   };
   f.AdvStringGrid11->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-    if (row == 0) l.alignment = kCentre;
-    else if (col == 6) l.background = kInput;
+    if (row == RemovalRow::Header) l.alignment = kCentre;
+    else if (col == RemovalCol::Chosen) l.background = kInput;
   };
   f.AdvStringGrid12->lookRule = [](int col, int row, const QString& text, TextGrid::Look& l) {
-    if (row == 0 || (col == 4 && text == QStringLiteral("-"))) l.alignment = kCentre;
-    if (row >= 1 && col >= 2 && col <= 4) l.background = kInput;
+    if (row == DkRow::Header || (col == DkCol::Colour && text == QStringLiteral("-"))) l.alignment = kCentre;
+    if (row >= DkRow::FirstData && col >= DkCol::FanType && col <= DkCol::Colour) l.background = kInput;
   };
   for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14}) {
     g->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
-      if (row == 0 || col <= 3 || col == 4) l.alignment = kCentre;
-      if (row >= 1) {
-        if (col == 1 || col == 3) l.background = kInput;
-        if (col == 4 && row % 2 == 1 && row <= 9) l.background = kInput;
+      if (row == LocalRow::Header || col <= LocalCol::Product || col == LocalCol::Colour) l.alignment = kCentre;
+      if (row >= LocalRow::FirstData) {
+        if (col == LocalCol::Place || col == LocalCol::Product) l.background = kInput;
+        // The colour is chosen on the hood rows (odd) only.
+        if (col == LocalCol::Colour && row % 2 == 1 && row <= LocalRow::LastHood) l.background = kInput;
       }
     };
   }
   f.AdvStringGrid34->lookRule = [](int, int row, const QString&, TextGrid::Look& l) {
-    if (row == 0) l.alignment = kCentre;
+    if (row == DuctRoomRow::Header) l.alignment = kCentre;
   };
 }

@@ -171,3 +171,9 @@ class TextGrid : public QTableView {
   int sizingCol_ = -1;   // the column being sized, while the button is held
   int sizingLeft_ = 0;   // its left edge in the viewport
 };
+
+// The product look-up of the design code: TextGrid::findRow, except that an empty text finds nothing (a
+// master row with an empty cell is no match for a missing product).
+inline int FindRow(const TextGrid* g, int col, const QString& text, int fromRow = 0) {
+  return text.isEmpty() ? -1 : g->findRow(col, text, fromRow);
+}

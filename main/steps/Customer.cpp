@@ -3,10 +3,10 @@
 #include "main/FormMain.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
 const QString kStep = QStringLiteral("顧客情報");
-const QString kCircle = QStringLiteral("○");
 }
 
 CustomerStep::CustomerStep(TFormMain& form) : f(form) {

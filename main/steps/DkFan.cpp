@@ -6,10 +6,9 @@
 #include "main/steps/DkSearch.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kMark = QStringLiteral("\u25CB");       // ○: yes-mark of the masters and the rooms table
-const QString kTypeMark = QStringLiteral("\u25EF");   // ◯: the fan type master's own mark
 const QString kWhite = QStringLiteral("ホワイト");   // the standard colour (empty colour cell)
 const QString kNoColour = QStringLiteral("-");
 const QString kStepName = QStringLiteral("DKファン設計");
@@ -66,7 +65,7 @@ void DkFanStep::Show(bool reset) {
   int n = 0;
   for (int r = 1; r < rooms->rowCount(); ++r) {
     // A row without a room name is a gap left by clearing a room, not a room.
-    if (rooms->cell(1, r).isEmpty() || rooms->cell(markCol, r) != kMark) continue;
+    if (rooms->cell(1, r).isEmpty() || rooms->cell(markCol, r) != kCircle) continue;
     ++n;
     if (g->rowCount() <= n) g->setRowCount(n + 1);
     g->setCell(0, n, rooms->cell(0, r));
@@ -94,9 +93,9 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
   QStringList items;
   if (col == 2) {
     for (int t = 1; t < types->rowCount(); ++t) {
-      if (types->cell(2, t) != kTypeMark) continue;
+      if (types->cell(2, t) != kLargeCircle) continue;
       for (int r = 1; r < fans->rowCount(); ++r) {
-        if (fans->cell(3, r) == types->cell(0, t) && fans->cell(11, r) == kMark) {
+        if (fans->cell(3, r) == types->cell(0, t) && fans->cell(11, r) == kCircle) {
           items << types->cell(1, t);
           break;
         }
@@ -106,14 +105,14 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
     const TextGrid* series = f.AdvStringGrid17;
     const TextGrid* hoods = f.AdvStringGrid18;
     for (int s = 1; s < series->rowCount(); ++s) {
-      if (series->cell(4, s) != kMark || series->cell(7, s) != kMark) continue;
+      if (series->cell(4, s) != kCircle || series->cell(7, s) != kCircle) continue;
       for (int h = 1; h < hoods->rowCount(); ++h)
         if (hoods->cell(1, h) == series->cell(0, s)) items << hoods->cell(3, h);
     }
   } else if (col == 4) {
     const int t = TypeRow(f.AdvStringGrid12->cell(2, row));
     if (t < 0) return items;
-    if (types->cell(3, t) != kTypeMark) return {kNoColour};
+    if (types->cell(3, t) != kLargeCircle) return {kNoColour};
     // Colours of every fan of the type, offered or not, each once.
     for (int r = 1; r < fans->rowCount(); ++r) {
       if (fans->cell(3, r) != types->cell(0, t)) continue;
@@ -128,7 +127,7 @@ bool DkFanStep::AdvStringGrid12CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid12;
   if (col == 2) {
     const int t = TypeRow(text);
-    if (t >= 0) g->setCell(4, row, f.AdvStringGrid16->cell(3, t) == kTypeMark ? kWhite : kNoColour);
+    if (t >= 0) g->setCell(4, row, f.AdvStringGrid16->cell(3, t) == kLargeCircle ? kWhite : kNoColour);
   }
   const bool search = col >= 2 && col <= 4 && !g->cell(2, row).isEmpty() && !g->cell(3, row).isEmpty();
   if (search && !FindBestDkFanSet(row)) {
@@ -169,7 +168,7 @@ bool DkFanStep::FindBestDkFanSet(int row) {
   const bool standardColour = colour == kWhite || colour == kNoColour;
   QList<DkCandidate> candidates;
   for (int r = 1; r < fans->rowCount(); ++r) {
-    if (fans->cell(3, r) != typeCode || fans->cell(11, r) != kMark) continue;
+    if (fans->cell(3, r) != typeCode || fans->cell(11, r) != kCircle) continue;
     const QString fanColour = fans->cell(12, r);
     if (fanColour != colour && !(fanColour.isEmpty() && standardColour)) continue;
     candidates.append(DkCandidate{fans->cell(0, r), ParsePrice(fans->cell(8, r)), {}});
@@ -233,7 +232,7 @@ void DkFanStep::CollectPriceExcludedItems() {
       const QChar digit = colon >= 0 && colon + 1 < rest.size() ? rest.at(colon + 1) : QChar();
       const int count = digit >= u'0' && digit <= u'9' ? digit.unicode() - u'0' : 0;
       const int fan = count > 0 ? fans->findRow(0, code, 1) : -1;
-      if (fan >= 0 && fans->cell(24, fan) == kMark) {
+      if (fan >= 0 && fans->cell(24, fan) == kCircle) {
         f.HasPriceExcludedItems = true;
         if (IndexOfText(f.PriceExcludedItems, fans->cell(2, fan)) < 0) f.PriceExcludedItems << fans->cell(2, fan);
       }

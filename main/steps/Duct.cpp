@@ -9,9 +9,9 @@
 #include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 const QString kStepName = QStringLiteral("ダクト設計");
 constexpr int kCols = 9;
 constexpr int kAirCol = 8;

@@ -7,9 +7,9 @@
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 constexpr double kTolerance = 30.0;
 constexpr int kFirstRow = 3;  // rows 0..2 are the header rows of the exhaust table
 

@@ -7,9 +7,9 @@
 #include "main/steps/ExhaustBalance.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 const QString kStepName = QStringLiteral("排気ファン設計");
 constexpr int kFirstRow = 3;  // three header rows
 constexpr int kLastRow = 14;

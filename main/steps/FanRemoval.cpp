@@ -5,9 +5,9 @@
 #include "main/FormMain.h"
 #include "main/steps/SupplyFan.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 constexpr double kTolerance = 30.0;
 constexpr int kSupplyFirstRow = 2;
 

@@ -1,12 +1,11 @@
 #include "main/steps/LocalParts.h"
 
 #include "main/FormMain.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kMark = QStringLiteral("\u25CB");  // ○
 const QString kOutdoor = QStringLiteral("屋外側");
 const QString kIndoor = QStringLiteral("屋内側");
-const QString kNoColour = QStringLiteral(" - ");      // hoods without a colour
 const QString kPartColour = QStringLiteral("－");     // indoor parts have no colour
 constexpr int kCols = 7;
 constexpr int kRows = 11;  // header and five places of two rows
@@ -108,7 +107,7 @@ void LocalPartsStep::SeriesDropDown(const Side& s) {
   const TextGrid* series = f.AdvStringGrid17;
   QStringList names;
   for (int r = 1; r < series->rowCount(); ++r)
-    if (series->cell(7, r) == kMark && series->cell(s.seriesSizeCol, r) == kMark) names << series->cell(1, r);
+    if (series->cell(7, r) == kCircle && series->cell(s.seriesSizeCol, r) == kCircle) names << series->cell(1, r);
   s.series->setItems(names);
   int keep = -1;
   for (int i = 0; i < names.size() && keep < 0 && !shown.isEmpty(); ++i)
@@ -149,16 +148,16 @@ QStringList LocalPartsStep::EditorItems(const Side& s, int col, int row) const {
   } else if (col == 3) {
     const TextGrid* fans = f.AdvStringGrid15;
     for (int r = 1; r < fans->rowCount(); ++r)
-      if (fans->cell(s.fanSizeCol, r) == kMark && fans->cell(11, r) == kMark) items << fans->cell(2, r);
+      if (fans->cell(s.fanSizeCol, r) == kCircle && fans->cell(11, r) == kCircle) items << fans->cell(2, r);
   } else if (col == 4) {
     const int h = f.AdvStringGrid18->findRow(3, s.grid->cell(3, row));
     if (h < 0) return items;
     const QString kind = f.AdvStringGrid18->cell(7, h);
-    if (kind != QStringLiteral("3") && kind != QStringLiteral("2")) return {kNoColour};
+    if (kind != QStringLiteral("3") && kind != QStringLiteral("2")) return {kSpacedDash};
     const int markCol = kind == QStringLiteral("3") ? 6 : 8;
     const TextGrid* colours = f.AdvStringGrid23;
     for (int r = 1; r < colours->rowCount(); ++r)
-      if (colours->cell(markCol, r) == kMark) items << colours->cell(1, r);
+      if (colours->cell(markCol, r) == kCircle) items << colours->cell(1, r);
   }
   return items;
 }
@@ -222,12 +221,12 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
     const int c = colour.isEmpty() ? -1 : colours->findRow(1, colour);
     if (c < 0) return clear();
     suffix = colours->cell(2, c);
-    if (colours->cell(7, c) != kMark) delivery.clear();
+    if (colours->cell(7, c) != kCircle) delivery.clear();
   } else if (kind == QStringLiteral("2")) {
     for (int c = 0; c < colours->rowCount(); ++c)
-      if (colours->cell(6, c) == kMark && colours->cell(8, c) == kMark) g->setCell(4, row, colours->cell(1, c));
+      if (colours->cell(6, c) == kCircle && colours->cell(8, c) == kCircle) g->setCell(4, row, colours->cell(1, c));
   } else {
-    g->setCell(4, row, kNoColour);
+    g->setCell(4, row, kSpacedDash);
   }
   g->setCell(5, row, partNumber + suffix + DeliveryMark(delivery));
   g->setCell(6, row, price);

@@ -13,11 +13,6 @@
 namespace {
 const QString kTrue = QStringLiteral("TRUE");
 
-// First row (header included) whose cell in `col` equals `text`, ignoring letter case; -1 for an empty
-// text or none.
-// An empty name never matches a master row (it would pick up another product's data).
-int FindRow(const TextGrid* t, int col, const QString& text) { return text.isEmpty() ? -1 : t->findRow(col, text); }
-
 void Put(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setValue(text); }
 
 // Texts the user may have typed: one starting with "=" stays a text instead of becoming a formula.

@@ -9,9 +9,9 @@
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
 const QString kStepName = QStringLiteral("給気ファン設計");
 constexpr int kFirstRow = 2;  // two header rows
 

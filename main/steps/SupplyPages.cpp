@@ -3,12 +3,12 @@
 #include <QAbstractItemView>
 
 #include "main/FormMain.h"
+#include "main/Marks.h"
 
 bool IsSuppliedRoom(const TFormMain& f, int r) {
   const TextGrid* rooms = f.AdvStringGrid3;
-  const QString circle = QStringLiteral("○");
-  return !rooms->cell(1, r).isEmpty() && rooms->cell(5, r) == circle && rooms->cell(6, r) == circle &&
-         rooms->cell(7, r) != circle;
+  return !rooms->cell(1, r).isEmpty() && rooms->cell(5, r) == kCircle && rooms->cell(6, r) == kCircle &&
+         rooms->cell(7, r) != kCircle;
 }
 
 void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf) {
@@ -16,7 +16,7 @@ void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf) {
   const TextGrid* series = f.AdvStringGrid17;
   QStringList names;
   for (int r = 1; r < series->rowCount(); ++r)
-    if (series->cell(2, r) == QStringLiteral("○") && series->cell(7, r) == QStringLiteral("○"))
+    if (series->cell(2, r) == kCircle && series->cell(7, r) == kCircle)
       names << series->cell(1, r);
   c->setItems(names);
   c->view()->setMinimumWidth(widthOf->dropDownListWidth(names));

@@ -7,10 +7,9 @@
 #include "main/steps/SupplyPages.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "main/Marks.h"
 
 namespace {
-const QString kCircle = QStringLiteral("○");
-const QString kNoHood = QStringLiteral(" - ");
 const QString kStepName = QStringLiteral("給気口設計");
 const QString kVentKind = QStringLiteral("FS9");
 constexpr int kFirstRow = 1;
@@ -143,7 +142,7 @@ bool SupplyVentStep::AdvStringGrid6CanEditCell(int col, int) const { return col 
 QStringList SupplyVentStep::AdvStringGrid6EditorItems(int col, int row) const {
   QStringList items;
   if (col == 3) {
-    if (NeedsNoHood(row)) return {kNoHood};
+    if (NeedsNoHood(row)) return {kSpacedDash};
     const TextGrid* hoods = f.AdvStringGrid18;
     for (int r = 1; r < hoods->rowCount(); ++r) {
       const QString use = hoods->cell(4, r);
@@ -187,11 +186,11 @@ void SupplyVentStep::RecalcSupplyVents() {
   }
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     if (NeedsNoHood(r)) {
-      g->setCell(3, r, kNoHood);
+      g->setCell(3, r, kSpacedDash);
       continue;
     }
     const QString hood = g->cell(3, r);
-    if (hood.isEmpty() || hood == kNoHood || g->cell(4, r).isEmpty()) {
+    if (hood.isEmpty() || hood == kSpacedDash || g->cell(4, r).isEmpty()) {
       problem = true;
       f.Label46->show();
     }
