@@ -5,9 +5,11 @@
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
-#include "platform/NumText.h"
 #include "main/Marks.h"
+#include "main/MasterColumns.h"
+#include "platform/NumText.h"
 
 namespace {
 const QString kDkMark = QStringLiteral("\u3007");  // 〇 the sheet shows for a DK room
@@ -104,34 +106,36 @@ class EquipmentSheetWriter {
   // ---- lookups ----
   QString ColourSuffix() const {
     const TextGrid* colours = f.AdvStringGrid23;
-    const int c = FindRow(colours, 1, f.ComboBox8->text());
-    return c >= 0 ? colours->cell(2, c) : QString();
+    const int c = FindRow(colours, ColourCol::Name, f.ComboBox8->text());
+    return c >= 0 ? colours->cell(ColourCol::Suffix, c) : QString();
   }
   // The hood's part number as this sheet shows it: colour kind "3" takes the chosen colour's suffix.
   QString HoodCellText(int hood) const {
     const TextGrid* hoods = f.AdvStringGrid18;
-    return hoods->cell(2, hood) + (hoods->cell(7, hood) == QStringLiteral("3") ? colourSuffix_ : QString());
+    const bool chosenColour = hoods->cell(HoodCol::ColourKind, hood) == QStringLiteral("3");
+    return hoods->cell(HoodCol::PartNumber, hood) + (chosenColour ? colourSuffix_ : QString());
   }
   double RequiredAirflow(int room) const {
-    return static_cast<double>(static_cast<long double>(numtext::parse(f.AdvStringGrid3->cell(4, room))) * rate_);
+    const double volume = numtext::parse(f.AdvStringGrid3->cell(RoomCol::Volume, room));
+    return static_cast<double>(static_cast<long double>(volume) * rate_);
   }
 
   // ---- rooms of plans 0, 1, 2 and 4 ----
   void WriteRooms() {
     const TextGrid* rooms = f.AdvStringGrid3;
-    for (int r = 1; r < rooms->rowCount(); ++r) {
-      const QString name = rooms->cell(1, r);
+    for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
+      const QString name = rooms->cell(RoomCol::Name, r);
       if (name.isEmpty()) break;
-      if (rooms->cell(7, r) == kCircle) {
+      if (rooms->cell(RoomCol::Dk, r) == kCircle) {
         WriteDkRoom(r);
         continue;
       }
       WritePlannedVentilation();
-      const int k = static_cast<int>(kFloors.indexOf(rooms->cell(0, r)));
+      const int k = static_cast<int>(kFloors.indexOf(rooms->cell(RoomCol::Floor, r)));
       const int row = TopRow(k);
       WriteRoomRow(r, row);
-      const bool target = rooms->cell(5, r) == kCircle;
-      const bool habitable = rooms->cell(6, r) == kCircle;
+      const bool target = rooms->cell(RoomCol::Ventilated, r) == kCircle;
+      const bool habitable = rooms->cell(RoomCol::Habitable, r) == kCircle;
       if (target && habitable) {
         if (plan_ == 4) WriteSupplyVentRoom(r, row);
         else WriteSupplyFanRoom(r, row);
@@ -163,12 +167,12 @@ class EquipmentSheetWriter {
 
   void WriteRoomRow(int r, int row) {
     const TextGrid* rooms = f.AdvStringGrid3;
-    const bool target = rooms->cell(5, r) == kCircle;
+    const bool target = rooms->cell(RoomCol::Ventilated, r) == kCircle;
     const QString required = Num(RequiredAirflow(r));
-    PutText("C", row, rooms->cell(1, r));
-    Put("D", row, rooms->cell(2, r));
-    Put("E", row, rooms->cell(3, r));
-    Put("F", row, rooms->cell(4, r));
+    PutText("C", row, rooms->cell(RoomCol::Name, r));
+    Put("D", row, rooms->cell(RoomCol::Height, r));
+    Put("E", row, rooms->cell(RoomCol::Area, r));
+    Put("F", row, rooms->cell(RoomCol::Volume, r));
     Put("G", row, required);
     Put("H", row, target ? kCircle : QStringLiteral("-"));
     Put("I", row, target ? required : QString());
@@ -182,70 +186,73 @@ class EquipmentSheetWriter {
   };
   Hood HoodByName(const QString& name) const {
     Hood h;
-    h.row = FindRow(f.AdvStringGrid18, 3, name);
+    h.row = FindRow(f.AdvStringGrid18, HoodCol::Name, name);
     if (h.row >= 0) {
-      h.part = f.AdvStringGrid18->cell(2, h.row);
-      h.price = ParseInt(f.AdvStringGrid18->cell(5, h.row));
+      h.part = f.AdvStringGrid18->cell(HoodCol::PartNumber, h.row);
+      h.price = ParseInt(f.AdvStringGrid18->cell(HoodCol::Price, h.row));
       h.cellText = HoodCellText(h.row);
     }
     return h;
   }
 
-  // Last row of the table whose floor and room columns hold exactly these texts; -1 when none.
-  static int LastRoomRow(const TextGrid* g, int floorCol, int from, const QString& floor, const QString& name) {
+  // Last row from `from` of the table whose floor and room columns hold exactly the texts of rooms row r;
+  // -1 when none.
+  int LastRoomRow(const TextGrid* g, int floorCol, int roomCol, int from, int r) const {
+    const QString floor = f.AdvStringGrid3->cell(RoomCol::Floor, r);
+    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
     int found = -1;
     for (int i = from; i < g->rowCount(); ++i)
-      if (g->cell(floorCol, i) == floor && g->cell(floorCol + 1, i) == name) found = i;
+      if (g->cell(floorCol, i) == floor && g->cell(roomCol, i) == name) found = i;
     return found;
   }
 
   void WriteSupplyFanRoom(int r, int row) {
     const TextGrid* supply = f.AdvStringGrid5;
     const TextGrid* fans = f.AdvStringGrid15;
-    const int s = LastRoomRow(supply, 0, 0, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    const int s = LastRoomRow(supply, SupplyCol::Floor, SupplyCol::Room, 0, r);
     if (s < 0) return;
     qint64 price = 0;
-    const QString fanName = supply->cell(3, s);
-    const int fan = FindRow(fans, 2, fanName);
+    const QString fanName = supply->cell(SupplyCol::Fan, s);
+    const int fan = FindRow(fans, FanCol::Name, fanName);
     QString fanPart;
     if (fan >= 0) {
-      fanPart = fans->cell(1, fan);
-      price += ParseInt(fans->cell(8, fan));
+      fanPart = fans->cell(FanCol::PartNumber, fan);
+      price += ParseInt(fans->cell(FanCol::Price, fan));
     }
-    const int count = ParseInt(supply->cell(5, s)) + 1;
+    const int count = ParseInt(supply->cell(SupplyCol::Extra, s)) + 1;
     PutText("J", row, fanName);
     if (fan >= 0) PutText("K", row, fanPart);
-    Put("L", row, supply->cell(8, s));
+    Put("L", row, supply->cell(SupplyCol::UnitAirflow, s));
     Put("M", row, Int(count));
-    Put("N", row, supply->cell(9, s));
-    const Hood hood = HoodByName(supply->cell(4, s));
+    Put("N", row, supply->cell(SupplyCol::Designed, s));
+    const Hood hood = HoodByName(supply->cell(SupplyCol::Hood, s));
     price += hood.price;
-    PutText("T", row, supply->cell(4, s));
+    PutText("T", row, supply->cell(SupplyCol::Hood, s));
     if (hood.row >= 0) PutText("V", row, hood.cellText);
     Put("W", row, Int(price * count));
-    AppendFanList(1, fanPart, hood.part, count, supply->cell(8, s));
+    AppendFanList(1, fanPart, hood.part, count, supply->cell(SupplyCol::UnitAirflow, s));
   }
 
   void WriteSupplyVentRoom(int r, int row) {
     const TextGrid* vents = f.AdvStringGrid6;
     const TextGrid* fans = f.AdvStringGrid15;
-    const int v = LastRoomRow(vents, 0, 1, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    const int v = LastRoomRow(vents, VentCol::Floor, VentCol::Room, VentRow::FirstData, r);
     if (v < 0) return;
     qint64 price = 0;
-    const QString ventName = vents->cell(4, v);
-    const int vent = FindRow(fans, 2, ventName);
+    const QString ventName = vents->cell(VentCol::Vent, v);
+    const int vent = FindRow(fans, FanCol::Name, ventName);
     QString ventPart;
     if (vent >= 0) {
-      ventPart = fans->cell(1, vent);
-      price += ParseInt(fans->cell(8, vent));
+      ventPart = fans->cell(FanCol::PartNumber, vent);
+      price += ParseInt(fans->cell(FanCol::Price, vent));
     }
-    const int count = ParseInt(vents->cell(5, v));
+    const int count = ParseInt(vents->cell(VentCol::Units, v));
     PutText("J", row, ventName);
     if (vent >= 0) PutText("K", row, ventPart);
     Put("M", row, Int(count));
-    const Hood hood = HoodByName(vents->cell(3, v));
+    const Hood hood = HoodByName(vents->cell(VentCol::Hood, v));
     price += hood.price;
-    PutText("T", row, vents->cell(3, v));
+    PutText("T", row, vents->cell(VentCol::Hood, v));
     if (hood.row >= 0) PutText("V", row, hood.cellText);
     Put("W", row, Int(price * count));
     AppendFanList(1, ventPart, hood.part, count, QString());
@@ -257,17 +264,17 @@ class EquipmentSheetWriter {
     const TextGrid* pairs = f.AdvStringGrid33;
     const TextGrid* fans = f.AdvStringGrid15;
     const TextGrid* hoods = f.AdvStringGrid18;
-    const QString name = f.AdvStringGrid3->cell(1, r);
-    const QString key = f.AdvStringGrid3->cell(0, r) + name;
+    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
+    const QString key = f.AdvStringGrid3->cell(RoomCol::Floor, r) + name;
     bool hasFans = false;
     for (int c = 0; c < exhaust->colCount() && !hasFans; ++c) hasFans = exhaust->findRow(c, key, 0) >= 0;
     if (!hasFans) return 0;
 
     f.ListedCodes.clear();
     int n = 0;
-    for (int p = 1; p < pairs->rowCount(); ++p) {
-      const QString code = pairs->cell(1, p);
-      if (pairs->cell(3, p) != key || IndexOfText(f.ListedCodes, code) >= 0) continue;
+    for (int p = SummaryRow::FirstData; p < pairs->rowCount(); ++p) {
+      const QString code = pairs->cell(PairCol::Codes, p);
+      if (pairs->cell(PairCol::Room, p) != key || IndexOfText(f.ListedCodes, code) >= 0) continue;
       f.ListedCodes << code;
       ++n;
       int t = row;
@@ -280,25 +287,25 @@ class EquipmentSheetWriter {
       const QString fanCode = comma < 0 ? code : code.left(comma);
       const QString hoodCode = comma < 0 ? QString() : code.mid(comma + 1);
       QString fanPart, hoodPart;
-      if (const int fan = FindRow(fans, 0, fanCode); fan >= 0) {
-        price += ParseInt(fans->cell(8, fan));
-        fanPart = fans->cell(1, fan);
-        PutText("O", t, fans->cell(2, fan));
+      if (const int fan = FindRow(fans, FanCol::Code, fanCode); fan >= 0) {
+        price += ParseInt(fans->cell(FanCol::Price, fan));
+        fanPart = fans->cell(FanCol::PartNumber, fan);
+        PutText("O", t, fans->cell(FanCol::Name, fan));
         PutText("P", t, fanPart);
       }
-      if (const int hood = FindRow(hoods, 0, hoodCode); hood >= 0) {
-        price += ParseInt(hoods->cell(5, hood));
-        hoodPart = hoods->cell(2, hood);
+      if (const int hood = FindRow(hoods, HoodCol::Code, hoodCode); hood >= 0) {
+        price += ParseInt(hoods->cell(HoodCol::Price, hood));
+        hoodPart = hoods->cell(HoodCol::PartNumber, hood);
         PutText("T", t, f.ComboBox7->text());
         PutText("V", t, HoodCellText(hood));
       }
       // Airflow and units come from the pair as the summary lists it, so a code missing from its master
       // still shows the units the room has.
-      const int first = pairs->findRow(1, code, 0);
-      const QString airflow = first >= 0 ? pairs->cell(2, first) : QString();
+      const int first = pairs->findRow(PairCol::Codes, code, 0);
+      const QString airflow = first >= 0 ? pairs->cell(PairCol::Airflow, first) : QString();
       int count = 0;
-      for (int q = 1; q < pairs->rowCount(); ++q)
-        if (pairs->cell(1, q) == code && pairs->cell(3, q) == key) ++count;
+      for (int q = SummaryRow::FirstData; q < pairs->rowCount(); ++q)
+        if (pairs->cell(PairCol::Codes, q) == code && pairs->cell(PairCol::Room, q) == key) ++count;
       Put("Q", t, airflow);
       Put("R", t, Int(count));
       Put("S", t, Num(numtext::parse(airflow) * count));
@@ -311,22 +318,22 @@ class EquipmentSheetWriter {
   void WriteDuct(int r, int row, int k, bool rowTaken) {
     const TextGrid* ducts = f.AdvStringGrid8;
     const TextGrid* fans = f.AdvStringGrid15;
-    const QString floor = f.AdvStringGrid3->cell(0, r);
-    const QString name = f.AdvStringGrid3->cell(1, r);
+    const QString floor = f.AdvStringGrid3->cell(RoomCol::Floor, r);
+    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
     int d = -1;
-    for (int i = 1; i < ducts->rowCount() && d < 0; ++i)
-      if (ducts->cell(1, i) == floor && ducts->cell(2, i) == name) d = i;
-    if (d < 0 || !ducts->isChecked(0, d)) return;
+    for (int i = DuctRow::FirstData; i < ducts->rowCount() && d < 0; ++i)
+      if (ducts->cell(DuctRowCol::Floor, i) == floor && ducts->cell(DuctRowCol::Room, i) == name) d = i;
+    if (d < 0 || !ducts->isChecked(DuctRowCol::Designed, d)) return;
 
     const int t = rowTaken ? BottomRow(k) : row;
     qint64 price = 0;
     QString fanPart, airflow;
-    if (const int fan = FindRow(fans, 2, ducts->cell(5, d)); fan >= 0) {
-      price += ParseInt(fans->cell(8, fan));
-      fanPart = fans->cell(1, fan);
-      airflow = ducts->cell(8, d);
+    if (const int fan = FindRow(fans, FanCol::Name, ducts->cell(DuctRowCol::Fan, d)); fan >= 0) {
+      price += ParseInt(fans->cell(FanCol::Price, fan));
+      fanPart = fans->cell(FanCol::PartNumber, fan);
+      airflow = ducts->cell(DuctRowCol::Airflow, d);
       if (t != row) PutText("C", t, name);
-      PutText("O", t, ducts->cell(5, d));
+      PutText("O", t, ducts->cell(DuctRowCol::Fan, d));
       PutText("P", t, fanPart);
       Put("Q", t, airflow);
       Put("R", t, QStringLiteral("1"));
@@ -344,7 +351,7 @@ class EquipmentSheetWriter {
   }
 
   void WriteDkRoom(int r) {
-    const int k = LastRoomRow(f.AdvStringGrid12, 0, 0, f.AdvStringGrid3->cell(0, r), f.AdvStringGrid3->cell(1, r));
+    const int k = LastRoomRow(f.AdvStringGrid12, DkCol::Floor, DkCol::Room, 0, r);
     if (k >= 0) WriteDkTableRow(k, true);
   }
 
@@ -354,21 +361,21 @@ class EquipmentSheetWriter {
     Put("A", 8, QStringLiteral("対象外"));
     for (int row = dkRow_; row <= dkLast_; ++row) Put("A", row, Int(row - dkRow_ + 1));  // the area numbers
     Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給・排気)"));
-    for (int r = 1; r < rooms->rowCount(); ++r) {
-      if (rooms->cell(1, r).isEmpty()) break;
-      if (rooms->cell(6, r) == kCircle) continue;
-      const int row = TopRow(static_cast<int>(kFloors.indexOf(rooms->cell(0, r))));
-      PutText("C", row, rooms->cell(1, r));
-      Put("D", row, rooms->cell(2, r));
-      Put("E", row, rooms->cell(3, r));
-      Put("F", row, rooms->cell(4, r));
+    for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
+      if (rooms->cell(RoomCol::Name, r).isEmpty()) break;
+      if (rooms->cell(RoomCol::Habitable, r) == kCircle) continue;
+      const int row = TopRow(static_cast<int>(kFloors.indexOf(rooms->cell(RoomCol::Floor, r))));
+      PutText("C", row, rooms->cell(RoomCol::Name, r));
+      Put("D", row, rooms->cell(RoomCol::Height, r));
+      Put("E", row, rooms->cell(RoomCol::Area, r));
+      Put("F", row, rooms->cell(RoomCol::Volume, r));
       Put("G", row, Num(RequiredAirflow(r)));
       Put("H", row, QStringLiteral("-"));
     }
     blockCol_ = QStringLiteral("H");
     const TextGrid* dk = f.AdvStringGrid12;
-    for (int k = 1; k < dk->rowCount(); ++k)
-      if (!dk->cell(1, k).isEmpty()) WriteDkTableRow(k, false);  // an empty row is no room
+    for (int k = DkRow::FirstData; k < dk->rowCount(); ++k)
+      if (!dk->cell(DkCol::Room, k).isEmpty()) WriteDkTableRow(k, false);  // an empty row is no room
   }
 
   // ---- DK row, its fan-list rows and its ventilation block ----
@@ -377,58 +384,60 @@ class EquipmentSheetWriter {
     const TextGrid* units = f.AdvStringGrid30;
     const TextGrid* fans = f.AdvStringGrid15;
     const TextGrid* hoods = f.AdvStringGrid18;
-    const QString key = dk->cell(0, k) + dk->cell(1, k);
-    const int hood = FindRow(hoods, 3, dk->cell(3, k));
+    const QString key = dk->cell(DkCol::Floor, k) + dk->cell(DkCol::Room, k);
+    const int hood = FindRow(hoods, HoodCol::Name, dk->cell(DkCol::Hood, k));
 
     qint64 price = 0;
     QStringList parts;  // whole part numbers: one that is part of another's text is still its own product
     QString hoodText;
     for (int u = 0; u < units->rowCount(); ++u) {
-      if (units->cell(2, u) != key) continue;
-      if (const int fan = FindRow(fans, 0, units->cell(1, u)); fan >= 0) {
-        if (!parts.contains(fans->cell(1, fan))) parts << fans->cell(1, fan);
-        price += ParseInt(fans->cell(8, fan));
+      if (units->cell(SummaryCol::FloorRoom, u) != key) continue;
+      if (const int fan = FindRow(fans, FanCol::Code, units->cell(SummaryCol::Code, u)); fan >= 0) {
+        if (!parts.contains(fans->cell(FanCol::PartNumber, fan))) parts << fans->cell(FanCol::PartNumber, fan);
+        price += ParseInt(fans->cell(FanCol::Price, fan));
       }
       if (hood >= 0) {
-        hoodText = hoods->cell(2, hood);
-        price += ParseInt(hoods->cell(5, hood));
+        hoodText = hoods->cell(HoodCol::PartNumber, hood);
+        price += ParseInt(hoods->cell(HoodCol::Price, hood));
       }
     }
 
     const int d = NextDkRow();
-    PutText("C", d, dk->cell(1, k));
-    Put("D", d, dk->cell(8, k));
-    Put("E", d, dk->cell(9, k));
-    Put("F", d, dk->cell(10, k));
-    Put("G", d, dk->cell(6, k));
+    PutText("C", d, dk->cell(DkCol::Room, k));
+    Put("D", d, dk->cell(DkCol::Height, k));
+    Put("E", d, dk->cell(DkCol::Area, k));
+    Put("F", d, dk->cell(DkCol::Volume, k));
+    Put("G", d, dk->cell(DkCol::Required, k));
     Put("H", d, kDkMark);
-    Put("I", d, dk->cell(6, k));
-    PutText("J", d, dk->cell(2, k));
+    Put("I", d, dk->cell(DkCol::Required, k));
+    PutText("J", d, dk->cell(DkCol::FanType, k));
     PutText("K", d, parts.join(u','));
-    Put("L", d, dk->cell(5, k));
-    Put("Q", d, dk->cell(5, k));
-    Put("M", d, dk->cell(7, k));
-    Put("R", d, dk->cell(7, k));
-    Put("N", d, dk->cell(5, k));
-    Put("S", d, dk->cell(5, k));
-    PutText("T", d, dk->cell(3, k));
+    Put("L", d, dk->cell(DkCol::BestAirflow, k));
+    Put("Q", d, dk->cell(DkCol::BestAirflow, k));
+    Put("M", d, dk->cell(DkCol::Units, k));
+    Put("R", d, dk->cell(DkCol::Units, k));
+    Put("N", d, dk->cell(DkCol::BestAirflow, k));
+    Put("S", d, dk->cell(DkCol::BestAirflow, k));
+    PutText("T", d, dk->cell(DkCol::Hood, k));
     PutText("V", d, hoodText);
     Put("W", d, Int(price));
 
-    const QString hoodPart = hood >= 0 ? hoods->cell(2, hood) : QString();
-    for (const QString& piece : dk->cell(12, k).split(u',')) {
+    const QString hoodPart = hood >= 0 ? hoods->cell(HoodCol::PartNumber, hood) : QString();
+    for (const QString& piece : dk->cell(DkCol::DkBreakdown, k).split(u',')) {
       const qsizetype colon = piece.indexOf(u':');
       if (colon < 0) continue;
       const int count = ParseInt(piece.mid(colon + 1));
       if (count < 1) continue;
-      const int fan = FindRow(fans, 0, piece.left(colon));
-      AppendFanList(1, fan >= 0 ? fans->cell(1, fan) : QString(), hoodPart, count, dk->cell(5, k));
+      const int fan = FindRow(fans, FanCol::Code, piece.left(colon));
+      AppendFanList(1, fan >= 0 ? fans->cell(FanCol::PartNumber, fan) : QString(), hoodPart, count,
+                    dk->cell(DkCol::BestAirflow, k));
     }
 
     const QString c = blockCol_;
     const int b = blockRow_;
-    Put(c, b, dk->cell(6, k));
-    Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(dk->cell(5, k))) : dk->cell(5, k));
+    Put(c, b, dk->cell(DkCol::Required, k));
+    const QString airflow = dk->cell(DkCol::BestAirflow, k);
+    Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
     Put(c, b + 2, QStringLiteral("=%1%2/(%1%3/%4)").arg(c).arg(b + 1).arg(b).arg(rateText_));
     if (c == QStringLiteral("H")) blockCol_ = QStringLiteral("M");
     else if (c == QStringLiteral("M")) blockCol_ = QStringLiteral("R");

@@ -7,7 +7,9 @@
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 #include "platform/NumText.h"
 
 namespace {
@@ -42,9 +44,9 @@ void Border(Sheet& s, const QString& from, const QString& to, int side, int styl
 
 void Merge(Sheet& s, const QString& from, const QString& to) { s.range(from, to)->setMergeCells(true); }
 
-// Column `col` of the first master data row whose column 0 is `code` (letter case ignored); "" when none.
-QString MasterText(const TextGrid* master, const QString& code, int col) {
-  const int r = code.isEmpty() ? -1 : master->findRow(0, code, 1);
+// Column `col` of the first master data row whose code column holds `code`; "" when none.
+QString MasterText(const TextGrid* master, int codeCol, const QString& code, int col) {
+  const int r = FindRow(master, codeCol, code, MasterRow::FirstData);
   return r < 0 ? QString() : master->cell(col, r);
 }
 
@@ -70,20 +72,24 @@ double RunningCost(double watts, int32_t pricePerKwh) {
 
 struct RoomSource {
   const TextGrid* table = nullptr;  // null: no room lines (DK fans only)
-  int areaCol = 0, hoodCol = 0;
+  int floorCol = 0, roomCol = 0, areaCol = 0, unitsCol = 0, hoodCol = 0;
   bool fans = false;  // supply fans: units are 1 + "追加"; vents give their count as it stands
 };
 
 RoomSource RoomsOf(const TFormMain& f) {
-  if (f.PlanTypeFlag == 4) return {f.AdvStringGrid6, 6, 3, false};
+  if (f.PlanTypeFlag == 4)
+    return {f.AdvStringGrid6, VentCol::Floor, VentCol::Room, VentCol::Area, VentCol::Units, VentCol::Hood, false};
   if (f.PlanTypeFlag == 3) return {};
-  return {f.AdvStringGrid5, 10, 4, true};
+  return {f.AdvStringGrid5, SupplyCol::Floor, SupplyCol::Room, SupplyCol::Area, SupplyCol::Extra, SupplyCol::Hood,
+          true};
 }
 
 int RoomLineCount(const RoomSource& src) {
   int n = 0;
+  // From row 1: header rows hold no floor name.
   for (int i = 1; src.table && i < src.table->rowCount(); ++i)
-    if (std::find(std::begin(kFloors), std::end(kFloors), src.table->cell(0, i)) != std::end(kFloors)) ++n;
+    if (std::find(std::begin(kFloors), std::end(kFloors), src.table->cell(src.floorCol, i)) != std::end(kFloors))
+      ++n;
   return n;
 }
 
@@ -95,15 +101,15 @@ void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
     const int first = row;
     for (int i = 1; src.table && i < src.table->rowCount(); ++i) {
       const TextGrid* t = src.table;
-      if (t->cell(0, i) != floor) continue;
-      PutText(s, At("AG", row), t->cell(1, i));
+      if (t->cell(src.floorCol, i) != floor) continue;
+      PutText(s, At("AG", row), t->cell(src.roomCol, i));
       Put(s, At("AK", row), t->cell(src.areaCol, i));
       if (src.fans) {
         bool ok = false;
-        const int extra = t->cell(5, i).toInt(&ok);
+        const int extra = t->cell(src.unitsCol, i).toInt(&ok);
         s.range(At("AO", row))->setValue(QString::number(qint64(ok ? extra : 0) + 1));
       } else {
-        Put(s, At("AO", row), t->cell(5, i));
+        Put(s, At("AO", row), t->cell(src.unitsCol, i));
       }
       PutText(s, At("AR", row), t->cell(src.hoodCol, i));
       Border(s, At("AD", row), At("BC", row), 4, 1);
@@ -131,9 +137,9 @@ void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
 // DK rows listed: from row 1 up to the first row whose next row has no room name.
 int DkRowCount(const TextGrid* dk) {
   int n = 0;
-  for (int i = 1; i < dk->rowCount(); ++i) {
+  for (int i = DkRow::FirstData; i < dk->rowCount(); ++i) {
     ++n;
-    if (dk->cell(1, i + 1).isEmpty()) break;
+    if (dk->cell(DkCol::Room, i + 1).isEmpty()) break;
   }
   return n;
 }
@@ -147,15 +153,17 @@ void WriteDkRooms(TFormMain& f, Sheet& s, int top) {
   const TextGrid* rooms = f.AdvStringGrid3;
   int n = FirstDkArea(f);
   int row = top;
-  for (int i = 1, count = DkRowCount(dk); i <= count; ++i) {
+  for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
     s.range(At("A", row))->setValue(QString::number(n));
-    PutText(s, At("D", row), dk->cell(1, i));
-    Put(s, At("K", row), dk->cell(6, i));
-    Put(s, At("Q", row), dk->cell(5, i));
-    for (int j = 1; j < rooms->rowCount(); ++j) {
-      if (rooms->cell(0, j) != dk->cell(0, i) || rooms->cell(1, j) != dk->cell(1, i)) continue;
-      const double q = numtext::parse(dk->cell(5, i));
-      const double v = numtext::parse(rooms->cell(4, j));
+    PutText(s, At("D", row), dk->cell(DkCol::Room, i));
+    Put(s, At("K", row), dk->cell(DkCol::Required, i));
+    Put(s, At("Q", row), dk->cell(DkCol::BestAirflow, i));
+    for (int j = RoomRow::FirstData; j < rooms->rowCount(); ++j) {
+      if (rooms->cell(RoomCol::Floor, j) != dk->cell(DkCol::Floor, i) ||
+          rooms->cell(RoomCol::Name, j) != dk->cell(DkCol::Room, i))
+        continue;
+      const double q = numtext::parse(dk->cell(DkCol::BestAirflow, i));
+      const double v = numtext::parse(rooms->cell(RoomCol::Volume, j));
       s.range(At("W", row))->setValue(q > 0 && v > 0 ? numtext::general(q / v) : QStringLiteral("0"));
       break;
     }
@@ -177,9 +185,9 @@ void WriteDkRooms(TFormMain& f, Sheet& s, int top) {
 
 void WritePowerAndCost(TFormMain& f, Sheet& s, int top) {
   const TextGrid* supply = f.AdvStringGrid28;
-  for (int r = 1; r < supply->rowCount(); ++r) {
+  for (int r = SummaryRow::FirstData; r < supply->rowCount(); ++r) {
     long double watts = 0;
-    if (ParseExtended(supply->cell(2, r), watts))
+    if (ParseExtended(supply->cell(SummaryCol::Power, r), watts))
       f.TotalFanPower = static_cast<double>(static_cast<long double>(f.TotalFanPower) + watts);
   }
   s.range(At("J", top))->setValue(numtext::general(f.TotalFanPower));
@@ -197,8 +205,8 @@ constexpr PairBlock kPairBlocks[] = {{"A", "Q", "L"}, {"R", "AH", "AC"}, {"AI", 
 
 int DistinctPairCount(const TextGrid* pairs) {
   QStringList seen;
-  for (int i = 1; i < pairs->rowCount(); ++i)
-    if (IndexOfText(seen, pairs->cell(1, i)) < 0) seen << pairs->cell(1, i);
+  for (int i = SummaryRow::FirstData; i < pairs->rowCount(); ++i)
+    if (IndexOfText(seen, pairs->cell(PairCol::Codes, i)) < 0) seen << pairs->cell(PairCol::Codes, i);
   return static_cast<int>(seen.size());
 }
 
@@ -209,16 +217,16 @@ void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
     s.range(At("E", freqRow))->setValue(f.FrequencyFlag == 0 ? QStringLiteral("50") : QStringLiteral("60"));
   int row = freqRow + 1;
   int block = 0;
-  for (int i = 1; i < pairs->rowCount(); ++i) {
-    const QString code = pairs->cell(1, i);
+  for (int i = SummaryRow::FirstData; i < pairs->rowCount(); ++i) {
+    const QString code = pairs->cell(PairCol::Codes, i);
     if (IndexOfText(f.ListedCodes, code) >= 0) continue;
     const int comma = code.indexOf(QLatin1Char(','));
     const QString fanCd = comma < 0 ? code : code.left(comma);
     const QString hoodCd = comma < 0 ? QString() : code.mid(comma + 1);
     const PairBlock& b = kPairBlocks[block];
-    PutText(s, At(b.first, row), MasterText(f.AdvStringGrid15, fanCd, 2));
-    PutText(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, hoodCd, 3));
-    PutText(s, At(b.airflow, row + 1), pairs->cell(2, i) + QStringLiteral(" m3/h"));
+    PutText(s, At(b.first, row), MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name));
+    PutText(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, HoodCol::Code, hoodCd, HoodCol::Name));
+    PutText(s, At(b.airflow, row + 1), pairs->cell(PairCol::Airflow, i) + QStringLiteral(" m3/h"));
     Border(s, At(b.first, row), At(b.last, row), 4, 1);
     Border(s, At(b.first, row), At(b.last, row), 3, 9);
     Border(s, At(b.first, row), At(b.first, row + 1), 1, 9);
@@ -265,26 +273,28 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   s.range(At("A", head))->setBorderLineStyle(2, 9);
 
   f.ListedCodes.clear();
-  for (int i = 1, count = DkRowCount(dk); i <= count; ++i) {
-    const QString key = dk->cell(0, i) + dk->cell(1, i);
-    const int hoodRow = dk->cell(3, i).isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, dk->cell(3, i), 1);
-    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(2, hoodRow);
+  for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
+    const QString key = dk->cell(DkCol::Floor, i) + dk->cell(DkCol::Room, i);
+    const int hoodRow = FindRow(f.AdvStringGrid18, HoodCol::Name, dk->cell(DkCol::Hood, i), MasterRow::FirstData);
+    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(HoodCol::PartNumber, hoodRow);
     for (int j = 0; j < units->rowCount(); ++j) {
-      const QString fanCd = units->cell(1, j);
+      const QString fanCd = units->cell(SummaryCol::Code, j);
       // The summary's trailing empty row is no unit, even for a DK row without floor and name.
-      if (fanCd.isEmpty() || units->cell(2, j) != key) continue;
+      if (fanCd.isEmpty() || units->cell(SummaryCol::FloorRoom, j) != key) continue;
       const QString mark = fanCd + QLatin1Char(',') + key;
       if (IndexOfText(f.ListedCodes, mark) >= 0) continue;
       int count = 0;
       for (int k = 0; k < units->rowCount(); ++k)
-        count += units->cell(1, k) + QLatin1Char(',') + units->cell(2, k) == mark ? 1 : 0;
+        if (units->cell(SummaryCol::Code, k) + QLatin1Char(',') + units->cell(SummaryCol::FloorRoom, k) == mark)
+          ++count;
       Merge(s, At("A", row), At("C", row));
       Merge(s, At("D", row), At("L", row));
       Merge(s, At("M", row), At("AF", row));
       PutText(s, At("M", row),
-              MasterText(f.AdvStringGrid15, fanCd, 2) + QLatin1Char(' ') + MasterText(f.AdvStringGrid15, fanCd, 1));
+              MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name) + QLatin1Char(' ') +
+                  MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::PartNumber));
       Merge(s, At("AG", row), At("AW", row));
-      PutText(s, At("AG", row), dk->cell(3, i) + QLatin1Char(' ') + hoodPart);
+      PutText(s, At("AG", row), dk->cell(DkCol::Hood, i) + QLatin1Char(' ') + hoodPart);
       Merge(s, At("AX", row), At("BA", row));
       s.range(At("AX", row))->setValue(QString::number(count));
       s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
@@ -300,7 +310,7 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
       auto room = s.range(At("D", first), At("D", row - 1));
       room->setMergeCells(true);
       room->setHorizontalAlignment(3);
-      PutText(s, At("D", first), dk->cell(1, i));
+      PutText(s, At("D", first), dk->cell(DkCol::Room, i));
     }
     first = row;
     ++n;

@@ -5,6 +5,7 @@
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -39,7 +40,8 @@ void ExportEstimateWorkbook(TFormMain& f) {
   f.PlannedSupplyVolume = 0;
   if (f.PlanTypeFlag >= 0 && f.PlanTypeFlag <= 2) {
     const TextGrid* supply = f.AdvStringGrid5;
-    for (int r = 2; r < supply->rowCount(); ++r) f.PlannedSupplyVolume += numtext::parse(supply->cell(9, r));
+    for (int r = SupplyRow::FirstData; r < supply->rowCount(); ++r)
+      f.PlannedSupplyVolume += numtext::parse(supply->cell(SupplyCol::Designed, r));
   }
 
   // A failure to start the application is not this writer's to report.

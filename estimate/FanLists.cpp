@@ -1,7 +1,9 @@
 // The supply and exhaust fan lists the estimate fills, their airflow lists, and the hand-over tables the
 // energy workbook builder reads.
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QStringList kHeaders = {QStringLiteral("No"),      QStringLiteral("ファンCD"),   QStringLiteral("ファン品番"),
@@ -16,7 +18,7 @@ void InitFanLists(TFormMain& f) {
     list->setColCount(static_cast<int>(kHeaders.size()));
     list->setRowCount(10);
     list->setFixedRows(1);
-    for (int c = 0; c < kHeaders.size(); ++c) list->setCell(c, 0, kHeaders[c]);
+    for (int c = 0; c < kHeaders.size(); ++c) list->setCell(c, FanListRow::Header, kHeaders[c]);
   }
   const std::pair<TextGrid*, QString> handOver[] = {{f.AdvStringGrid35, QStringLiteral("給気ファン設計")},
                                                     {f.AdvStringGrid38, QStringLiteral("排気ファン設計")}};
@@ -24,14 +26,14 @@ void InitFanLists(TFormMain& f) {
     table->setColCount(5);
     table->setRowCount(10);
     table->setFixedRows(1);
-    table->setCell(0, 0, title);
+    table->setCell(FanListCol::No, FanListRow::Header, title);
   }
 }
 
 void ResetFanLists(TFormMain& f) {
   for (TextGrid* list : {f.AdvStringGrid40, f.AdvStringGrid41}) {
-    list->clearRowsFrom(1);
-    list->setRowCount(1);
+    list->clearRowsFrom(FanListRow::FirstData);
+    list->setRowCount(FanListRow::FirstData);
   }
   f.SupplyListAirVolumes.clear();
   f.ExhaustListAirVolumes.clear();
@@ -47,22 +49,23 @@ void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QStr
 
   list->setRowCount(list->rowCount() + 1);
   const int n = list->rowCount() - 1;
-  list->clearCells(0, n, list->colCount() - 1, n);
-  list->setCell(0, n, QString::number(n));
-  list->setCell(2, n, fanPart);
-  if (const int fan = FindRow(fans, 1, fanPart); fan >= 0) {
-    list->setCell(1, n, fans->cell(0, fan));
-    list->setCell(3, n, fans->cell(2, fan));
-    list->setCell(9, n, fans->cell(3, fan));
-    const int type = FindRow(types, 0, fans->cell(3, fan));
-    if (type >= 0 && !types->cell(2, type).isEmpty()) list->setCell(10, n, QStringLiteral("DK"));
+  list->clearCells(FanListCol::No, n, list->colCount() - 1, n);
+  list->setCell(FanListCol::No, n, QString::number(n));
+  list->setCell(FanListCol::FanPart, n, fanPart);
+  if (const int fan = FindRow(fans, FanCol::PartNumber, fanPart); fan >= 0) {
+    list->setCell(FanListCol::FanCode, n, fans->cell(FanCol::Code, fan));
+    list->setCell(FanListCol::FanName, n, fans->cell(FanCol::Name, fan));
+    list->setCell(FanListCol::FanTypeCode, n, fans->cell(FanCol::TypeCode, fan));
+    const int type = FindRow(types, FanTypeCol::Code, fans->cell(FanCol::TypeCode, fan));
+    if (type >= 0 && !types->cell(FanTypeCol::DkType, type).isEmpty())
+      list->setCell(FanListCol::DkType, n, QStringLiteral("DK"));
   }
-  list->setCell(5, n, hoodPart);
-  if (const int hood = FindRow(hoods, 2, hoodPart); hood >= 0) {
-    list->setCell(4, n, hoods->cell(0, hood));
-    list->setCell(6, n, hoods->cell(3, hood));
+  list->setCell(FanListCol::HoodPart, n, hoodPart);
+  if (const int hood = FindRow(hoods, HoodCol::PartNumber, hoodPart); hood >= 0) {
+    list->setCell(FanListCol::HoodCode, n, hoods->cell(HoodCol::Code, hood));
+    list->setCell(FanListCol::HoodName, n, hoods->cell(HoodCol::Name, hood));
   }
-  list->setCell(7, n, QString::number(count));
+  list->setCell(FanListCol::Units, n, QString::number(count));
   airflows << airflow;
 }
 

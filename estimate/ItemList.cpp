@@ -6,9 +6,11 @@
 #include "automation/Automation.h"
 #include "dialogs/MediaAbt.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
-#include "platform/NumText.h"
 #include "main/Marks.h"
+#include "main/MasterColumns.h"
+#include "platform/NumText.h"
 
 namespace {
 constexpr int kFirstItemRow = 17;
@@ -19,8 +21,8 @@ constexpr int kLastTotalRow = 42;
 struct Category {
   const char* label;
   TextGrid* summary;
-  bool hoodMaster;  // hood master (name 3, part number 2, price 5, delivery 6), else fan master (2, 1, 8, given)
-  int deliveryCol;  // fan master column of the delivery class
+  bool hoodMaster;  // products of the hood master, else of the fan master
+  int deliveryCol;  // master column of the delivery class
   bool fanPower;    // the units' power counts in TotalFanPower
   bool coloured;    // keyed by code and colour CD, part number with the colour suffix
 };
@@ -55,13 +57,13 @@ class ItemWriter {
   // Returns the rows inserted for a list longer than the template's item area.
   int Run() {
     const std::vector<Category> categories = {
-        {"給気", f.AdvStringGrid28, false, 20, false, false},
-        {"給気口", f.AdvStringGrid32, false, 22, false, false},
-        {"排気", f.AdvStringGrid27, false, 20, true, false},
-        {"フィルター", f.AdvStringGrid36, false, 22, false, false},
-        {"フード", f.AdvStringGrid29, true, 6, false, true},
-        {"DKファン", f.AdvStringGrid30, false, 20, true, false},
-        {"DKフード", f.AdvStringGrid31, true, 6, false, false},
+        {"給気", f.AdvStringGrid28, false, FanCol::Delivery, false, false},
+        {"給気口", f.AdvStringGrid32, false, FanCol::VentDelivery, false, false},
+        {"排気", f.AdvStringGrid27, false, FanCol::Delivery, true, false},
+        {"フィルター", f.AdvStringGrid36, false, FanCol::VentDelivery, false, false},
+        {"フード", f.AdvStringGrid29, true, HoodCol::Delivery, false, true},
+        {"DKファン", f.AdvStringGrid30, false, FanCol::Delivery, true, false},
+        {"DKフード", f.AdvStringGrid31, true, HoodCol::Delivery, false, false},
     };
     std::vector<std::pair<const Category*, std::vector<Line>>> lists;
     int lines = 0;
@@ -90,19 +92,20 @@ class ItemWriter {
     // A unit whose code could not be found (a set's part missing from the master) may stand in row 1: the
     // category is left out only when none of its rows holds a code.
     bool any = false;
-    for (int r = 1; r <= last && !any; ++r) any = !g->cell(1, r).isEmpty();
+    for (int r = SummaryRow::FirstData; r <= last && !any; ++r) any = !g->cell(SummaryCol::Code, r).isEmpty();
     if (!any) return {};
 
     std::vector<Line> lines;
     f.ListedCodes.clear();
-    for (int r = 1; r <= last; ++r) {
-      const QString code = g->cell(1, r);
-      const QString colour = c.coloured ? g->cell(2, r) : QString();
+    for (int r = SummaryRow::FirstData; r <= last; ++r) {
+      const QString code = g->cell(SummaryCol::Code, r);
+      const QString colour = c.coloured ? g->cell(SummaryCol::ColourCode, r) : QString();
       const QString key = code + colour;
       if (IndexOfText(f.ListedCodes, key) >= 0) continue;
       int quantity = 0;
-      for (int k = 1; k <= last; ++k)
-        if (g->cell(1, k) == code && (!c.coloured || g->cell(2, k) == colour)) ++quantity;
+      for (int k = SummaryRow::FirstData; k <= last; ++k)
+        if (g->cell(SummaryCol::Code, k) == code && (!c.coloured || g->cell(SummaryCol::ColourCode, k) == colour))
+          ++quantity;
       f.ListedCodes << key;
       lines.push_back({code, colour, quantity});
     }
@@ -125,18 +128,21 @@ class ItemWriter {
   // One line at the current row; a code the master lacks leaves the line empty.
   void WriteItem(const Category& c, const QString& code, const QString& colour, int quantity) {
     const TextGrid* master = c.hoodMaster ? f.AdvStringGrid18 : f.AdvStringGrid15;
-    const int m = FindRow(master, 0, code);
+    const bool h = c.hoodMaster;
+    const int m = FindRow(master, h ? int(HoodCol::Code) : int(FanCol::Code), code);
     if (m < 0) return;
-    const QString name = master->cell(c.hoodMaster ? 3 : 2, m);
-    QString part = master->cell(c.hoodMaster ? 2 : 1, m);
-    const int price = PriceOf(master->cell(c.hoodMaster ? 5 : 8, m));
+    const QString name = master->cell(h ? int(HoodCol::Name) : int(FanCol::Name), m);
+    QString part = master->cell(h ? int(HoodCol::PartNumber) : int(FanCol::PartNumber), m);
+    const int price = PriceOf(master->cell(h ? int(HoodCol::Price) : int(FanCol::Price), m));
     const qint64 amount = qint64(price) * quantity;
     grandTotal += amount;
 
     const QString mark = c.coloured ? HoodMark(m, colour, part) : DeliveryMark(master->cell(c.deliveryCol, m));
 
     if (c.fanPower) {
-      const int col = f.FrequencyFlag == 0 ? 5 : f.FrequencyFlag == 1 ? 7 : -1;
+      const int col = f.FrequencyFlag == 0   ? int(FanCol::Power50)
+                      : f.FrequencyFlag == 1 ? int(FanCol::Power60)
+                                             : -1;
       if (col >= 0) {
         const double power = numtext::parse(master->cell(col, m));
         for (int u = 0; u < quantity; ++u) f.TotalFanPower += power;
@@ -157,13 +163,13 @@ class ItemWriter {
   QString HoodMark(int hood, const QString& colourCode, QString& part) {
     const TextGrid* hoods = f.AdvStringGrid18;
     const TextGrid* colours = f.AdvStringGrid23;
-    const int colour = FindRow(colours, 0, colourCode);
+    const int colour = FindRow(colours, ColourCol::Code, colourCode);
     // A colour missing from the colour master has no suffix; its hood's delivery class still counts.
     // A hood of another colour kind is marked by its own class, not one left over from an earlier hood.
-    const QString suffix = colour < 0 ? QString() : colours->cell(2, colour);
-    bool marked = colour < 0 || colours->cell(7, colour) == kCircle;
-    const QString deliveryClass = hoods->cell(6, hood);
-    if (hoods->cell(7, hood) == QStringLiteral("3")) {
+    const QString suffix = colour < 0 ? QString() : colours->cell(ColourCol::Suffix, colour);
+    bool marked = colour < 0 || colours->cell(ColourCol::Delivery, colour) == kCircle;
+    const QString deliveryClass = hoods->cell(HoodCol::Delivery, hood);
+    if (hoods->cell(HoodCol::ColourKind, hood) == QStringLiteral("3")) {
       part += suffix;
       if (deliveryClass != QStringLiteral("1") && deliveryClass != QStringLiteral("2")) marked = false;
     }

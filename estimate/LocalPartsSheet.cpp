@@ -6,6 +6,7 @@
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "platform/NumText.h"
 
@@ -30,12 +31,13 @@ void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts) {
   } tables[] = {{f.AdvStringGrid13, 21}, {f.AdvStringGrid14, 35}};
   for (const auto& t : tables) {
     const int rows = std::min(t.table->rowCount() - 1, kPlaceRows);
-    for (int i = 1; i <= rows; ++i) {
-      const QString row = QString::number(t.firstRow + i - 1);
-      if (i % 2 == 1) PutText(localParts, QStringLiteral("H") + row, t.table->cell(1, i));
-      PutText(localParts, QStringLiteral("Q") + row, t.table->cell(3, i));
-      PutText(localParts, QStringLiteral("AJ") + row, t.table->cell(5, i));
-      const QString price = t.table->cell(6, i);
+    for (int i = LocalRow::FirstData; i <= rows; ++i) {
+      const QString row = QString::number(t.firstRow + i - LocalRow::FirstData);
+      // The place is named once, on its outdoor hood row.
+      if (i % 2 == 1) PutText(localParts, QStringLiteral("H") + row, t.table->cell(LocalCol::Place, i));
+      PutText(localParts, QStringLiteral("Q") + row, t.table->cell(LocalCol::Product, i));
+      PutText(localParts, QStringLiteral("AJ") + row, t.table->cell(LocalCol::Part, i));
+      const QString price = t.table->cell(LocalCol::Price, i);
       Put(localParts, QStringLiteral("AV") + row, price);
       if (!price.isEmpty()) {
         // The integer part is taken after every price (two of 100.6 make 200), within the integer's range.

@@ -3,8 +3,10 @@
 #include <QStringList>
 
 #include "estimate/Estimate.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/Marks.h"
+#include "main/MasterColumns.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ TextGrid* SummaryGrid(TFormMain& f, int which) {
   return grids[which];
 }
 
-// Column 0 is not used; headers of the columns from 1.
+// Column 0 is not used; headers of the columns from the code column on.
 void SetUpSummaryGrids(TFormMain& f) {
   const QStringList headers[kSummaryCount] = {
       {QString()},
@@ -33,7 +35,7 @@ void SetUpSummaryGrids(TFormMain& f) {
     if (g->colCount() != headers[t].size() + 1) g->setColCount(headers[t].size() + 1);
     if (g->rowCount() < 1) g->setRowCount(1);
     if (g->fixedRows() != 1) g->setFixedRows(1);
-    for (int c = 0; c < headers[t].size(); ++c) g->setCell(c + 1, 0, headers[t][c]);
+    for (int c = 0; c < headers[t].size(); ++c) g->setCell(SummaryCol::Code + c, SummaryRow::Header, headers[t][c]);
   }
 }
 
@@ -53,7 +55,7 @@ class Builder {
     SupplyFans();
     SupplyVents();
     const int ducted = Ducts();
-    if (const int hood = FindRow(hoods, 3, f.ComboBox6->text()); hood >= 0)
+    if (const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox6->text()); hood >= 0)
       for (int i = 0; i < ducted; ++i) HoodRowsOf(hood);
     ExhaustHoods(ExhaustFans());
     DkFans();
@@ -67,63 +69,63 @@ class Builder {
     TextGrid* g = SummaryGrid(f, which);
     const int row = ++f.SummaryRowCounts[which];
     if (g->rowCount() <= row) g->setRowCount(row + 1);
-    for (int c = 0; c < cells.size(); ++c) g->setCell(c + 1, row, cells[c]);
+    for (int c = 0; c < cells.size(); ++c) g->setCell(SummaryCol::Code + c, row, cells[c]);  // from the code column on
     g->setRowCount(g->rowCount() + 1);
   }
 
   QString HoodColourCode() const {
     const TextGrid* colours = f.AdvStringGrid23;
-    int row = FindRow(colours, 1, f.ComboBox8->text());
+    int row = FindRow(colours, ColourCol::Name, f.ComboBox8->text());
     if (row < 0)
       for (int r = 0; r < colours->rowCount() && row < 0; ++r)
-        if (colours->cell(8, r) == kCircle) row = r;
-    return row < 0 ? QString() : colours->cell(0, row);
+        if (colours->cell(ColourCol::Standard, r) == kCircle) row = r;
+    return row < 0 ? QString() : colours->cell(ColourCol::Code, row);
   }
 
   void HoodRow(const QString& code) { Append(Hood, {code, colourCode}); }
 
   // The hood rows of one unit of a hood: a two-part set writes each part found, else the hood itself.
   void HoodRowsOf(int hood) {
-    const QString part = hoods->cell(2, hood);
+    const QString part = hoods->cell(HoodCol::PartNumber, hood);
     const qsizetype plus = part.indexOf(u'+');
     if (plus < 0) {
-      HoodRow(hoods->cell(0, hood));
+      HoodRow(hoods->cell(HoodCol::Code, hood));
       return;
     }
     for (const QString& p : {part.left(plus), part.mid(plus + 1)})
-      if (const int r = FindRow(hoods, 2, p); r >= 0) HoodRow(hoods->cell(0, r));
+      if (const int r = FindRow(hoods, HoodCol::PartNumber, p); r >= 0) HoodRow(hoods->cell(HoodCol::Code, r));
   }
 
   // A fan set ("fan+filter") writes its filter row and is counted by its fan part's code, either of them
   // empty when that part is not in the fan master.
   QString FanPartCode(int fan) {
-    const QString part = fans->cell(1, fan);
+    const QString part = fans->cell(FanCol::PartNumber, fan);
     const qsizetype plus = part.indexOf(u'+');
-    if (plus < 0) return fans->cell(0, fan);
-    const int filter = FindRow(fans, 1, part.mid(plus + 1));
-    Append(Filter, {filter < 0 ? QString() : fans->cell(0, filter)});
-    const int own = FindRow(fans, 1, part.left(plus));
-    return own < 0 ? QString() : fans->cell(0, own);
+    if (plus < 0) return fans->cell(FanCol::Code, fan);
+    const int filter = FindRow(fans, FanCol::PartNumber, part.mid(plus + 1));
+    Append(Filter, {filter < 0 ? QString() : fans->cell(FanCol::Code, filter)});
+    const int own = FindRow(fans, FanCol::PartNumber, part.left(plus));
+    return own < 0 ? QString() : fans->cell(FanCol::Code, own);
   }
 
   QString Power(int fan) const {
-    if (f.FrequencyFlag == 0) return fans->cell(5, fan);
-    if (f.FrequencyFlag == 1) return fans->cell(7, fan);
+    if (f.FrequencyFlag == 0) return fans->cell(FanCol::Power50, fan);
+    if (f.FrequencyFlag == 1) return fans->cell(FanCol::Power60, fan);
     return {};
   }
 
   void SupplyFans() {
     const TextGrid* g = f.AdvStringGrid5;
-    for (int r = 2; r < g->rowCount(); ++r) {
-      if (g->cell(3, r).isEmpty() || g->cell(4, r).isEmpty()) continue;
-      const int units = IntOr0(g->cell(5, r)) + 1;
+    for (int r = SupplyRow::FirstData; r < g->rowCount(); ++r) {
+      if (g->cell(SupplyCol::Fan, r).isEmpty() || g->cell(SupplyCol::Hood, r).isEmpty()) continue;
+      const int units = IntOr0(g->cell(SupplyCol::Extra, r)) + 1;
       for (int u = 0; u < units; ++u) {
-        const int hood = FindRow(hoods, 3, g->cell(4, r));
+        const int hood = FindRow(hoods, HoodCol::Name, g->cell(SupplyCol::Hood, r));
         if (hood >= 0) HoodRowsOf(hood);
-        const int fan = FindRow(fans, 2, g->cell(3, r));
+        const int fan = FindRow(fans, FanCol::Name, g->cell(SupplyCol::Fan, r));
         if (fan < 0) continue;
-        Append(Pair, {fans->cell(0, fan) + u',' + (hood < 0 ? QString() : hoods->cell(0, hood)), g->cell(8, r),
-                      g->cell(0, r) + g->cell(1, r)});
+        Append(Pair, {fans->cell(FanCol::Code, fan) + u',' + (hood < 0 ? QString() : hoods->cell(HoodCol::Code, hood)),
+                      g->cell(SupplyCol::UnitAirflow, r), g->cell(SupplyCol::Floor, r) + g->cell(SupplyCol::Room, r)});
         const QString code = FanPartCode(fan);
         Append(Supply, {code, Power(fan)});
       }
@@ -132,13 +134,14 @@ class Builder {
 
   void SupplyVents() {
     const TextGrid* g = f.AdvStringGrid6;
-    for (int r = 1; r < g->rowCount(); ++r) {
-      const int units = IntOr0(g->cell(5, r));
+    for (int r = VentRow::FirstData; r < g->rowCount(); ++r) {
+      const int units = IntOr0(g->cell(VentCol::Units, r));
       for (int u = 0; u < units; ++u) {
-        if (!g->cell(3, r).isEmpty())
-          if (const int hood = FindRow(hoods, 3, g->cell(3, r)); hood >= 0) HoodRowsOf(hood);
-        if (!g->cell(4, r).isEmpty())
-          if (const int vent = FindRow(fans, 2, g->cell(4, r)); vent >= 0) Append(Vent, {fans->cell(0, vent)});
+        if (!g->cell(VentCol::Hood, r).isEmpty())
+          if (const int hood = FindRow(hoods, HoodCol::Name, g->cell(VentCol::Hood, r)); hood >= 0) HoodRowsOf(hood);
+        if (!g->cell(VentCol::Vent, r).isEmpty())
+          if (const int vent = FindRow(fans, FanCol::Name, g->cell(VentCol::Vent, r)); vent >= 0)
+            Append(Vent, {fans->cell(FanCol::Code, vent)});
       }
     }
   }
@@ -147,9 +150,9 @@ class Builder {
   int Ducts() {
     const TextGrid* g = f.AdvStringGrid8;
     int counted = 0;
-    for (int r = 1; r < g->rowCount(); ++r) {
-      if (!g->isChecked(0, r)) continue;
-      const int fan = FindRow(fans, 2, g->cell(5, r));
+    for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
+      if (!g->isChecked(DuctRowCol::Designed, r)) continue;
+      const int fan = FindRow(fans, FanCol::Name, g->cell(DuctRowCol::Fan, r));
       if (fan < 0) continue;
       Append(Exhaust, {FanPartCode(fan)});
       ++counted;
@@ -161,20 +164,26 @@ class Builder {
   int ExhaustFans() {
     const TextGrid* g = f.AdvStringGrid10;
     const TextGrid* airflows = f.AdvStringGrid19;
-    const int airflowCol = f.FrequencyFlag == 0 ? 6 : f.FrequencyFlag == 1 ? 7 : -1;
-    const int places[4][2] = {{0, 1}, {2, 4}, {5, 7}, {8, 10}};  // (room, fan): sensor, large, medium, small
+    const int airflowCol = f.FrequencyFlag == 0   ? int(AirflowCol::Airflow50)
+                           : f.FrequencyFlag == 1 ? int(AirflowCol::Airflow60)
+                                                  : -1;
+    const int places[4][2] = {{ExhaustCol::SensorRoom, ExhaustCol::SensorFan},
+                              {ExhaustCol::LargeRoom, ExhaustCol::LargeModel},
+                              {ExhaustCol::MediumRoom, ExhaustCol::MediumModel},
+                              {ExhaustCol::SmallRoom, ExhaustCol::SmallModel}};  // (room, fan)
     int counted = 0;
-    for (int r = 3; r < g->rowCount(); ++r) {
+    for (int r = ExhaustRow::FirstData; r < g->rowCount(); ++r) {
       for (const auto& [roomCol, fanCol] : places) {
         if (g->cell(fanCol, r).isEmpty()) continue;
-        const int hood = FindRow(hoods, 3, f.ComboBox7->text());
-        const QString hoodCode = hood < 0 ? QString() : hoods->cell(0, hood);
-        const int fan = FindRow(fans, 2, g->cell(fanCol, r));
+        const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox7->text());
+        const QString hoodCode = hood < 0 ? QString() : hoods->cell(HoodCol::Code, hood);
+        const int fan = FindRow(fans, FanCol::Name, g->cell(fanCol, r));
         if (fan < 0) continue;
-        const QString fanCode = fans->cell(0, fan);
+        const QString fanCode = fans->cell(FanCol::Code, fan);
         QString airflow;
-        for (int a = 1; a < airflows->rowCount(); ++a)
-          if (airflows->cell(0, a) == fanCode && airflows->cell(3, a) == hoodCode) {
+        for (int a = MasterRow::FirstData; a < airflows->rowCount(); ++a)
+          if (airflows->cell(AirflowCol::FanCode, a) == fanCode &&
+              airflows->cell(AirflowCol::HoodCode, a) == hoodCode) {
             if (airflowCol >= 0) airflow = airflows->cell(airflowCol, a);
             break;
           }
@@ -188,34 +197,36 @@ class Builder {
 
   // A two-part hood writes all units of its second part first, then all of its first part.
   void ExhaustHoods(int units) {
-    const int hood = FindRow(hoods, 3, f.ComboBox7->text());
+    const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox7->text());
     if (hood < 0) return;
-    const QString part = hoods->cell(2, hood);
+    const QString part = hoods->cell(HoodCol::PartNumber, hood);
     const qsizetype plus = part.indexOf(u'+');
     if (plus < 0) {
-      for (int i = 0; i < units; ++i) HoodRow(hoods->cell(0, hood));
+      for (int i = 0; i < units; ++i) HoodRow(hoods->cell(HoodCol::Code, hood));
       return;
     }
     for (const QString& p : {part.mid(plus + 1), part.left(plus)})
-      if (const int r = FindRow(hoods, 2, p); r >= 0)
-        for (int i = 0; i < units; ++i) HoodRow(hoods->cell(0, r));
+      if (const int r = FindRow(hoods, HoodCol::PartNumber, p); r >= 0)
+        for (int i = 0; i < units; ++i) HoodRow(hoods->cell(HoodCol::Code, r));
   }
 
   void DkFans() {
     const TextGrid* g = f.AdvStringGrid12;
     const TextGrid* airflows = f.AdvStringGrid19;
-    const int airflowCol = f.FrequencyFlag == 0 ? 6 : f.FrequencyFlag == 1 ? 7 : -1;
-    for (int r = 1; r < g->rowCount(); ++r) {
-      if (g->cell(2, r).isEmpty() || g->cell(3, r).isEmpty()) continue;
-      const int hood = FindRow(hoods, 3, g->cell(3, r));
-      const QString hoodCode = hood < 0 ? QString() : hoods->cell(0, hood);
+    const int airflowCol = f.FrequencyFlag == 0   ? int(AirflowCol::Airflow50)
+                           : f.FrequencyFlag == 1 ? int(AirflowCol::Airflow60)
+                                                  : -1;
+    for (int r = DkRow::FirstData; r < g->rowCount(); ++r) {
+      if (g->cell(DkCol::FanType, r).isEmpty() || g->cell(DkCol::Hood, r).isEmpty()) continue;
+      const int hood = FindRow(hoods, HoodCol::Name, g->cell(DkCol::Hood, r));
+      const QString hoodCode = hood < 0 ? QString() : hoods->cell(HoodCol::Code, hood);
       if (hood >= 0)
-        for (int u = IntOr0(g->cell(7, r)); u > 0; --u) Append(DkHood, {hoodCode});
+        for (int u = IntOr0(g->cell(DkCol::Units, r)); u > 0; --u) Append(DkHood, {hoodCode});
 
       // Entries "CD:n," of the fan set; the count is the one digit after the colon.
       f.DkBreakdownCodes.clear();
       f.DkBreakdownCounts.clear();
-      QString rest = g->cell(12, r);
+      QString rest = g->cell(DkCol::DkBreakdown, r);
       while (rest.contains(u',')) {
         const qsizetype colon = rest.indexOf(u':');
         const qsizetype comma = rest.indexOf(u',');
@@ -226,7 +237,7 @@ class Builder {
         rest.remove(0, comma + 1);
       }
 
-      const QString room = g->cell(0, r) + g->cell(1, r);
+      const QString room = g->cell(DkCol::Floor, r) + g->cell(DkCol::Room, r);
       for (int e = 0; e < f.DkBreakdownCodes.size(); ++e) {
         const QString& code = f.DkBreakdownCodes[e];
         const QChar digit = f.DkBreakdownCounts[e].isEmpty() ? QChar() : f.DkBreakdownCounts[e][0];
@@ -235,7 +246,7 @@ class Builder {
           Append(DkFan, {code, room});
           QString airflow;
           for (int a = airflows->rowCount() - 1; a >= 0; --a)
-            if (airflows->cell(0, a) == code && airflows->cell(3, a) == hoodCode) {
+            if (airflows->cell(AirflowCol::FanCode, a) == code && airflows->cell(AirflowCol::HoodCode, a) == hoodCode) {
               if (airflowCol >= 0) airflow = airflows->cell(airflowCol, a);
               break;
             }
@@ -257,7 +268,7 @@ void ClearSummaryGrids(TFormMain& f) {
   f.SummaryRowCounts.fill(0);
   for (int t = 0; t < kSummaryCount; ++t) {
     TextGrid* g = SummaryGrid(f, t);
-    g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+    g->clearCells(SummaryCol::Code, SummaryRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
     g->setRowCount(2);
   }
 }
