@@ -32,8 +32,8 @@ bool IsMarkCol(int col) {
 
 ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   TextGrid* v = f.AdvStringGrid9;
-  v->setColCount(2);
-  v->setRowCount(2);
+  v->setColCount(VolumeCol::Value + 1);
+  v->setRowCount(VolumeRow::Designed + 1);
   v->setFixedRows(0);
   v->setColWidth(VolumeCol::Title, 100);
   v->setColWidth(VolumeCol::Value, 217);
