@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 #include "main/steps/DkSearch.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -12,10 +14,9 @@ namespace {
 const QString kWhite = QStringLiteral("ホワイト");   // the standard colour (empty colour cell)
 const QString kNoColour = QStringLiteral("-");
 const QString kStepName = QStringLiteral("DKファン設計");
-constexpr int kCols = 14;
-constexpr int kFirstHiddenCol = 5;
+constexpr int kFirstHiddenCol = DkCol::BestAirflow;  // the search's results and the room's figures
 
-// First data row whose cell in `col` equals `text` ignoring case, -1 when none.
+bool IsChoiceCol(int col) { return col >= DkCol::FanType && col <= DkCol::Colour; }  // fan, hood, colour
 
 int ParsePrice(const QString& text) {
   bool ok = false;
@@ -26,9 +27,9 @@ int ParsePrice(const QString& text) {
 
 DkFanStep::DkFanStep(TFormMain& form) : f(form) {
   TextGrid* g = f.AdvStringGrid12;
-  g->setColCount(kCols);
-  g->setRowCount(2);
-  g->setFixedRows(1);
+  g->setColCount(DkCol::Count);
+  g->setRowCount(DkRow::FirstData + 1);
+  g->setFixedRows(DkRow::FirstData);
   const QStringList headers = {
       QStringLiteral("階"), QStringLiteral("居室名"), QStringLiteral("使用するファン"),
       QStringLiteral("使用するDKファン専用フード"), QStringLiteral("色(使用するファン)"),
@@ -36,14 +37,14 @@ DkFanStep::DkFanStep(TFormMain& form) : f(form) {
       QStringLiteral("天井高"), QStringLiteral("床面積"), QStringLiteral("容積"),
       QStringLiteral("使用するファンCD"), QStringLiteral("DKファン台数内訳"),
       QStringLiteral("NKファン台数内訳")};
-  const int widths[kCols] = {60, 150, 250, 250, 130, 100, 100, 60, 60, 60, 60, 100, 200, 200};
-  for (int c = 0; c < kCols; ++c) {
-    g->setCell(c, 0, headers[c]);
+  const int widths[DkCol::Count] = {60, 150, 250, 250, 130, 100, 100, 60, 60, 60, 60, 100, 200, 200};
+  for (int c = 0; c < DkCol::Count; ++c) {
+    g->setCell(c, DkRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
   g->canEdit = [this](int col, int row) { return AdvStringGrid12CanEditCell(col, row); };
   g->editorKind = [](int col, int) {
-    return (col >= 2 && col <= 4) ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
+    return IsChoiceCol(col) ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
   };
   g->listItems = [this](int col, int row) { return AdvStringGrid12EditorItems(col, row); };
   g->validate = [this](int col, int row, QString& text) { return AdvStringGrid12CellValidate(col, row, text); };
@@ -57,66 +58,70 @@ void DkFanStep::Show(bool reset) {
   if (!reset) return;
   TextGrid* g = f.AdvStringGrid12;
   const TextGrid* rooms = f.AdvStringGrid3;
-  g->clearRowsFrom(1);
+  g->clearRowsFrom(DkRow::FirstData);
   f.DkGridReady = false;
   f.Button9->setEnabled(false);
-  const int markCol = f.PlanTypeFlag == 3 ? 6 : 7;  // plan 3: every habitable room
+  const int markCol = f.PlanTypeFlag == 3 ? RoomCol::Habitable : RoomCol::Dk;  // plan 3: every habitable room
   const double rate = numtext::parse(f.ComboBox2->text());
   int n = 0;
-  for (int r = 1; r < rooms->rowCount(); ++r) {
+  for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
     // A row without a room name is a gap left by clearing a room, not a room.
-    if (rooms->cell(1, r).isEmpty() || rooms->cell(markCol, r) != kCircle) continue;
-    ++n;
-    if (g->rowCount() <= n) g->setRowCount(n + 1);
-    g->setCell(0, n, rooms->cell(0, r));
-    g->setCell(1, n, rooms->cell(1, r));
-    g->setCell(8, n, rooms->cell(2, r));
-    g->setCell(9, n, rooms->cell(3, r));
-    g->setCell(10, n, rooms->cell(4, r));
-    g->setCell(6, n, numtext::general(numtext::parse(rooms->cell(4, r)) * rate));
+    if (rooms->cell(RoomCol::Name, r).isEmpty() || rooms->cell(markCol, r) != kCircle) continue;
+    const int row = DkRow::FirstData + n++;
+    if (g->rowCount() <= row) g->setRowCount(row + 1);
+    g->setCell(DkCol::Floor, row, rooms->cell(RoomCol::Floor, r));
+    g->setCell(DkCol::Room, row, rooms->cell(RoomCol::Name, r));
+    g->setCell(DkCol::Height, row, rooms->cell(RoomCol::Height, r));
+    g->setCell(DkCol::Area, row, rooms->cell(RoomCol::Area, r));
+    g->setCell(DkCol::Volume, row, rooms->cell(RoomCol::Volume, r));
+    g->setCell(DkCol::Required, row, numtext::general(numtext::parse(rooms->cell(RoomCol::Volume, r)) * rate));
   }
-  g->setRowCount(std::max(n + 1, 2));
+  g->setRowCount(DkRow::FirstData + std::max(n, 1));
   f.DesignStage = StageDkFan;
 }
 
 void DkFanStep::TabSheet8Show() {
-  for (int c = kFirstHiddenCol; c < kCols; ++c) f.AdvStringGrid12->setColHidden(c, true);
+  for (int c = kFirstHiddenCol; c < DkCol::Count; ++c) f.AdvStringGrid12->setColHidden(c, true);
 }
 
-bool DkFanStep::AdvStringGrid12CanEditCell(int /*col*/, int row) const { return row >= 1; }
+bool DkFanStep::AdvStringGrid12CanEditCell(int /*col*/, int row) const { return row >= DkRow::FirstData; }
 
-int DkFanStep::TypeRow(const QString& name) const { return f.AdvStringGrid16->findRow(1, name, 1); }
+int DkFanStep::TypeRow(const QString& name) const {
+  return f.AdvStringGrid16->findRow(FanTypeCol::Name, name, MasterRow::FirstData);
+}
 
 QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
   const TextGrid* fans = f.AdvStringGrid15;
   const TextGrid* types = f.AdvStringGrid16;
   QStringList items;
-  if (col == 2) {
-    for (int t = 1; t < types->rowCount(); ++t) {
-      if (types->cell(2, t) != kLargeCircle) continue;
-      for (int r = 1; r < fans->rowCount(); ++r) {
-        if (fans->cell(3, r) == types->cell(0, t) && fans->cell(11, r) == kCircle) {
-          items << types->cell(1, t);
+  if (col == DkCol::FanType) {
+    for (int t = MasterRow::FirstData; t < types->rowCount(); ++t) {
+      if (types->cell(FanTypeCol::DkType, t) != kLargeCircle) continue;
+      for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+        if (fans->cell(FanCol::TypeCode, r) == types->cell(FanTypeCol::Code, t) &&
+            fans->cell(FanCol::Offered, r) == kCircle) {
+          items << types->cell(FanTypeCol::Name, t);
           break;
         }
       }
     }
-  } else if (col == 3) {
+  } else if (col == DkCol::Hood) {
     const TextGrid* series = f.AdvStringGrid17;
     const TextGrid* hoods = f.AdvStringGrid18;
-    for (int s = 1; s < series->rowCount(); ++s) {
-      if (series->cell(4, s) != kCircle || series->cell(7, s) != kCircle) continue;
-      for (int h = 1; h < hoods->rowCount(); ++h)
-        if (hoods->cell(1, h) == series->cell(0, s)) items << hoods->cell(3, h);
+    for (int s = MasterRow::FirstData; s < series->rowCount(); ++s) {
+      if (series->cell(HoodSeriesCol::Dk, s) != kCircle || series->cell(HoodSeriesCol::InUse, s) != kCircle) continue;
+      for (int h = MasterRow::FirstData; h < hoods->rowCount(); ++h)
+        if (hoods->cell(HoodCol::SeriesCode, h) == series->cell(HoodSeriesCol::Code, s))
+          items << hoods->cell(HoodCol::Name, h);
     }
-  } else if (col == 4) {
-    const int t = TypeRow(f.AdvStringGrid12->cell(2, row));
+  } else if (col == DkCol::Colour) {
+    const int t = TypeRow(f.AdvStringGrid12->cell(DkCol::FanType, row));
     if (t < 0) return items;
-    if (types->cell(3, t) != kLargeCircle) return {kNoColour};
+    if (types->cell(FanTypeCol::InColours, t) != kLargeCircle) return {kNoColour};
     // Colours of every fan of the type, offered or not, each once.
-    for (int r = 1; r < fans->rowCount(); ++r) {
-      if (fans->cell(3, r) != types->cell(0, t)) continue;
-      const QString colour = fans->cell(12, r).isEmpty() ? kWhite : fans->cell(12, r);
+    for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+      if (fans->cell(FanCol::TypeCode, r) != types->cell(FanTypeCol::Code, t)) continue;
+      const QString colour = fans->cell(FanCol::Colour, r).isEmpty() ? kWhite : fans->cell(FanCol::Colour, r);
       if (!items.contains(colour)) items << colour;
     }
   }
@@ -125,11 +130,14 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
 
 bool DkFanStep::AdvStringGrid12CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid12;
-  if (col == 2) {
+  if (col == DkCol::FanType) {
     const int t = TypeRow(text);
-    if (t >= 0) g->setCell(4, row, f.AdvStringGrid16->cell(3, t) == kLargeCircle ? kWhite : kNoColour);
+    if (t >= 0)
+      g->setCell(DkCol::Colour, row,
+                 f.AdvStringGrid16->cell(FanTypeCol::InColours, t) == kLargeCircle ? kWhite : kNoColour);
   }
-  const bool search = col >= 2 && col <= 4 && !g->cell(2, row).isEmpty() && !g->cell(3, row).isEmpty();
+  const bool search =
+      IsChoiceCol(col) && !g->cell(DkCol::FanType, row).isEmpty() && !g->cell(DkCol::Hood, row).isEmpty();
   if (search && !FindBestDkFanSet(row)) {
     text.clear();
     f.DkGridReady = false;
@@ -149,36 +157,36 @@ bool DkFanStep::FindBestDkFanSet(int row) {
   TextGrid* g = f.AdvStringGrid12;
   const TextGrid* fans = f.AdvStringGrid15;
   const TextGrid* airflows = f.AdvStringGrid19;
-  const double required = numtext::parse(g->cell(6, row));
+  const double required = numtext::parse(g->cell(DkCol::Required, row));
 
-  const int h = f.AdvStringGrid18->findRow(3, g->cell(3, row), 1);
+  const int h = f.AdvStringGrid18->findRow(HoodCol::Name, g->cell(DkCol::Hood, row), MasterRow::FirstData);
   if (h < 0) {
     msg::plain(QStringLiteral("フードCDの読み込みに失敗しました"));
     return false;
   }
-  const QString hoodCode = f.AdvStringGrid18->cell(0, h);
-  const int t = TypeRow(g->cell(2, row));
+  const QString hoodCode = f.AdvStringGrid18->cell(HoodCol::Code, h);
+  const int t = TypeRow(g->cell(DkCol::FanType, row));
   if (t < 0) {
     msg::plain(QStringLiteral("ファン種別CDの読み込みに失敗しました"));
     return false;
   }
-  const QString typeCode = f.AdvStringGrid16->cell(0, t);
+  const QString typeCode = f.AdvStringGrid16->cell(FanTypeCol::Code, t);
 
-  const QString colour = g->cell(4, row);
+  const QString colour = g->cell(DkCol::Colour, row);
   const bool standardColour = colour == kWhite || colour == kNoColour;
   QList<DkCandidate> candidates;
-  for (int r = 1; r < fans->rowCount(); ++r) {
-    if (fans->cell(3, r) != typeCode || fans->cell(11, r) != kCircle) continue;
-    const QString fanColour = fans->cell(12, r);
+  for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+    if (fans->cell(FanCol::TypeCode, r) != typeCode || fans->cell(FanCol::Offered, r) != kCircle) continue;
+    const QString fanColour = fans->cell(FanCol::Colour, r);
     if (fanColour != colour && !(fanColour.isEmpty() && standardColour)) continue;
-    candidates.append(DkCandidate{fans->cell(0, r), ParsePrice(fans->cell(8, r)), {}});
+    candidates.append(DkCandidate{fans->cell(FanCol::Code, r), ParsePrice(fans->cell(FanCol::Price, r)), {}});
   }
   // Each candidate takes its own airflow rows with this hood; the search reports a candidate with
   // none or several as a mismatch.
-  const int airflowCol = f.FrequencyFlag == 1 ? 7 : 6;
+  const int airflowCol = f.FrequencyFlag == 1 ? AirflowCol::Airflow60 : AirflowCol::Airflow50;
   for (DkCandidate& c : candidates)
-    for (int r = 1; r < airflows->rowCount(); ++r)
-      if (airflows->cell(0, r) == c.code && airflows->cell(3, r) == hoodCode)
+    for (int r = MasterRow::FirstData; r < airflows->rowCount(); ++r)
+      if (airflows->cell(AirflowCol::FanCode, r) == c.code && airflows->cell(AirflowCol::HoodCode, r) == hoodCode)
         c.airflows.append(numtext::parse(airflows->cell(airflowCol, r)));
 
   const DkSearchResult result = SearchDkFanCombinations(candidates, required);
@@ -191,25 +199,26 @@ bool DkFanStep::FindBestDkFanSet(int row) {
   if (result.status == DkSearchStatus::NotReachable || candidates.isEmpty()) {
     // The choice stays so the user can change it, but the room is not designed: no total airflow,
     // so the row stays incomplete and no units reach the estimate.
-    g->setCell(7, row, QStringLiteral("0"));
-    g->setCell(12, row, QString());
-    g->setCell(5, row, QString());
-    msg::box(g->cell(0, row) + g->cell(1, row) + QStringLiteral("の必要換気風量 ") + numtext::general(required) +
+    g->setCell(DkCol::Units, row, QStringLiteral("0"));
+    g->setCell(DkCol::DkBreakdown, row, QString());
+    g->setCell(DkCol::BestAirflow, row, QString());
+    const QString room = g->cell(DkCol::Floor, row) + g->cell(DkCol::Room, row);
+    msg::box(room + QStringLiteral("の必要換気風量 ") + numtext::general(required) +
                  QStringLiteral(" m3/h を満たすDKファンの組合せがありません。\n"
                                 "ファン、フードまたは色を変更してください。"),
              QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Warning);
     return true;
   }
-  g->setCell(7, row, QString::number(result.units));
-  g->setCell(12, row, result.breakdown);
-  g->setCell(5, row, numtext::general(result.airflow));
+  g->setCell(DkCol::Units, row, QString::number(result.units));
+  g->setCell(DkCol::DkBreakdown, row, result.breakdown);
+  g->setCell(DkCol::BestAirflow, row, numtext::general(result.airflow));
   return true;
 }
 
 bool DkFanStep::IsDkGridComplete() const {
   const TextGrid* g = f.AdvStringGrid12;
-  for (int r = 1; r < g->rowCount(); ++r)
-    for (int c = 2; c <= 6; ++c)
+  for (int r = DkRow::FirstData; r < g->rowCount(); ++r)
+    for (int c = DkCol::FanType; c <= DkCol::Required; ++c)  // the choices and the search's result
       if (g->cell(c, r).isEmpty()) return false;
   return true;
 }
@@ -224,28 +233,29 @@ void DkFanStep::CollectPriceExcludedItems() {
 
   const TextGrid* g = f.AdvStringGrid12;
   const TextGrid* fans = f.AdvStringGrid15;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    QString rest = g->cell(12, r);
+  for (int r = DkRow::FirstData; r < g->rowCount(); ++r) {
+    QString rest = g->cell(DkCol::DkBreakdown, r);
     while (rest.contains(u',')) {
       const qsizetype colon = rest.indexOf(u':');
       const QString code = rest.left(colon);
       const QChar digit = colon >= 0 && colon + 1 < rest.size() ? rest.at(colon + 1) : QChar();
       const int count = digit >= u'0' && digit <= u'9' ? digit.unicode() - u'0' : 0;
-      const int fan = count > 0 ? fans->findRow(0, code, 1) : -1;
-      if (fan >= 0 && fans->cell(24, fan) == kCircle) {
+      const int fan = count > 0 ? fans->findRow(FanCol::Code, code, MasterRow::FirstData) : -1;
+      if (fan >= 0 && fans->cell(FanCol::PriceExcluded, fan) == kCircle) {
         f.HasPriceExcludedItems = true;
-        if (IndexOfText(f.PriceExcludedItems, fans->cell(2, fan)) < 0) f.PriceExcludedItems << fans->cell(2, fan);
+        const QString name = fans->cell(FanCol::Name, fan);
+        if (IndexOfText(f.PriceExcludedItems, name) < 0) f.PriceExcludedItems << name;
       }
       rest.remove(0, rest.indexOf(u',') + 1);
     }
-    f.AddPriceExcludedItem(2, g->cell(3, r));
+    f.AddPriceExcludedItem(2, g->cell(DkCol::Hood, r));
   }
   addedExcludedItems_ = f.PriceExcludedItems.mid(before);
 }
 
 void DkFanStep::Button9Click() {
   for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14})
-    t->clearCells(1, 1, t->colCount() - 1, t->rowCount() - 1);
+    t->clearCells(LocalCol::Place, LocalRow::FirstData, t->colCount() - 1, t->rowCount() - 1);
   CollectPriceExcludedItems();
   f.TruncateStepHistory(kStepName);
   f.FinishDesign();

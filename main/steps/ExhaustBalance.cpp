@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -11,13 +13,15 @@
 
 namespace {
 constexpr double kTolerance = 30.0;
-constexpr int kFirstRow = 3;  // rows 0..2 are the header rows of the exhaust table
+constexpr int kFirstRow = ExhaustRow::FirstData;
 
-// Column 0 of the first data row whose nameCol holds the name; "" for an empty name or none.
+// The code (column 0 of the hood and fan masters) of the first data row whose nameCol holds the name; ""
+// for an empty name or none.
 QString CodeByName(const TextGrid* g, int nameCol, const QString& name) {
+  static_assert(FanCol::Code == 0 && HoodCol::Code == 0);
   if (name.isEmpty()) return {};
-  for (int r = 1; r < g->rowCount(); ++r)
-    if (g->cell(nameCol, r) == name) return g->cell(0, r);
+  for (int r = MasterRow::FirstData; r < g->rowCount(); ++r)
+    if (g->cell(nameCol, r) == name) return g->cell(FanCol::Code, r);
   return {};
 }
 
@@ -52,7 +56,7 @@ double ExhaustBalance::UpperBound() const {
   }
 }
 
-int ExhaustBalance::BaseColumn() const { return f.FanUpType == 0 ? 6 : 3; }
+int ExhaustBalance::BaseColumn() const { return f.FanUpType == 0 ? ExhaustCol::MediumMark : ExhaustCol::LargeMark; }
 double ExhaustBalance::BaseVolume() const { return f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume; }
 QString ExhaustBalance::BaseModel() const { return f.FanUpType == 0 ? f.ComboBox10->text() : f.ComboBox9->text(); }
 
@@ -70,28 +74,32 @@ int ExhaustBalance::FirstFreeRow(int unitColumn) const {
   return -1;
 }
 
-void ExhaustBalance::ShowTotal(const QString& text) { f.AdvStringGrid9->setCell(1, 1, text); }
+void ExhaustBalance::ShowTotal(const QString& text) {
+  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, text);
+}
 
 ExhaustBalance::Total ExhaustBalance::SumTable() {
   const TextGrid* g = f.AdvStringGrid10;
   const TextGrid* air = f.AdvStringGrid19;
-  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
-  const QString hood = CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text());
+  const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
+  const QString hood = CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text());
   const double unit[3] = {f.LargeFanVolume, f.MediumFanVolume, f.SmallFanVolume};
   Total t;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
-    const QString fan = CodeByName(f.AdvStringGrid15, 2, g->cell(1, r));
-    if (!g->cell(1, r).isEmpty() && !fan.isEmpty() && !hood.isEmpty()) {
-      for (int a = 1; a < air->rowCount(); ++a) {
-        if (air->cell(0, a) != fan || air->cell(3, a) != hood) continue;
+    const QString sensor = g->cell(ExhaustCol::SensorFan, r);
+    const QString fan = CodeByName(f.AdvStringGrid15, FanCol::Name, sensor);
+    if (!sensor.isEmpty() && !fan.isEmpty() && !hood.isEmpty()) {
+      for (int a = MasterRow::FirstData; a < air->rowCount(); ++a) {
+        if (air->cell(AirflowCol::FanCode, a) != fan || air->cell(AirflowCol::HoodCode, a) != hood) continue;
         const double v = numtext::parse(air->cell(airCol, a));
         t.sum += v;
         f.TouchUpFanVolume = v;
-        if (g->cell(0, r).isEmpty()) t.everyUnitHasRoom = false;
+        if (g->cell(ExhaustCol::SensorRoom, r).isEmpty()) t.everyUnitHasRoom = false;
       }
     }
+    const int marks[3] = {ExhaustCol::LargeMark, ExhaustCol::MediumMark, ExhaustCol::SmallMark};
     for (int i = 0; i < 3; ++i) {
-      const int c = 3 + 3 * i;
+      const int c = marks[i];
       if (g->cell(c, r) != kCircle) continue;
       t.sum += unit[i];
       if (g->cell(c - 1, r).isEmpty()) t.everyUnitHasRoom = false;
@@ -101,9 +109,9 @@ ExhaustBalance::Total ExhaustBalance::SumTable() {
 }
 
 void ExhaustBalance::LookupBaseFanVolumes(int source) {
-  const QString hood = CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text());
+  const QString hood = CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text());
   const TextGrid* air = f.AdvStringGrid19;
-  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
+  const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
   struct Size { ChoiceBox* box; double* volume; const char* missing; };
   const Size sizes[3] = {
       {f.ComboBox9, &f.LargeFanVolume,
@@ -115,13 +123,13 @@ void ExhaustBalance::LookupBaseFanVolumes(int source) {
   Pair pair[3] = {Pair::NotAsked, Pair::NotAsked, Pair::NotAsked};
   for (int i = 0; i < 3; ++i) {
     const Size& s = sizes[i];
-    const QString fan = CodeByName(f.AdvStringGrid15, 2, s.box->text());
+    const QString fan = CodeByName(f.AdvStringGrid15, FanCol::Name, s.box->text());
     // Without a pair the airflow stays 0: a value kept from another hood would count units wrongly.
     *s.volume = 0;
     if (hood.isEmpty() || fan.isEmpty()) continue;
     pair[i] = Pair::Missing;
-    for (int r = 1; r < air->rowCount(); ++r) {
-      if (air->cell(0, r) != fan || air->cell(3, r) != hood) continue;
+    for (int r = MasterRow::FirstData; r < air->rowCount(); ++r) {
+      if (air->cell(AirflowCol::FanCode, r) != fan || air->cell(AirflowCol::HoodCode, r) != hood) continue;
       *s.volume = numtext::parse(air->cell(airCol, r));
       pair[i] = Pair::Found;
     }
@@ -141,7 +149,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
   const int plan = f.PlanTypeFlag;
   if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
   TextGrid* g = f.AdvStringGrid10;
-  const int col = kind == 1 ? 3 : 6;
+  const int col = kind == 1 ? ExhaustCol::LargeMark : ExhaustCol::MediumMark;
   const double u = kind == 1 ? f.LargeFanVolume : f.MediumFanVolume;
   const QString model = kind == 1 ? f.ComboBox9->text() : f.ComboBox10->text();
   const int maxUnits = g->rowCount() - kFirstRow;
@@ -154,10 +162,17 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
     g->setCell(col, r, QString());
     g->setCell(col + 1, r, QString());
   }
-  auto place = [&](int n) { g->setCell(col, n + 2, kCircle); g->setCell(col + 1, n + 2, model); };
-  auto unplace = [&](int n) { g->setCell(col, n + 2, QString()); g->setCell(col + 1, n + 2, QString()); };
+  // Unit n (from 1) sits on row kFirstRow + n - 1; the room column is left of the mark, the model right.
+  auto place = [&](int n) {
+    g->setCell(col, kFirstRow + n - 1, kCircle);
+    g->setCell(col + 1, kFirstRow + n - 1, model);
+  };
+  auto unplace = [&](int n) {
+    g->setCell(col, kFirstRow + n - 1, QString());
+    g->setCell(col + 1, kFirstRow + n - 1, QString());
+  };
   auto dropRoomsBelow = [&](int n) {
-    for (int r = n + 3; r < g->rowCount(); ++r) g->setCell(col - 1, r, QString());
+    for (int r = kFirstRow + n; r < g->rowCount(); ++r) g->setCell(col - 1, r, QString());
   };
   auto keepTableTotal = [&] {
     f.DesignedExhaustVolume = SumTable().sum;
@@ -219,8 +234,8 @@ void ExhaustBalance::ReportShortCount(int plan) {
 }
 
 bool ExhaustBalance::BaseWithoutAirflow() const {
-  return BaseVolume() <= 0 && !CodeByName(f.AdvStringGrid18, 3, f.ComboBox7->text()).isEmpty() &&
-         !CodeByName(f.AdvStringGrid15, 2, BaseModel()).isEmpty();
+  return BaseVolume() <= 0 && !CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text()).isEmpty() &&
+         !CodeByName(f.AdvStringGrid15, FanCol::Name, BaseModel()).isEmpty();
 }
 
 void ExhaustBalance::CheckExhaustDesign() {
@@ -245,7 +260,9 @@ bool ExhaustBalance::TrimOtherUnit(double& total) {
   TextGrid* g = f.AdvStringGrid10;
   const int base = BaseColumn();
   struct Kind { int col; double volume; };
-  const Kind kinds[3] = {{9, f.SmallFanVolume}, {6, f.MediumFanVolume}, {3, f.LargeFanVolume}};
+  const Kind kinds[3] = {{ExhaustCol::SmallMark, f.SmallFanVolume},
+                         {ExhaustCol::MediumMark, f.MediumFanVolume},
+                         {ExhaustCol::LargeMark, f.LargeFanVolume}};
   for (const Kind& k : kinds) {
     if (k.col == base) continue;
     for (int r = kFirstRow; r < g->rowCount(); ++r) {
@@ -256,8 +273,8 @@ bool ExhaustBalance::TrimOtherUnit(double& total) {
     }
   }
   for (int r = g->rowCount() - 1; r >= kFirstRow; --r) {
-    if (g->cell(1, r).isEmpty()) continue;
-    g->clearCells(0, r, 1, r);
+    if (g->cell(ExhaustCol::SensorFan, r).isEmpty()) continue;
+    g->clearCells(ExhaustCol::SensorRoom, r, ExhaustCol::SensorFan, r);
     total -= f.TouchUpFanVolume;
     return true;
   }
@@ -269,7 +286,8 @@ bool ExhaustBalance::TrimOtherUnit(double& total) {
 void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
   const int plan = f.PlanTypeFlag;
   if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
-  if (c != 1 && c != 3 && c != 6 && c != 9) return;
+  const bool sensorEdit = c == ExhaustCol::SensorFan;
+  if (!sensorEdit && c != ExhaustCol::LargeMark && c != ExhaustCol::MediumMark && c != ExhaustCol::SmallMark) return;
   TextGrid* g = f.AdvStringGrid10;
   double total = SumTable().sum;
   const double sensor = f.TouchUpFanVolume;
@@ -277,19 +295,19 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
   const double b = BaseVolume();
   const QString y = BaseModel();
   double a = sensor;
-  QString x = g->cell(1, r);
-  if (c == 3) { a = f.LargeFanVolume; x = f.ComboBox9->text(); }
-  if (c == 6) { a = f.MediumFanVolume; x = f.ComboBox10->text(); }
-  if (c == 9) { a = f.SmallFanVolume; x = f.ComboBox14->text(); }
+  QString x = g->cell(ExhaustCol::SensorFan, r);
+  if (c == ExhaustCol::LargeMark) { a = f.LargeFanVolume; x = f.ComboBox9->text(); }
+  if (c == ExhaustCol::MediumMark) { a = f.MediumFanVolume; x = f.ComboBox10->text(); }
+  if (c == ExhaustCol::SmallMark) { a = f.SmallFanVolume; x = f.ComboBox14->text(); }
 
   int k = LastBaseRow();
   int added = r;  // the last unit added by this run, or the edited one
   // Every add takes a free row of its group and stops when the group is full, so no loop outlives the table.
   auto addEdited = [&] {
-    if (c == 1 && x.isEmpty()) return false;  // the edit took a sensor fan out: there is none to add
+    if (sensorEdit && x.isEmpty()) return false;  // the edit took a sensor fan out: there is none to add
     const int row = FirstFreeRow(c);
     if (row < 0) return false;
-    if (c == 1) g->setCell(1, row, x);
+    if (sensorEdit) g->setCell(ExhaustCol::SensorFan, row, x);
     else { g->setCell(c, row, kCircle); g->setCell(c + 1, row, x); }
     added = row;
     total += a;
@@ -338,9 +356,9 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
       if (!addEdited()) break;
   }
   if (total > upper) {  // no base unit left to give way
-    const bool held = c == 1 ? !g->cell(1, added).isEmpty() : g->cell(c, added) == kCircle;
+    const bool held = sensorEdit ? !g->cell(ExhaustCol::SensorFan, added).isEmpty() : g->cell(c, added) == kCircle;
     if (held) {
-      if (c == 1) g->setCell(1, added, QString());
+      if (sensorEdit) g->setCell(ExhaustCol::SensorFan, added, QString());
       else g->clearCells(c, added, c + 1, added);
       total -= a;
     }
@@ -365,20 +383,20 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
 
 void ExhaustBalance::Button7Click() {
   f.FanRemoval->UndoPendingRemoval();
-  f.AdvStringGrid11->clearRowsFrom(1);
-  f.AdvStringGrid12->clearRowsFrom(1);
+  f.AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
+  f.AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
   for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-    g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+    g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
 
   // The designed volumes stay as they are: V is the supply target without the ducted exhaust and E
   // the exhaust units without ducts, however often the page is passed.
   f.ExhaustRoomList.clear();
   const TextGrid* rooms = f.AdvStringGrid3;
-  for (int r = 1; r < rooms->rowCount(); ++r) {
+  for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
     // DK rooms never counted in the required volume, so they are not asked about.
-    if (rooms->cell(1, r).isEmpty() || rooms->cell(7, r) == kCircle) continue;
-    if (rooms->cell(5, r) == kCircle && rooms->cell(6, r) != kCircle)
-      f.ExhaustRoomList << rooms->cell(0, r) + rooms->cell(1, r);
+    if (rooms->cell(RoomCol::Name, r).isEmpty() || rooms->cell(RoomCol::Dk, r) == kCircle) continue;
+    if (rooms->cell(RoomCol::Ventilated, r) == kCircle && rooms->cell(RoomCol::Habitable, r) != kCircle)
+      f.ExhaustRoomList << rooms->cell(RoomCol::Floor, r) + rooms->cell(RoomCol::Name, r);
   }
   if (!ConfirmRoomsWithoutExhaust()) return;
 
@@ -397,7 +415,7 @@ void ExhaustBalance::Button7Click() {
   const qsizetype before = f.PriceExcludedItems.size();
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
-    for (int c : {1, 4, 7, 10})
+    for (int c : {ExhaustCol::SensorFan, ExhaustCol::LargeModel, ExhaustCol::MediumModel, ExhaustCol::SmallModel})
       if (!g->cell(c, r).isEmpty()) f.AddPriceExcludedItem(1, g->cell(c, r));
     f.AddPriceExcludedItem(2, f.ComboBox7->text());
   }
@@ -425,19 +443,19 @@ bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
   QStringList& list = f.ExhaustRoomList;
   const TextGrid* ducts = f.AdvStringGrid8;
   // Only a designed duct exhausts its room: a ticked run without airflow is not in the design.
-  for (int r = 1; r < ducts->rowCount(); ++r)
-    if (ducts->isChecked(0, r) && !ducts->cell(8, r).isEmpty())
-      list.removeOne(ducts->cell(1, r) + ducts->cell(2, r));
+  for (int r = DuctRow::FirstData; r < ducts->rowCount(); ++r)
+    if (ducts->isChecked(DuctRowCol::Designed, r) && !ducts->cell(DuctRowCol::Airflow, r).isEmpty())
+      list.removeOne(ducts->cell(DuctRowCol::Floor, r) + ducts->cell(DuctRowCol::Room, r));
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
-    for (int c : {0, 2, 5, 8})
+    for (int c : {ExhaustCol::SensorRoom, ExhaustCol::LargeRoom, ExhaustCol::MediumRoom, ExhaustCol::SmallRoom})
       if (!g->cell(c, r).isEmpty()) list.removeOne(g->cell(c, r));
   // Only rooms the room master marks as needing an exhaust fan are asked about.
   const TextGrid* master = f.AdvStringGrid20;
   list.removeIf([master](const QString& entry) {
     const QString room = entry.mid(2);
-    for (int r = 1; r < master->rowCount(); ++r)
-      if (master->cell(0, r) == room) return master->cell(3, r).isEmpty();
+    for (int r = MasterRow::FirstData; r < master->rowCount(); ++r)
+      if (master->cell(RoomMasterCol::Name, r) == room) return master->cell(RoomMasterCol::Private, r).isEmpty();
     return false;
   });
   if (list.isEmpty()) return true;
@@ -450,12 +468,12 @@ bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
     TextGrid* rooms = f.AdvStringGrid3;
     for (const QString& entry : list) {
       const QString floor = entry.left(2), room = entry.mid(2);
-      for (int r = 1; r < rooms->rowCount(); ++r) {
-        if (rooms->cell(0, r) != floor || rooms->cell(1, r) != room) continue;
+      for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
+        if (rooms->cell(RoomCol::Floor, r) != floor || rooms->cell(RoomCol::Name, r) != room) continue;
         // A row already taken out (or a DK row) is not in the volumes any more.
-        if (rooms->cell(5, r) != kCircle || rooms->cell(7, r) == kCircle) continue;
-        rooms->setCell(5, r, QString());
-        const double w = numtext::parse(rooms->cell(4, r));
+        if (rooms->cell(RoomCol::Ventilated, r) != kCircle || rooms->cell(RoomCol::Dk, r) == kCircle) continue;
+        rooms->setCell(RoomCol::Ventilated, r, QString());
+        const double w = numtext::parse(rooms->cell(RoomCol::Volume, r));
         f.VentilatedVolume -= w;
         f.NonVentilatedVolume += w;
         f.RequiredVolume -= w * rate;

@@ -14,7 +14,7 @@ class ExhaustBalance {
   // kind 1 counts large units, kind 2 medium units.
   void AutoCountBaseFan(int kind);
   void CheckExhaustDesign();
-  // After an accepted edit of the exhaust table: column 1, 3, 6 or 9, and the edited row.
+  // After an accepted edit of the exhaust table: the sensor fan column or a mark column, and the edited row.
   void RebalanceExhaustFans(int column, int row);
   // true: go on; false: stay on the page.
   bool ConfirmRoomsWithoutExhaust();
@@ -31,10 +31,10 @@ class ExhaustBalance {
   };
   // Sums the units of the exhaust table; each sensor fan's airflow also becomes TouchUpFanVolume.
   Total SumTable();
-  int BaseColumn() const;  // 6 (medium) or 3 (large), by FanUpType
+  int BaseColumn() const;  // the medium or the large mark column, by FanUpType
   double BaseVolume() const;
   QString BaseModel() const;
-  int LastBaseRow() const;                 // 2 when the base column holds no unit
+  int LastBaseRow() const;                 // the last header row when the base column holds no unit
   int FirstFreeRow(int unitColumn) const;  // -1 when the group is full
   void ShowTotal(const QString& text);
   // The count cannot bring the base units into the window: the message and the short flag.

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <utility>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 #include "main/steps/ExhaustBalance.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -11,33 +13,40 @@
 
 namespace {
 const QString kStepName = QStringLiteral("排気ファン設計");
-constexpr int kFirstRow = 3;  // three header rows
-constexpr int kLastRow = 14;
+constexpr int kFirstRow = ExhaustRow::FirstData;  // three header rows
+constexpr int kLastRow = ExhaustRow::LastData;
 constexpr int kSmallFontPx = 8;   // 6 pt: model names of fan sets ("＋") are long
 constexpr int kNormalFontPx = 12; // 9 pt
 
 int FontFor(const QString& name) { return name.contains(QStringLiteral("＋")) ? kSmallFontPx : kNormalFontPx; }
 
-bool IsRoomCol(int col) { return col == 0 || col == 2 || col == 5 || col == 8; }
+bool IsRoomCol(int col) {
+  return col == ExhaustCol::SensorRoom || col == ExhaustCol::LargeRoom || col == ExhaustCol::MediumRoom ||
+         col == ExhaustCol::SmallRoom;
+}
+
+bool IsMarkCol(int col) {
+  return col == ExhaustCol::LargeMark || col == ExhaustCol::MediumMark || col == ExhaustCol::SmallMark;
+}
 }  // namespace
 
 ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   TextGrid* v = f.AdvStringGrid9;
-  v->setColCount(2);
-  v->setRowCount(2);
+  v->setColCount(VolumeCol::Value + 1);
+  v->setRowCount(VolumeRow::Designed + 1);
   v->setFixedRows(0);
-  v->setColWidth(0, 100);
-  v->setColWidth(1, 217);
-  v->setCell(0, 0, QStringLiteral("必要換気量"));
-  v->setCell(0, 1, QStringLiteral("設計換気量"));
+  v->setColWidth(VolumeCol::Title, 100);
+  v->setColWidth(VolumeCol::Value, 217);
+  v->setCell(VolumeCol::Title, VolumeRow::Required, QStringLiteral("必要換気量"));
+  v->setCell(VolumeCol::Title, VolumeRow::Designed, QStringLiteral("設計換気量"));
   v->canEdit = [](int, int) { return false; };
 
   TextGrid* g = f.AdvStringGrid10;
-  g->setColCount(11);
-  g->setRowCount(kLastRow + 1);
+  g->setColCount(ExhaustCol::Count);
+  g->setRowCount(ExhaustRow::Count);
   g->setFixedRows(kFirstRow);
-  const int widths[11] = {75, 149, 80, 50, 120, 80, 50, 119, 80, 50, 120};
-  for (int c = 0; c < 11; ++c) g->setColWidth(c, widths[c]);
+  const int widths[ExhaustCol::Count] = {75, 149, 80, 50, 120, 80, 50, 119, 80, 50, 120};
+  for (int c = 0; c < ExhaustCol::Count; ++c) g->setColWidth(c, widths[c]);
   g->setDefaultRowHeight(18);
   g->canEdit = [this](int col, int row) { return AdvStringGrid10CanEditCell(row, col); };
   g->editorKind = [](int, int) { return TextGrid::Editor::DropDownEdit; };
@@ -46,14 +55,14 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   g->onClick = [this](int col, int row) { AdvStringGrid10ClickCell(row, col); };
 
   TextGrid* d = f.AdvStringGrid34;
-  d->setColCount(5);
-  d->setRowCount(2);
-  d->setFixedRows(1);
+  d->setColCount(DuctRoomCol::Count);
+  d->setRowCount(DuctRoomRow::FirstData + 1);
+  d->setFixedRows(DuctRoomRow::FirstData);
   const QStringList heads = {QStringLiteral("階"), QStringLiteral("居室名"), QStringLiteral("風量"),
                              QStringLiteral("排気ファン"), QStringLiteral("フード")};
-  const int dw[5] = {50, 137, 63, 195, 192};
-  for (int c = 0; c < 5; ++c) {
-    d->setCell(c, 0, heads[c]);
+  const int dw[DuctRoomCol::Count] = {50, 137, 63, 195, 192};
+  for (int c = 0; c < DuctRoomCol::Count; ++c) {
+    d->setCell(c, DuctRoomRow::Header, heads[c]);
     d->setColWidth(c, dw[c]);
   }
   d->canEdit = [](int, int) { return false; };
@@ -93,8 +102,8 @@ void ExhaustFanStep::Rebuild() {
   f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = 0;
   f.TouchUpFanVolume = 0;
   for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setItemIndex(-1);
-  f.AdvStringGrid9->setCell(1, 1, QString());
-  f.AdvStringGrid10->clearRowsFrom(0);
+  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+  f.AdvStringGrid10->clearRowsFrom(ExhaustRow::Group);  // the header rows too: the page writes them on show
   RememberSensorFans();
 
   const double upper = f.Balance->UpperBound(), lower = f.Balance->LowerBound();
@@ -116,7 +125,7 @@ void ExhaustFanStep::Rebuild() {
     default:
       break;
   }
-  if (f.PlanTypeFlag != 3) f.AdvStringGrid9->setCell(1, 0, text);
+  if (f.PlanTypeFlag != 3) f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Required, text);
 
   f.Button7->setEnabled(false);
   f.Label58->setVisible(!designable);
@@ -134,23 +143,23 @@ void ExhaustFanStep::Rebuild() {
 void ExhaustFanStep::TabSheet6Show() {
   TextGrid* g = f.AdvStringGrid10;
   g->splitAllCells();
-  g->mergeCells(0, 0, 2, 1);
-  g->mergeCells(2, 0, 9, 1);
-  g->mergeCells(0, 1, 2, 1);
-  g->mergeCells(2, 1, 3, 1);
-  g->mergeCells(5, 1, 3, 1);
-  g->mergeCells(8, 1, 3, 1);
-  g->setCell(0, 0, QStringLiteral("機能重視機種"));
-  g->setCell(2, 0, QStringLiteral("コスト重視機種"));
-  g->setCell(0, 1, QStringLiteral("センサー付きファン台数"));
-  g->setCell(2, 1, QStringLiteral("大風量タイプ台数"));
-  g->setCell(5, 1, QStringLiteral("中風量タイプ台数"));
-  g->setCell(8, 1, QStringLiteral("小風量タイプ台数"));
+  g->mergeCells(ExhaustCol::SensorRoom, ExhaustRow::Group, 2, 1);
+  g->mergeCells(ExhaustCol::LargeRoom, ExhaustRow::Group, 9, 1);
+  g->mergeCells(ExhaustCol::SensorRoom, ExhaustRow::Kind, 2, 1);
+  g->mergeCells(ExhaustCol::LargeRoom, ExhaustRow::Kind, 3, 1);
+  g->mergeCells(ExhaustCol::MediumRoom, ExhaustRow::Kind, 3, 1);
+  g->mergeCells(ExhaustCol::SmallRoom, ExhaustRow::Kind, 3, 1);
+  g->setCell(ExhaustCol::SensorRoom, ExhaustRow::Group, QStringLiteral("機能重視機種"));
+  g->setCell(ExhaustCol::LargeRoom, ExhaustRow::Group, QStringLiteral("コスト重視機種"));
+  g->setCell(ExhaustCol::SensorRoom, ExhaustRow::Kind, QStringLiteral("センサー付きファン台数"));
+  g->setCell(ExhaustCol::LargeRoom, ExhaustRow::Kind, QStringLiteral("大風量タイプ台数"));
+  g->setCell(ExhaustCol::MediumRoom, ExhaustRow::Kind, QStringLiteral("中風量タイプ台数"));
+  g->setCell(ExhaustCol::SmallRoom, ExhaustRow::Kind, QStringLiteral("小風量タイプ台数"));
   const QStringList heads = {QStringLiteral("室名"), QStringLiteral("センサー付きファン機種"),
                              QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("大風量タイプファン機種"),
                              QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("中風量タイプファン"),
                              QStringLiteral("室名"), QStringLiteral("選択"), QStringLiteral("小風量タイプファン機種")};
-  for (int c = 0; c < 11; ++c) g->setCell(c, 2, heads[c]);
+  for (int c = 0; c < ExhaustCol::Count; ++c) g->setCell(c, ExhaustRow::Header, heads[c]);
 }
 
 // ---- choices ----
@@ -160,10 +169,11 @@ void ExhaustFanStep::ComboBox7DropDown() {
   const QString shown = c->text();
   const TextGrid* hoods = f.AdvStringGrid18;
   QStringList names;
-  for (int r = 1; r < hoods->rowCount(); ++r) {
-    const QString use = hoods->cell(4, r);
-    if (hoods->cell(1, r) == f.HoodSeriesCode && (use == QStringLiteral("2") || use == QStringLiteral("3")))
-      names << hoods->cell(3, r);
+  for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
+    const QString use = hoods->cell(HoodCol::Use, r);
+    if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
+        (use == QStringLiteral("2") || use == QStringLiteral("3")))
+      names << hoods->cell(HoodCol::Name, r);
   }
   c->setItems(names);
   c->setItemIndex(static_cast<int>(names.indexOf(shown)));
@@ -177,21 +187,22 @@ void ExhaustFanStep::ComboBox8DropDown() {
   const QString hood = f.ComboBox7->text();
   int kindRow = -1;
   int hoodRow = -1;
-  for (int r = 1; r < hoods->rowCount() && hoodRow < 0 && !hood.isEmpty(); ++r)
-    if (hoods->cell(3, r) == hood) hoodRow = r;
+  for (int r = MasterRow::FirstData; r < hoods->rowCount() && hoodRow < 0 && !hood.isEmpty(); ++r)
+    if (hoods->cell(HoodCol::Name, r) == hood) hoodRow = r;
   if (hoodRow >= 0) {
     // A hood set takes the colour kind of its first hood.
-    const QString part = hoods->cell(2, hoodRow).section(QLatin1Char('+'), 0, 0);
-    for (int r = 1; r < hoods->rowCount() && kindRow < 0; ++r)
-      if (hoods->cell(2, r) == part) kindRow = r;
+    const QString part = hoods->cell(HoodCol::PartNumber, hoodRow).section(QLatin1Char('+'), 0, 0);
+    for (int r = MasterRow::FirstData; r < hoods->rowCount() && kindRow < 0; ++r)
+      if (hoods->cell(HoodCol::PartNumber, r) == part) kindRow = r;
   }
   if (kindRow >= 0) {
-    const QString kind = hoods->cell(7, kindRow);
+    const QString kind = hoods->cell(HoodCol::ColourKind, kindRow);
     const TextGrid* colours = f.AdvStringGrid23;
     if (kind == QStringLiteral("3") || kind == QStringLiteral("2")) {
-      for (int r = 1; r < colours->rowCount(); ++r)
-        if (colours->cell(6, r) == kCircle && (kind == QStringLiteral("3") || colours->cell(8, r) == kCircle))
-          names << colours->cell(1, r);
+      for (int r = MasterRow::FirstData; r < colours->rowCount(); ++r)
+        if (colours->cell(ColourCol::HoodColour, r) == kCircle &&
+            (kind == QStringLiteral("3") || colours->cell(ColourCol::Standard, r) == kCircle))
+          names << colours->cell(ColourCol::Name, r);
     } else {
       names << QStringLiteral("-");
     }
@@ -208,10 +219,10 @@ void ExhaustFanStep::FillModelList(ChoiceBox* c, int sizeCol, bool& listed) {
   const QString shown = c->text();
   const TextGrid* fans = f.AdvStringGrid15;
   QStringList names;
-  for (int r = 0; r < fans->rowCount(); ++r)
-    if (fans->cell(9, r) == kCircle && fans->cell(11, r) == kCircle && fans->cell(sizeCol, r) == kCircle &&
-        SwitchFits(fans->cell(13, r)))
-      names << fans->cell(2, r);
+  for (int r = MasterRow::Header; r < fans->rowCount(); ++r)  // the header row holds no marks
+    if (fans->cell(FanCol::ExhaustModel, r) == kCircle && fans->cell(FanCol::Offered, r) == kCircle &&
+        fans->cell(sizeCol, r) == kCircle && SwitchFits(fans->cell(FanCol::BodySwitch, r)))
+      names << fans->cell(FanCol::Name, r);
   listed = !names.isEmpty();
   if (!listed) names << QStringLiteral("該当なし");
   c->setItems(names);
@@ -219,9 +230,9 @@ void ExhaustFanStep::FillModelList(ChoiceBox* c, int sizeCol, bool& listed) {
   c->setItemIndex(listed ? static_cast<int>(names.indexOf(shown)) : 0);
 }
 
-void ExhaustFanStep::ComboBox9DropDown() { FillModelList(f.ComboBox9, 21, f.LargeFanListed); }
-void ExhaustFanStep::ComboBox10DropDown() { FillModelList(f.ComboBox10, 22, f.MediumFanListed); }
-void ExhaustFanStep::ComboBox14DropDown() { FillModelList(f.ComboBox14, 23, f.SmallFanListed); }
+void ExhaustFanStep::ComboBox9DropDown() { FillModelList(f.ComboBox9, FanCol::LargeFlow, f.LargeFanListed); }
+void ExhaustFanStep::ComboBox10DropDown() { FillModelList(f.ComboBox10, FanCol::MediumFlow, f.MediumFanListed); }
+void ExhaustFanStep::ComboBox14DropDown() { FillModelList(f.ComboBox14, FanCol::SmallFlow, f.SmallFanListed); }
 
 bool ExhaustFanStep::GuardChoice(ChoiceBox* c, int savedIndex) {
   declined_ = false;
@@ -266,9 +277,9 @@ void ExhaustFanStep::ModelChanged(ChoiceBox* c, int modelCol, int source) {
   RememberSensorFans();
 }
 
-void ExhaustFanStep::ComboBox9Change() { ModelChanged(f.ComboBox9, 4, 9); }
-void ExhaustFanStep::ComboBox10Change() { ModelChanged(f.ComboBox10, 7, 10); }
-void ExhaustFanStep::ComboBox14Change() { ModelChanged(f.ComboBox14, 10, 14); }
+void ExhaustFanStep::ComboBox9Change() { ModelChanged(f.ComboBox9, ExhaustCol::LargeModel, 9); }
+void ExhaustFanStep::ComboBox10Change() { ModelChanged(f.ComboBox10, ExhaustCol::MediumModel, 10); }
+void ExhaustFanStep::ComboBox14Change() { ModelChanged(f.ComboBox14, ExhaustCol::SmallModel, 14); }
 
 // ---- exhaust table ----
 
@@ -283,19 +294,19 @@ bool ExhaustFanStep::AdvStringGrid10CanEditCell(int row, int col) const {
   if (IsRoomCol(col) && f.AdvStringGrid10->cell(col + 1, row).isEmpty()) return false;
   const bool baseMedium = f.FanUpType == 0;
   switch (col) {
-    case 0:
-    case 1:
+    case ExhaustCol::SensorRoom:
+    case ExhaustCol::SensorFan:
       return f.TouchUpFanListed && f.TouchUpFanVolume > 0;
-    case 2:
+    case ExhaustCol::LargeRoom:
       return baseMedium ? f.LargeFanListed && f.LargeFanVolume > 0 : f.LargeFanVolume > 0;
-    case 3:
+    case ExhaustCol::LargeMark:
       return baseMedium && f.LargeFanListed && f.LargeFanVolume > 0;
-    case 5:
+    case ExhaustCol::MediumRoom:
       return baseMedium ? f.MediumFanVolume > 0 : f.MediumFanListed && f.MediumFanVolume > 0;
-    case 6:
+    case ExhaustCol::MediumMark:
       return !baseMedium && f.MediumFanListed && f.MediumFanVolume > 0;
-    case 8:
-    case 9:
+    case ExhaustCol::SmallRoom:
+    case ExhaustCol::SmallMark:
       return f.SmallFanListed && f.SmallFanVolume > 0;
     default:
       return false;
@@ -307,24 +318,24 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
   if (IsRoomCol(col)) {
     const TextGrid* rooms = f.AdvStringGrid3;
     const TextGrid* ducts = f.AdvStringGrid34;
-    for (int r = 1; r < rooms->rowCount(); ++r) {
-      const QString floor = rooms->cell(0, r), name = rooms->cell(1, r);
-      if (name.isEmpty() || !rooms->cell(7, r).isEmpty() || rooms->cell(5, r) != kCircle ||
-          rooms->cell(6, r) == kCircle)
+    for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
+      const QString floor = rooms->cell(RoomCol::Floor, r), name = rooms->cell(RoomCol::Name, r);
+      if (name.isEmpty() || !rooms->cell(RoomCol::Dk, r).isEmpty() || rooms->cell(RoomCol::Ventilated, r) != kCircle ||
+          rooms->cell(RoomCol::Habitable, r) == kCircle)
         continue;
       bool ducted = false;
-      for (int k = 1; k < ducts->rowCount() && !ducted; ++k)
-        ducted = ducts->cell(0, k) == floor && ducts->cell(1, k) == name;
+      for (int k = DuctRoomRow::FirstData; k < ducts->rowCount() && !ducted; ++k)
+        ducted = ducts->cell(DuctRoomCol::Floor, k) == floor && ducts->cell(DuctRoomCol::Room, k) == name;
       if (!ducted) items << floor + name;
     }
-  } else if (col == 1) {
+  } else if (col == ExhaustCol::SensorFan) {
     items = SensorFanNames();
     f.TouchUpFanListed = !items.isEmpty();
     if (items.isEmpty()) {
       f.AdvStringGrid10->setCell(col, row, QStringLiteral("該当無し"));
       RememberSensorFans();
     }
-  } else if (col == 3 || col == 6 || col == 9) {
+  } else if (IsMarkCol(col)) {
     if (FitsWindow(CellFanVolume(col, row, false))) items << kCircle;
     items << QString();
   }
@@ -334,17 +345,18 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
 QStringList ExhaustFanStep::SensorFanNames() const {
   QStringList names;
   const TextGrid* fans = f.AdvStringGrid15;
-  for (int r = 1; r < fans->rowCount(); ++r) {
-    const QString kind = fans->cell(3, r);
-    if (fans->cell(11, r) == kCircle && fans->cell(17, r) == kCircle &&
-        (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")) && SwitchFits(fans->cell(13, r)))
-      names << fans->cell(2, r);
+  for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+    const QString kind = fans->cell(FanCol::TypeCode, r);
+    if (fans->cell(FanCol::Offered, r) == kCircle && fans->cell(FanCol::SensorFan, r) == kCircle &&
+        (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")) &&
+        SwitchFits(fans->cell(FanCol::BodySwitch, r)))
+      names << fans->cell(FanCol::Name, r);
   }
   return names;
 }
 
 double ExhaustFanStep::BaseUnitsVolume() const {
-  const int base = f.FanUpType == 0 ? 6 : 3;
+  const int base = f.FanUpType == 0 ? ExhaustCol::MediumMark : ExhaustCol::LargeMark;
   const double b = f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume;
   int n = 0;
   for (int r = kFirstRow; r <= kLastRow; ++r)
@@ -360,7 +372,7 @@ bool ExhaustFanStep::FitsWindow(double added) const {
 
 bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid10;
-  if (col == 1) {
+  if (col == ExhaustCol::SensorFan) {
     // A name typed by hand must be an offered fan: another has no airflow and would need no room.
     const QStringList offered = SensorFanNames();
     if (!text.isEmpty() && !offered.contains(text) && !(offered.isEmpty() && text == QStringLiteral("該当無し"))) {
@@ -371,21 +383,23 @@ bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text
     // The unit replaced is the one the cell held when this edit started.
     const QString before = sensorBefore_[static_cast<size_t>(row)];
     f.PreviousExhaustCell = before;
-    double m = CellFanVolume(1, row, false);
-    if (!before.isEmpty()) m -= CellFanVolume(1, row, true);
+    double m = CellFanVolume(ExhaustCol::SensorFan, row, false);
+    if (!before.isEmpty()) m -= CellFanVolume(ExhaustCol::SensorFan, row, true);
     if (!FitsWindow(m)) {
       msg::box(QStringLiteral("これ以上排気ファンを増設する事はできません。"), QStringLiteral("エラー"),
                msg::Buttons::Ok, msg::Icon::Stop);
       return false;
     }
-    if (text.isEmpty()) g->setCell(0, row, QString());
-    g->setCellFontSize(1, row, FontFor(text));
-    f.Balance->RebalanceExhaustFans(1, row);
-  } else if (col == 3 || col == 6 || col == 9) {
+    if (text.isEmpty()) g->setCell(ExhaustCol::SensorRoom, row, QString());
+    g->setCellFontSize(ExhaustCol::SensorFan, row, FontFor(text));
+    f.Balance->RebalanceExhaustFans(ExhaustCol::SensorFan, row);
+  } else if (IsMarkCol(col)) {
     f.Balance->RebalanceExhaustFans(col, row);
     // Judged on the cell, not the typed text: the rebalance may have taken the unit back.
     if (g->cell(col, row) == kCircle) {
-      const ChoiceBox* model = col == 3 ? f.ComboBox9 : col == 6 ? f.ComboBox10 : f.ComboBox14;
+      const ChoiceBox* model = col == ExhaustCol::LargeMark    ? f.ComboBox9
+                               : col == ExhaustCol::MediumMark ? f.ComboBox10
+                                                               : f.ComboBox14;
       g->setCell(col + 1, row, model->text());
     } else {
       g->setCell(col - 1, row, QString());
@@ -401,26 +415,26 @@ bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text
 
 double ExhaustFanStep::CellFanVolume(int col, int row, bool previous) const {
   if (!previous) {
-    if (col == 3) return f.LargeFanVolume;
-    if (col == 6) return f.MediumFanVolume;
-    if (col == 9) return f.SmallFanVolume;
-    if (col != 1) return 0;
+    if (col == ExhaustCol::LargeMark) return f.LargeFanVolume;
+    if (col == ExhaustCol::MediumMark) return f.MediumFanVolume;
+    if (col == ExhaustCol::SmallMark) return f.SmallFanVolume;
+    if (col != ExhaustCol::SensorFan) return 0;
   }
-  const QString fanName = previous ? f.PreviousExhaustCell : f.AdvStringGrid10->cell(1, row);
+  const QString fanName = previous ? f.PreviousExhaustCell : f.AdvStringGrid10->cell(ExhaustCol::SensorFan, row);
   const QString hoodName = f.ComboBox7->text();
   const TextGrid* fans = f.AdvStringGrid15;
   const TextGrid* hoods = f.AdvStringGrid18;
   QString fanCd, hoodCd;
-  for (int r = 1; r < fans->rowCount() && fanCd.isEmpty() && !fanName.isEmpty(); ++r)
-    if (fans->cell(2, r) == fanName) fanCd = fans->cell(0, r);
-  for (int r = 1; r < hoods->rowCount() && hoodCd.isEmpty() && !hoodName.isEmpty(); ++r)
-    if (hoods->cell(3, r) == hoodName) hoodCd = hoods->cell(0, r);
+  for (int r = MasterRow::FirstData; r < fans->rowCount() && fanCd.isEmpty() && !fanName.isEmpty(); ++r)
+    if (fans->cell(FanCol::Name, r) == fanName) fanCd = fans->cell(FanCol::Code, r);
+  for (int r = MasterRow::FirstData; r < hoods->rowCount() && hoodCd.isEmpty() && !hoodName.isEmpty(); ++r)
+    if (hoods->cell(HoodCol::Name, r) == hoodName) hoodCd = hoods->cell(HoodCol::Code, r);
   if (fanCd.isEmpty() || hoodCd.isEmpty()) return 0;
   const TextGrid* air = f.AdvStringGrid19;
-  const int airCol = f.FrequencyFlag == 0 ? 6 : 7;
+  const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
   double volume = 0;
-  for (int r = 1; r < air->rowCount(); ++r) {
-    if (air->cell(0, r) != fanCd || air->cell(3, r) != hoodCd) continue;
+  for (int r = MasterRow::FirstData; r < air->rowCount(); ++r) {
+    if (air->cell(AirflowCol::FanCode, r) != fanCd || air->cell(AirflowCol::HoodCode, r) != hoodCd) continue;
     volume = numtext::parse(air->cell(airCol, r));
     if (!previous) break;  // the unit placed takes the first pairing, the one it replaces the last
   }
@@ -429,5 +443,5 @@ double ExhaustFanStep::CellFanVolume(int col, int row, bool previous) const {
 
 void ExhaustFanStep::RememberSensorFans() {
   for (int r = 0; r < static_cast<int>(sensorBefore_.size()); ++r)
-    sensorBefore_[static_cast<size_t>(r)] = f.AdvStringGrid10->cell(1, r);
+    sensorBefore_[static_cast<size_t>(r)] = f.AdvStringGrid10->cell(ExhaustCol::SensorFan, r);
 }

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <array>
 
+#include "main/Columns.h"
+
 class TFormMain;
 class ChoiceBox;
 
@@ -44,7 +46,7 @@ class ExhaustFanStep {
   bool GuardChoice(ChoiceBox* c, int savedIndex);
   void ModelChanged(ChoiceBox* c, int modelCol, int source);
   bool SwitchFits(const QString& mark) const;
-  // The sensor fans offered for column 1.
+  // The sensor fans offered for the sensor fan column.
   QStringList SensorFanNames() const;
   double BaseUnitsVolume() const;
   bool FitsWindow(double added) const;
@@ -53,5 +55,5 @@ class ExhaustFanStep {
   TFormMain& f;
   bool declined_ = false;  // the last pick's re-design question was answered No
   // Sensor-fan cells as they were before the running edit started.
-  std::array<QString, 15> sensorBefore_{};
+  std::array<QString, ExhaustRow::Count> sensorBefore_{};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/steps/SupplyFan.h"
 #include "platform/NumText.h"
@@ -9,28 +10,30 @@
 
 namespace {
 constexpr double kTolerance = 30.0;
-constexpr int kSupplyFirstRow = 2;
+constexpr int kSupplyFirstRow = SupplyRow::FirstData;
 
 int ExtraUnits(const TextGrid* g, int row) {
   bool ok = false;
-  const int n = g->cell(5, row).toInt(&ok);
+  const int n = g->cell(SupplyCol::Extra, row).toInt(&ok);
   return ok ? n : 0;
 }
 }  // namespace
 
 FanRemovalStep::FanRemovalStep(TFormMain& form) : f(form) {
   TextGrid* g = f.AdvStringGrid11;
-  g->setColCount(7);
-  g->setRowCount(2);
-  g->setFixedRows(1);
+  g->setColCount(RemovalCol::Count);
+  g->setRowCount(RemovalRow::FirstData + 1);
+  g->setFixedRows(RemovalRow::FirstData);
   const QStringList head = {"階", "居室名", "容積(m3)", "使用する給気ファン", "使用するフード", "風量", "選択"};
-  const int widths[7] = {50, 120, 70, 200, 200, 60, 62};
-  for (int c = 0; c < 7; ++c) {
-    g->setCell(c, 0, head[c]);
+  const int widths[RemovalCol::Count] = {50, 120, 70, 200, 200, 60, 62};
+  for (int c = 0; c < RemovalCol::Count; ++c) {
+    g->setCell(c, RemovalRow::Header, head[c]);
     g->setColWidth(c, widths[c]);
   }
   g->canEdit = [this](int col, int row) { return AdvStringGrid11CanEditCell(col, row); };
-  g->editorKind = [](int col, int) { return col == 6 ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::None; };
+  g->editorKind = [](int col, int) {
+    return col == RemovalCol::Chosen ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::None;
+  };
   g->listItems = [](int, int) { return QStringList{kCircle, QString()}; };
   g->validate = [this](int col, int row, QString& text) { return AdvStringGrid11CellValidate(col, row, text); };
   f.Button8->setEnabled(false);
@@ -41,7 +44,7 @@ bool FanRemovalStep::RowRemovable(int row) const {
   const TextGrid* s = f.AdvStringGrid5;
   if (ExtraUnits(s, row) <= 0) return false;
   const double e = f.DesignedExhaustVolume;
-  const double left = f.DesignedSupplyVolume - numtext::parse(s->cell(8, row));
+  const double left = f.DesignedSupplyVolume - numtext::parse(s->cell(SupplyCol::UnitAirflow, row));
   return e - kTolerance <= left && left <= e + kTolerance;
 }
 
@@ -55,15 +58,18 @@ bool FanRemovalStep::CanRemoveSupplyFan() const {
 bool FanRemovalStep::ChangeChosenRoom(int delta) {
   const TextGrid* g = f.AdvStringGrid11;
   int chosen = -1;
-  for (int r = 1; r < g->rowCount() && chosen < 0; ++r)
-    if (g->cell(6, r) == kCircle) chosen = r;
+  for (int r = RemovalRow::FirstData; r < g->rowCount() && chosen < 0; ++r)
+    if (g->cell(RemovalCol::Chosen, r) == kCircle) chosen = r;
   if (chosen < 0) return false;
   TextGrid* s = f.AdvStringGrid5;
   for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
-    if (s->cell(0, r) != g->cell(0, chosen) || s->cell(1, r) != g->cell(1, chosen)) continue;
+    if (s->cell(SupplyCol::Floor, r) != g->cell(RemovalCol::Floor, chosen) ||
+        s->cell(SupplyCol::Room, r) != g->cell(RemovalCol::Room, chosen))
+      continue;
     const int extra = ExtraUnits(s, r) + delta;
-    s->setCell(5, r, QString::number(extra));
-    s->setCell(9, r, numtext::general((extra + 1) * numtext::parse(s->cell(8, r))));
+    s->setCell(SupplyCol::Extra, r, QString::number(extra));
+    s->setCell(SupplyCol::Designed, r,
+               numtext::general((extra + 1) * numtext::parse(s->cell(SupplyCol::UnitAirflow, r))));
     f.SupplyFans->RecalcSupplyFanRow(r);
   }
   // The row recalculation gives the supply page's total; the exhaust target is that less the ducts.
@@ -79,31 +85,35 @@ void FanRemovalStep::Show(bool reset) {
   UndoPendingRemoval();
   if (!reset) return;
   TextGrid* g = f.AdvStringGrid11;
-  g->clearRowsFrom(1);
+  g->clearRowsFrom(RemovalRow::FirstData);
   f.Button8->setEnabled(false);
   const TextGrid* s = f.AdvStringGrid5;
   int filled = 0;
   for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
     if (!RowRemovable(r)) continue;  // only rooms that can give a unit without leaving the window
-    const int row = ++filled;
+    const int row = RemovalRow::FirstData + filled++;
     if (g->rowCount() <= row) g->setRowCount(row + 1);
-    for (int c = 0; c < 5; ++c) g->setCell(c, row, s->cell(c, r));
-    g->setCell(5, row, s->cell(8, r));
+    // Floor to hood: the same columns in both tables.
+    static_assert(int(RemovalCol::Floor) == int(SupplyCol::Floor) && int(RemovalCol::Hood) == int(SupplyCol::Hood));
+    for (int c = RemovalCol::Floor; c <= RemovalCol::Hood; ++c) g->setCell(c, row, s->cell(c, r));
+    g->setCell(RemovalCol::Airflow, row, s->cell(SupplyCol::UnitAirflow, r));
   }
-  g->setRowCount(std::max(filled + 1, 2));
+  g->setRowCount(RemovalRow::FirstData + std::max(filled, 1));
   f.DesignStage = StageFanRemoval;
 }
 
-bool FanRemovalStep::AdvStringGrid11CanEditCell(int col, int row) const { return col == 6 && row >= 1; }
+bool FanRemovalStep::AdvStringGrid11CanEditCell(int col, int row) const {
+  return col == RemovalCol::Chosen && row >= RemovalRow::FirstData;
+}
 
 bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text) {
-  if (col != 6) return true;
+  if (col != RemovalCol::Chosen) return true;
   if (!text.isEmpty() && text != kCircle) return false;
   if (text != kCircle) return true;
   TextGrid* g = f.AdvStringGrid11;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    if (r == row || g->cell(6, r) != kCircle) continue;
-    g->setCell(6, r, QString());  // one room at most
+  for (int r = RemovalRow::FirstData; r < g->rowCount(); ++r) {
+    if (r == row || g->cell(RemovalCol::Chosen, r) != kCircle) continue;
+    g->setCell(RemovalCol::Chosen, r, QString());  // one room at most
     break;
   }
   f.Button8->setEnabled(true);
@@ -111,9 +121,9 @@ bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text
 }
 
 void FanRemovalStep::Button8Click() {
-  f.AdvStringGrid12->clearRowsFrom(1);
+  f.AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
   for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-    g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+    g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
   // Never two units: a removal still pending is given back first.
   UndoPendingRemoval();
   if (ChangeChosenRoom(-1)) f.SupplyFanRemoved = true;

@@ -1,18 +1,17 @@
 #include "main/steps/LocalParts.h"
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/Marks.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QString kOutdoor = QStringLiteral("屋外側");
 const QString kIndoor = QStringLiteral("屋内側");
 const QString kPartColour = QStringLiteral("－");     // indoor parts have no colour
-constexpr int kCols = 7;
-constexpr int kRows = 11;  // header and five places of two rows
+constexpr int kRows = LocalRow::Count;  // header and five places of two rows
 
 bool IsHoodRow(int row) { return row % 2 == 1; }
-
-// First row, header included, whose cell in `col` equals `text` ignoring case; -1 when none.
 
 QString DeliveryMark(const QString& deliveryClass) {
   if (deliveryClass == QStringLiteral("1")) return QStringLiteral(" [受20]");
@@ -43,29 +42,31 @@ LocalPartsStep::LocalPartsStep(TFormMain& form) : f(form) {
 }
 
 LocalPartsStep::Side LocalPartsStep::side(int table) const {
-  if (table == 1) return {f.AdvStringGrid13, f.ComboBox11, 6, &f.Hood150SeriesCode, 19, 1};
-  return {f.AdvStringGrid14, f.ComboBox12, 5, &f.Hood100SeriesCode, 18, 2};
+  if (table == 1)
+    return {f.AdvStringGrid13, f.ComboBox11, HoodSeriesCol::Outdoor150, &f.Hood150SeriesCode, FanCol::LocalPart150, 1};
+  return {f.AdvStringGrid14, f.ComboBox12, HoodSeriesCol::Outdoor100, &f.Hood100SeriesCode, FanCol::LocalPart100, 2};
 }
 
 void LocalPartsStep::SetUpTable(const Side& s, const QString& sizeTitle, int firstPlace) {
   static const QString kPlaces = QStringLiteral("①②③④⑤⑥⑦⑧⑨⑩");
   TextGrid* g = s.grid;
-  g->setColCount(kCols);
+  g->setColCount(LocalCol::Count);
   g->setRowCount(kRows);
-  g->setFixedRows(1);
-  g->setFixedCols(1);
+  g->setFixedRows(LocalRow::FirstData);
+  g->setFixedCols(LocalCol::Place);  // the title column
   g->setDefaultRowHeight(22);
   const QStringList headers = {sizeTitle,           QStringLiteral("設置場所"), QStringLiteral("品名"), QString(),
                                QStringLiteral("カラー"), QStringLiteral("品番"),   QStringLiteral("金額")};
-  const int widths[kCols] = {60, 150, 60, 280, 110, 210, 86};
-  for (int c = 0; c < kCols; ++c) {
-    g->setCell(c, 0, headers[c]);
+  const int widths[LocalCol::Count] = {60, 150, 60, 280, 110, 210, 86};
+  for (int c = 0; c < LocalCol::Count; ++c) {
+    g->setCell(c, LocalRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
-  for (int i = 0; i < 5; ++i) g->setCell(0, 1 + 2 * i, QStringLiteral("局所") + kPlaces[firstPlace + i]);
+  for (int i = 0; i < 5; ++i)
+    g->setCell(LocalCol::Title, LocalRow::FirstData + 2 * i, QStringLiteral("局所") + kPlaces[firstPlace + i]);
   g->editorKind = [](int col, int) {
-    if (col == 3) return TextGrid::Editor::DropDownEdit;
-    if (col == 4) return TextGrid::Editor::DropDownList;
+    if (col == LocalCol::Product) return TextGrid::Editor::DropDownEdit;
+    if (col == LocalCol::Colour) return TextGrid::Editor::DropDownList;
     return TextGrid::Editor::Text;
   };
 }
@@ -75,22 +76,22 @@ void LocalPartsStep::Show(bool reset) {
     f.ComboBox11->setItemIndex(-1);
     f.ComboBox12->setItemIndex(-1);
     for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-      g->clearCells(1, 1, g->colCount() - 1, g->rowCount() - 1);
+      g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
     f.DesignStage = StageLocalParts;
   }
   for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-    for (int r = 2; r < kRows; r += 2) g->setCell(4, r, QStringLiteral("-"));
+    for (int r = LocalRow::FirstData + 1; r < kRows; r += 2) g->setCell(LocalCol::Colour, r, QStringLiteral("-"));
 }
 
 void LocalPartsStep::TabSheet9Show() {
   for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14}) {
-    g->mergeCells(2, 0, 2, 1);
-    for (int r = 1; r < kRows; r += 2) {
-      g->mergeCells(0, r, 1, 2);
-      g->mergeCells(1, r, 1, 2);
-      g->setCell(2, r, kOutdoor);
-      g->setCell(2, r + 1, kIndoor);
-      g->setCell(4, r + 1, kPartColour);
+    g->mergeCells(LocalCol::Side, LocalRow::Header, 2, 1);
+    for (int r = LocalRow::FirstData; r < kRows; r += 2) {
+      g->mergeCells(LocalCol::Title, r, 1, 2);
+      g->mergeCells(LocalCol::Place, r, 1, 2);
+      g->setCell(LocalCol::Side, r, kOutdoor);
+      g->setCell(LocalCol::Side, r + 1, kIndoor);
+      g->setCell(LocalCol::Colour, r + 1, kPartColour);
     }
   }
 }
@@ -106,8 +107,9 @@ void LocalPartsStep::SeriesDropDown(const Side& s) {
   const QString shown = s.series->text();
   const TextGrid* series = f.AdvStringGrid17;
   QStringList names;
-  for (int r = 1; r < series->rowCount(); ++r)
-    if (series->cell(7, r) == kCircle && series->cell(s.seriesSizeCol, r) == kCircle) names << series->cell(1, r);
+  for (int r = MasterRow::FirstData; r < series->rowCount(); ++r)
+    if (series->cell(HoodSeriesCol::InUse, r) == kCircle && series->cell(s.seriesSizeCol, r) == kCircle)
+      names << series->cell(HoodSeriesCol::Name, r);
   s.series->setItems(names);
   int keep = -1;
   for (int i = 0; i < names.size() && keep < 0 && !shown.isEmpty(); ++i)
@@ -118,15 +120,15 @@ void LocalPartsStep::SeriesDropDown(const Side& s) {
 void LocalPartsStep::SeriesExit(const Side& s) {
   // No series chosen is no series, even where a master row has no name.
   const QString name = s.series->text();
-  const int r = name.isEmpty() ? -1 : f.AdvStringGrid17->findRow(1, name);
-  *s.seriesCode = r >= 0 ? f.AdvStringGrid17->cell(0, r) : QString();
+  const int r = FindRow(f.AdvStringGrid17, HoodSeriesCol::Name, name);
+  *s.seriesCode = r >= 0 ? f.AdvStringGrid17->cell(HoodSeriesCol::Code, r) : QString();
 }
 
 // ---- tables ----
 
 bool LocalPartsStep::CanEditCell(int col, int row) {
-  if (row < 1 || row >= kRows) return false;
-  return col == 1 || col == 3 || (col == 4 && IsHoodRow(row));
+  if (row < LocalRow::FirstData || row >= kRows) return false;
+  return col == LocalCol::Place || col == LocalCol::Product || (col == LocalCol::Colour && IsHoodRow(row));
 }
 
 bool LocalPartsStep::AdvStringGrid13CanEditCell(int col, int row) const { return CanEditCell(col, row); }
@@ -141,23 +143,24 @@ QStringList LocalPartsStep::AdvStringGrid14EditorItems(int col, int row) const {
 
 QStringList LocalPartsStep::EditorItems(const Side& s, int col, int row) const {
   QStringList items;
-  if (col == 3 && IsHoodRow(row)) {
+  if (col == LocalCol::Product && IsHoodRow(row)) {
     const TextGrid* hoods = f.AdvStringGrid18;
-    for (int r = 1; r < hoods->rowCount(); ++r)
-      if (hoods->cell(1, r) == *s.seriesCode) items << hoods->cell(3, r);
-  } else if (col == 3) {
+    for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r)
+      if (hoods->cell(HoodCol::SeriesCode, r) == *s.seriesCode) items << hoods->cell(HoodCol::Name, r);
+  } else if (col == LocalCol::Product) {
     const TextGrid* fans = f.AdvStringGrid15;
-    for (int r = 1; r < fans->rowCount(); ++r)
-      if (fans->cell(s.fanSizeCol, r) == kCircle && fans->cell(11, r) == kCircle) items << fans->cell(2, r);
-  } else if (col == 4) {
-    const int h = f.AdvStringGrid18->findRow(3, s.grid->cell(3, row));
+    for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r)
+      if (fans->cell(s.fanSizeCol, r) == kCircle && fans->cell(FanCol::Offered, r) == kCircle)
+        items << fans->cell(FanCol::Name, r);
+  } else if (col == LocalCol::Colour) {
+    const int h = f.AdvStringGrid18->findRow(HoodCol::Name, s.grid->cell(LocalCol::Product, row));
     if (h < 0) return items;
-    const QString kind = f.AdvStringGrid18->cell(7, h);
+    const QString kind = f.AdvStringGrid18->cell(HoodCol::ColourKind, h);
     if (kind != QStringLiteral("3") && kind != QStringLiteral("2")) return {kSpacedDash};
-    const int markCol = kind == QStringLiteral("3") ? 6 : 8;
+    const int markCol = kind == QStringLiteral("3") ? ColourCol::HoodColour : ColourCol::Standard;
     const TextGrid* colours = f.AdvStringGrid23;
-    for (int r = 1; r < colours->rowCount(); ++r)
-      if (colours->cell(markCol, r) == kCircle) items << colours->cell(1, r);
+    for (int r = MasterRow::FirstData; r < colours->rowCount(); ++r)
+      if (colours->cell(markCol, r) == kCircle) items << colours->cell(ColourCol::Name, r);
   }
   return items;
 }
@@ -171,65 +174,66 @@ bool LocalPartsStep::AdvStringGrid14CellValidate(int col, int row, QString& text
 
 bool LocalPartsStep::CellValidate(const Side& s, int col, int row, QString& text) {
   TextGrid* g = s.grid;
-  if (col == 3) {
+  if (col == LocalCol::Product) {
     if (text.isEmpty()) {
-      g->clearCells(4, row, 6, row);
+      g->clearCells(LocalCol::Colour, row, LocalCol::Price, row);
       return true;
     }
     // A hood in a colour starts in the exhaust hoods' colour. Only hood rows have a colour: a hood name
     // typed on an indoor row is no part of the master's indoor parts and gets none.
     if (IsHoodRow(row) && f.PlanTypeFlag != 3) {
-      const int h = f.AdvStringGrid18->findRow(3, text);
-      if (h >= 0 && f.AdvStringGrid18->cell(7, h) == QStringLiteral("3")) g->setCell(4, row, f.ComboBox8->text());
+      const int h = FindRow(f.AdvStringGrid18, HoodCol::Name, text);
+      if (h >= 0 && f.AdvStringGrid18->cell(HoodCol::ColourKind, h) == QStringLiteral("3"))
+        g->setCell(LocalCol::Colour, row, f.ComboBox8->text());
     }
     FillLocalPartRow(s.table, row);
-  } else if (col == 4) {
+  } else if (col == LocalCol::Colour) {
     FillLocalPartRow(s.table, row);
     // The row may have set its colour itself (automatic or none): that colour is what stays shown.
-    text = g->cell(4, row);
+    text = g->cell(LocalCol::Colour, row);
   }
   return true;
 }
 
 void LocalPartsStep::FillLocalPartRow(int table, int row) {
   TextGrid* g = side(table).grid;
-  const QString product = g->cell(3, row);
+  const QString product = g->cell(LocalCol::Product, row);
   auto clear = [&] {
-    g->setCell(5, row, QString());
-    g->setCell(6, row, QString());
+    g->setCell(LocalCol::Part, row, QString());
+    g->setCell(LocalCol::Price, row, QString());
   };
   if (!IsHoodRow(row)) {
     const TextGrid* fans = f.AdvStringGrid15;
-    const int r = product.isEmpty() ? -1 : fans->findRow(2, product);
+    const int r = FindRow(fans, FanCol::Name, product);
     if (r < 0) return clear();
-    g->setCell(5, row, fans->cell(1, r));
-    g->setCell(6, row, fans->cell(8, r));
+    g->setCell(LocalCol::Part, row, fans->cell(FanCol::PartNumber, r));
+    g->setCell(LocalCol::Price, row, fans->cell(FanCol::Price, r));
     return;
   }
 
   const TextGrid* hoods = f.AdvStringGrid18;
-  const int h = product.isEmpty() ? -1 : hoods->findRow(3, product);
+  const int h = FindRow(hoods, HoodCol::Name, product);
   if (h < 0) return clear();
-  const QString partNumber = hoods->cell(2, h);
-  const QString price = hoods->cell(5, h);
-  const QString kind = hoods->cell(7, h);
+  const QString partNumber = hoods->cell(HoodCol::PartNumber, h);
+  const QString price = hoods->cell(HoodCol::Price, h);
+  const QString kind = hoods->cell(HoodCol::ColourKind, h);
   QString suffix;
-  QString delivery = hoods->cell(6, h);
+  QString delivery = hoods->cell(HoodCol::Delivery, h);
   const TextGrid* colours = f.AdvStringGrid23;
   if (kind == QStringLiteral("3")) {
-    const QString colour = g->cell(4, row);
-    const int c = colour.isEmpty() ? -1 : colours->findRow(1, colour);
+    const int c = FindRow(colours, ColourCol::Name, g->cell(LocalCol::Colour, row));
     if (c < 0) return clear();
-    suffix = colours->cell(2, c);
-    if (colours->cell(7, c) != kCircle) delivery.clear();
+    suffix = colours->cell(ColourCol::Suffix, c);
+    if (colours->cell(ColourCol::Delivery, c) != kCircle) delivery.clear();
   } else if (kind == QStringLiteral("2")) {
-    for (int c = 0; c < colours->rowCount(); ++c)
-      if (colours->cell(6, c) == kCircle && colours->cell(8, c) == kCircle) g->setCell(4, row, colours->cell(1, c));
+    for (int c = MasterRow::Header; c < colours->rowCount(); ++c)  // the header row holds no marks
+      if (colours->cell(ColourCol::HoodColour, c) == kCircle && colours->cell(ColourCol::Standard, c) == kCircle)
+        g->setCell(LocalCol::Colour, row, colours->cell(ColourCol::Name, c));
   } else {
-    g->setCell(4, row, kSpacedDash);
+    g->setCell(LocalCol::Colour, row, kSpacedDash);
   }
-  g->setCell(5, row, partNumber + suffix + DeliveryMark(delivery));
-  g->setCell(6, row, price);
+  g->setCell(LocalCol::Part, row, partNumber + suffix + DeliveryMark(delivery));
+  g->setCell(LocalCol::Price, row, price);
 }
 
 void LocalPartsStep::Button17Click() {
