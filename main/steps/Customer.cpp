@@ -4,6 +4,8 @@
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
+#include "main/Columns.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QString kStep = QStringLiteral("顧客情報");
@@ -15,12 +17,12 @@ CustomerStep::CustomerStep(TFormMain& form) : f(form) {
                          QStringLiteral("第1種(給排気ともに必要換気量を超える)"), QStringLiteral("第1種(DKファンのみ)"),
                          QStringLiteral("第3種"), QString()});
   for (TextGrid* g : {f.AdvStringGrid1, f.AdvStringGrid21}) {
-    g->setColCount(2);
+    g->setColCount(ModelCol::Name + 1);
     g->setRowCount(4);
     g->setFixedRows(0);
     g->setDefaultRowHeight(22);
-    g->setColWidth(0, 140);
-    g->setStretchCol(1);
+    g->setColWidth(ModelCol::PartNumber, 140);
+    g->setStretchCol(ModelCol::Name);
     g->canEdit = [](int, int) { return false; };
   }
   f.Button1->setObjectName(QStringLiteral("Button1"));
@@ -47,16 +49,17 @@ void CustomerStep::FillModelTables() {
   int nWithout = 0, nWith = 0;
   auto append = [](TextGrid* g, int& n, const QString& part, const QString& name) {
     if (n >= g->rowCount()) g->setRowCount(n + 1);
-    g->setCell(0, n, part);
-    g->setCell(1, n, name);
+    g->setCell(ModelCol::PartNumber, n, part);
+    g->setCell(ModelCol::Name, n, name);
     ++n;
   };
   TextGrid* fans = f.AdvStringGrid15;
-  for (int r = 1; r < fans->rowCount(); ++r) {
-    if (fans->cell(9, r) != kCircle || fans->cell(11, r) != kCircle) continue;
-    const QString sw = fans->cell(13, r);
-    if (sw == QStringLiteral("0") || sw == QStringLiteral("2")) append(without, nWithout, fans->cell(1, r), fans->cell(2, r));
-    if (sw == QStringLiteral("1") || sw == QStringLiteral("2")) append(with, nWith, fans->cell(1, r), fans->cell(2, r));
+  for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+    if (fans->cell(FanCol::ExhaustModel, r) != kCircle || fans->cell(FanCol::Offered, r) != kCircle) continue;
+    const QString sw = fans->cell(FanCol::BodySwitch, r);
+    const QString part = fans->cell(FanCol::PartNumber, r), name = fans->cell(FanCol::Name, r);
+    if (sw == QStringLiteral("0") || sw == QStringLiteral("2")) append(without, nWithout, part, name);
+    if (sw == QStringLiteral("1") || sw == QStringLiteral("2")) append(with, nWith, part, name);
   }
 }
 

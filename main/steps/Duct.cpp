@@ -10,19 +10,17 @@
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
+#include "main/Columns.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QString kStepName = QStringLiteral("ダクト設計");
-constexpr int kCols = 9;
-constexpr int kAirCol = 8;
 
 struct Ratio {
   const char* text;
   double coefficient;
 };
 constexpr Ratio kRatios[] = {{"0.5", 0.71}, {"0.75", 0.33}, {"1.0", 0.22}, {"1.5", 0.15}, {"2.1", 0.13}};
-
-// First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
 
 // The figure beside the hood list: a bend of a round duct with its radius r and diameter D.
 QPixmap BendFigure() {
@@ -59,9 +57,9 @@ QPixmap BendFigure() {
 
 DuctStep::DuctStep(TFormMain& form) : f(form) {
   TextGrid* g = f.AdvStringGrid8;
-  g->setColCount(kCols);
-  g->setRowCount(2);
-  g->setFixedRows(1);
+  g->setColCount(DuctRowCol::Count);
+  g->setRowCount(DuctRow::FirstData + 1);
+  g->setFixedRows(DuctRow::FirstData);
   const QStringList headers = {QStringLiteral("設計"),
                                QStringLiteral("階"),
                                QStringLiteral("居室名"),
@@ -71,21 +69,22 @@ DuctStep::DuctStep(TFormMain& form) : f(form) {
                                QStringLiteral("\"円管の曲管(r/D)\\n(上図を参照ください)\""),
                                QStringLiteral("\"ダクト内壁\\n(使用するダクト管を選択してください)\""),
                                QStringLiteral("換気量")};
-  const int widths[kCols] = {40, 50, 120, 80, 70, 200, 150, 228, 80};
-  for (int c = 0; c < kCols; ++c) {
-    g->setCell(c, 0, headers[c]);
+  const int widths[DuctRowCol::Count] = {40, 50, 120, 80, 70, 200, 150, 228, 80};
+  // Every column, in order.
+  for (int c = 0; c < DuctRowCol::Count; ++c) {
+    g->setCell(c, DuctRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
-  g->setRowHeightPx(0, 44);
+  g->setRowHeightPx(DuctRow::Header, 44);
   g->setDefaultRowHeight(22);
   g->canEdit = [this](int col, int row) { return AdvStringGrid8CanEditCell(col, row); };
   g->editorKind = [](int col, int) {
     switch (col) {
-      case 0: return TextGrid::Editor::None;  // the tick box is the cell's only input
-      case 4: return TextGrid::Editor::Numeric;
-      case 5:
-      case 6:
-      case 7: return TextGrid::Editor::DropDownEdit;
+      case DuctRowCol::Designed: return TextGrid::Editor::None;  // the tick box is the cell's only input
+      case DuctRowCol::Elbows: return TextGrid::Editor::Numeric;
+      case DuctRowCol::Fan:
+      case DuctRowCol::Bend:
+      case DuctRowCol::Wall: return TextGrid::Editor::DropDownEdit;
       default: return TextGrid::Editor::Text;
     }
   };
@@ -111,7 +110,8 @@ DuctStep::DuctStep(TFormMain& form) : f(form) {
 
 bool DuctStep::RowComplete(int row) const {
   const TextGrid* g = f.AdvStringGrid8;
-  for (int c = 1; c <= 7; ++c)
+  // Every column from the floor to the inner wall.
+  for (int c = DuctRowCol::Floor; c <= DuctRowCol::Wall; ++c)
     if (g->cell(c, row).isEmpty()) return false;
   return true;
 }
@@ -119,10 +119,11 @@ bool DuctStep::RowComplete(int row) const {
 QStringList DuctStep::HoodNames() const {
   QStringList names;
   const TextGrid* hoods = f.AdvStringGrid18;
-  for (int r = 1; r < hoods->rowCount(); ++r) {
-    const QString use = hoods->cell(4, r);
-    if (hoods->cell(1, r) == f.HoodSeriesCode && (use == QStringLiteral("2") || use == QStringLiteral("3")))
-      names << hoods->cell(3, r);
+  for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
+    const QString use = hoods->cell(HoodCol::Use, r);
+    if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
+        (use == QStringLiteral("2") || use == QStringLiteral("3")))
+      names << hoods->cell(HoodCol::Name, r);
   }
   return names;
 }
@@ -132,23 +133,23 @@ void DuctStep::Show(bool reset) {
   TextGrid* g = f.AdvStringGrid8;
   f.ComboBox6->setItemIndex(-1);
   // Fresh rows: the tick boxes of the last design go with their rows.
-  g->setRowCount(1);
-  g->setRowCount(2);
+  g->setRowCount(DuctRow::FirstData);
+  g->setRowCount(DuctRow::FirstData + 1);
   const TextGrid* rooms = f.AdvStringGrid3;
-  int row = 1;
+  int row = DuctRow::FirstData;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
-  for (int r = 1; r < rooms->rowCount(); ++r) {
-    const QString habitable = rooms->cell(6, r);
-    if (rooms->cell(1, r).isEmpty() || rooms->cell(5, r) != kCircle ||
-        !(habitable.isEmpty() || habitable == QStringLiteral(" ")) || rooms->cell(7, r) == kCircle)
+  for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
+    const QString habitable = rooms->cell(RoomCol::Habitable, r);
+    if (rooms->cell(RoomCol::Name, r).isEmpty() || rooms->cell(RoomCol::Ventilated, r) != kCircle ||
+        !(habitable.isEmpty() || habitable == QStringLiteral(" ")) || rooms->cell(RoomCol::Dk, r) == kCircle)
       continue;
-    g->addCheckBox(0, row, false);
-    g->setCell(1, row, rooms->cell(0, r));
-    g->setCell(2, row, rooms->cell(1, r));
+    g->addCheckBox(DuctRowCol::Designed, row, false);
+    g->setCell(DuctRowCol::Floor, row, rooms->cell(RoomCol::Floor, r));
+    g->setCell(DuctRowCol::Room, row, rooms->cell(RoomCol::Name, r));
     ++row;
     g->setRowCount(row + 1);
   }
-  if (row > 1) g->setRowCount(row);
+  if (row > DuctRow::FirstData) g->setRowCount(row);
 
   f.ComboBox6->setItems(HoodNames());
   f.ComboBox6->setItemIndex(0);
@@ -157,7 +158,7 @@ void DuctStep::Show(bool reset) {
   f.DesignStage = StageDuct;
 }
 
-void DuctStep::TabSheet5Show() { f.AdvStringGrid8->setColHidden(kAirCol, true); }
+void DuctStep::TabSheet5Show() { f.AdvStringGrid8->setColHidden(DuctRowCol::Airflow, true); }
 
 void DuctStep::ComboBox6DropDown() {
   ChoiceBox* c = f.ComboBox6;
@@ -170,8 +171,8 @@ void DuctStep::ComboBox6DropDown() {
 
 void DuctStep::ComboBox6Exit() {
   const QString shown = f.ComboBox6->text();
-  const int r = shown.isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, shown);
-  f.DuctHoodCode = r >= 0 ? f.AdvStringGrid18->cell(0, r) : QString();
+  const int r = FindRow(f.AdvStringGrid18, HoodCol::Name, shown);
+  f.DuctHoodCode = r >= 0 ? f.AdvStringGrid18->cell(HoodCol::Code, r) : QString();
 }
 
 void DuctStep::ComboBox6Click() {
@@ -187,27 +188,30 @@ void DuctStep::ComboBox6Click() {
   f.UpdateStepButtons();
 }
 
-bool DuctStep::AdvStringGrid8CanEditCell(int col, int row) const { return row >= 1 && col != 1 && col != 2; }
+bool DuctStep::AdvStringGrid8CanEditCell(int col, int row) const {
+  return row >= DuctRow::FirstData && col != DuctRowCol::Floor && col != DuctRowCol::Room;
+}
 
 QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
   QStringList items;
   switch (col) {
-    case 5: {
+    case DuctRowCol::Fan: {
       const TextGrid* fans = f.AdvStringGrid15;
-      for (int r = 1; r < fans->rowCount(); ++r) {
-        const QString kind = fans->cell(3, r);
-        if (fans->cell(11, r) == kCircle && (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")))
-          items << fans->cell(2, r);
+      for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
+        const QString kind = fans->cell(FanCol::TypeCode, r);
+        if (fans->cell(FanCol::Offered, r) == kCircle &&
+            (kind == QStringLiteral("FS2") || kind == QStringLiteral("FS6")))
+          items << fans->cell(FanCol::Name, r);
       }
       break;
     }
-    case 6:
+    case DuctRowCol::Bend:
       for (const Ratio& r : kRatios) items << QString::fromUtf8(r.text);
       break;
-    case 7: {
+    case DuctRowCol::Wall: {
       const TextGrid* ducts = f.AdvStringGrid22;
-      for (int r = 1; r < ducts->rowCount(); ++r)
-        if (ducts->cell(3, r) == kCircle) items << ducts->cell(1, r);
+      for (int r = MasterRow::FirstData; r < ducts->rowCount(); ++r)
+        if (ducts->cell(DuctCol::Offered, r) == kCircle) items << ducts->cell(DuctCol::WallName, r);
       break;
     }
     default:
@@ -218,17 +222,18 @@ QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
 
 bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
   TextGrid* g = f.AdvStringGrid8;
-  if (col == 3 || col == 4) {
-    const bool taken = col == 3 ? typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("ダクト長(m)"))
-                                : typednumber::Take(text, typednumber::Kind::Count, QStringLiteral("エルボ数"));
+  if (col == DuctRowCol::Length || col == DuctRowCol::Elbows) {
+    const bool taken = col == DuctRowCol::Length
+                           ? typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("ダクト長(m)"))
+                           : typednumber::Take(text, typednumber::Kind::Count, QStringLiteral("エルボ数"));
     if (!taken) return false;
   }
   // The calculation below reads the row: it must see the text the cell keeps, not the typed one.
   g->setCell(col, row, text);
   // A row no longer complete has no airflow: "次へ" must not count the one it had.
   const bool complete = RowComplete(row);
-  g->setCell(kAirCol, row, complete ? CalcRowWithBusyWindow(row) : QString());
-  f.Button5->setEnabled(complete && g->isChecked(0, row));
+  g->setCell(DuctRowCol::Airflow, row, complete ? CalcRowWithBusyWindow(row) : QString());
+  f.Button5->setEnabled(complete && g->isChecked(DuctRowCol::Designed, row));
   return true;
 }
 
@@ -247,7 +252,8 @@ void DuctStep::AdvStringGrid8CheckBoxClick(int col, int row, bool checked) {
 }
 
 void DuctStep::AdvStringGrid8ClickCell(int row, int) {
-  f.Button5->setEnabled(row >= 1 && RowComplete(row) && f.AdvStringGrid8->isChecked(0, row));
+  f.Button5->setEnabled(row >= DuctRow::FirstData && RowComplete(row) &&
+                        f.AdvStringGrid8->isChecked(DuctRowCol::Designed, row));
 }
 
 bool DuctStep::AdvStringGrid8KeyPress(int col, int row, int key) {
@@ -260,7 +266,7 @@ bool DuctStep::AdvStringGrid8KeyPress(int col, int row, int key) {
   }
   int next = col + 1;
   while (next < g->colCount() && g->isColHidden(next)) ++next;
-  g->setCurrentCell(next < g->colCount() ? next : 1, 1);
+  g->setCurrentCell(next < g->colCount() ? next : int(DuctRowCol::Floor), DuctRow::FirstData);
   return true;
 }
 
@@ -272,26 +278,27 @@ double DuctStep::BendCoefficient(const QString& ratio) {
 
 void DuctStep::PrepareDuctLossInputs(int row) {
   const TextGrid* g = f.AdvStringGrid8;
-  const QString fanName = g->cell(5, row), wall = g->cell(7, row), hood = f.ComboBox6->text();
+  const QString fanName = g->cell(DuctRowCol::Fan, row), wall = g->cell(DuctRowCol::Wall, row);
+  const QString hood = f.ComboBox6->text();
 
-  const int fan = fanName.isEmpty() ? -1 : f.AdvStringGrid15->findRow(2, fanName);
-  f.DuctFanCode = fan >= 0 ? f.AdvStringGrid15->cell(0, fan) : QString();
-  const int h = hood.isEmpty() ? -1 : f.AdvStringGrid18->findRow(3, hood);
-  f.DuctHoodLoss = h >= 0 ? numtext::parse(f.AdvStringGrid18->cell(8, h)) : 0;
-  const int d = wall.isEmpty() ? -1 : f.AdvStringGrid22->findRow(1, wall);
-  f.DuctFriction = d >= 0 ? numtext::parse(f.AdvStringGrid22->cell(2, d)) : 0;
-  f.DuctLength = numtext::parse(g->cell(3, row));
+  const int fan = FindRow(f.AdvStringGrid15, FanCol::Name, fanName);
+  f.DuctFanCode = fan >= 0 ? f.AdvStringGrid15->cell(FanCol::Code, fan) : QString();
+  const int h = FindRow(f.AdvStringGrid18, HoodCol::Name, hood);
+  f.DuctHoodLoss = h >= 0 ? numtext::parse(f.AdvStringGrid18->cell(HoodCol::LossFactor100, h)) : 0;
+  const int d = FindRow(f.AdvStringGrid22, DuctCol::WallName, wall);
+  f.DuctFriction = d >= 0 ? numtext::parse(f.AdvStringGrid22->cell(DuctCol::WallValue, d)) : 0;
+  f.DuctLength = numtext::parse(g->cell(DuctRowCol::Length, row));
   f.DuctDiameter = 0.1;
   bool ok = false;
-  int elbows = g->cell(4, row).trimmed().toInt(&ok);
+  int elbows = g->cell(DuctRowCol::Elbows, row).trimmed().toInt(&ok);
   if (!ok) elbows = 0;
-  f.DuctElbowLoss = elbows * BendCoefficient(g->cell(6, row));
+  f.DuctElbowLoss = elbows * BendCoefficient(g->cell(DuctRowCol::Bend, row));
 }
 
 void DuctStep::Button6Click() {
   TextGrid* list = f.AdvStringGrid34;
-  list->clearRowsFrom(1);
-  list->setRowCount(2);
+  list->clearRowsFrom(DuctRoomRow::FirstData);
+  list->setRowCount(DuctRoomRow::FirstData + 1);
   // Gives a removed supply unit back before the removal table goes.
   f.EmptyTablesAfter(StageDuct);
   f.SavedDuctHoodIndex = f.ComboBox6->itemIndex();
@@ -300,15 +307,15 @@ void DuctStep::Button6Click() {
   const TextGrid* g = f.AdvStringGrid8;
   double sum = 0;
   int listed = 0;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    if (!g->isChecked(0, r) || g->cell(kAirCol, r).isEmpty()) continue;
-    sum += numtext::parse(g->cell(kAirCol, r));
+  for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
+    if (!g->isChecked(DuctRowCol::Designed, r) || g->cell(DuctRowCol::Airflow, r).isEmpty()) continue;
+    sum += numtext::parse(g->cell(DuctRowCol::Airflow, r));
     const int k = ++listed;
-    list->setCell(0, k, g->cell(1, r));
-    list->setCell(1, k, g->cell(2, r));
-    list->setCell(2, k, g->cell(kAirCol, r));
-    list->setCell(3, k, g->cell(5, r));
-    list->setCell(4, k, f.ComboBox6->text());
+    list->setCell(DuctRoomCol::Floor, k, g->cell(DuctRowCol::Floor, r));
+    list->setCell(DuctRoomCol::Room, k, g->cell(DuctRowCol::Room, r));
+    list->setCell(DuctRoomCol::Airflow, k, g->cell(DuctRowCol::Airflow, r));
+    list->setCell(DuctRoomCol::Fan, k, g->cell(DuctRowCol::Fan, r));
+    list->setCell(DuctRoomCol::Hood, k, f.ComboBox6->text());
     list->setRowCount(k + 2);
     list->show();
     f.Label27->show();
@@ -324,9 +331,9 @@ void DuctStep::Button6Click() {
   f.DuctExhaustVolume = sum;
   // From the supply page's own total, so the ducts are taken off once however often this runs.
   f.DesignedSupplyVolume = f.PlanTypeFlag == 4 ? 0 : f.SupplyVolumeBeforeDucts - f.DuctExhaustVolume;
-  for (int r = 1; r < g->rowCount(); ++r) {
-    if (!g->isChecked(0, r)) continue;
-    f.AddPriceExcludedItem(1, g->cell(5, r));
+  for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
+    if (!g->isChecked(DuctRowCol::Designed, r)) continue;
+    f.AddPriceExcludedItem(1, g->cell(DuctRowCol::Fan, r));
     f.AddPriceExcludedItem(2, f.ComboBox6->text());
   }
   f.TruncateStepHistory(kStepName);

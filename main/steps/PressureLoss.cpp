@@ -4,7 +4,9 @@
 
 #include "automation/Automation.h"
 #include "dialogs/CalculationNow.h"
+#include "main/Columns.h"
 #include "main/FormMain.h"
+#include "main/MasterColumns.h"
 #include "main/LongOperation.h"
 #include "main/steps/Duct.h"
 #include "platform/Messages.h"
@@ -69,41 +71,44 @@ QString DuctStep::TemplatePath() const { return f.PrintFileDirectory + QStringLi
 
 void DuctStep::WriteHoodBlock(automation::Sheet& form, int hoodRow, const QString& shownName, bool secondBlock) {
   const TextGrid* hoods = f.AdvStringGrid18;
-  QString part = hoods->cell(2, hoodRow);
+  QString part = hoods->cell(HoodCol::PartNumber, hoodRow);
   if (!secondBlock && part.endsWith(QLatin1Char('-'))) part.chop(1);
   if (secondBlock && part.size() >= 2 && part[part.size() - 2] == QLatin1Char('-')) part.chop(2);
   PutTyped(form, QStringLiteral("K65"), part);
-  PutTyped(form, QStringLiteral("K66"), secondBlock ? shownName : hoods->cell(3, hoodRow));
-  Put(form, QStringLiteral("O65"), hoods->cell(8, hoodRow));
-  Put(form, QStringLiteral("P65"), hoods->cell(9, hoodRow));
+  PutTyped(form, QStringLiteral("K66"), secondBlock ? shownName : hoods->cell(HoodCol::Name, hoodRow));
+  Put(form, QStringLiteral("O65"), hoods->cell(HoodCol::LossFactor100, hoodRow));
+  Put(form, QStringLiteral("P65"), hoods->cell(HoodCol::LossConst100, hoodRow));
 }
 
 void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
   const TextGrid* g = f.AdvStringGrid8;
-  PutTyped(form, output ? QStringLiteral("E3") : QStringLiteral("F3"), g->cell(7, row));
-  PutTyped(form, QStringLiteral("F4"), g->cell(4, row));
-  PutTyped(form, QStringLiteral("F5"), g->cell(3, row));
-  PutTyped(form, QStringLiteral("E6"), g->cell(1, row) + QStringLiteral(" ") + g->cell(2, row));
+  PutTyped(form, output ? QStringLiteral("E3") : QStringLiteral("F3"), g->cell(DuctRowCol::Wall, row));
+  PutTyped(form, QStringLiteral("F4"), g->cell(DuctRowCol::Elbows, row));
+  PutTyped(form, QStringLiteral("F5"), g->cell(DuctRowCol::Length, row));
+  PutTyped(form, QStringLiteral("E6"),
+           g->cell(DuctRowCol::Floor, row) + QStringLiteral(" ") + g->cell(DuctRowCol::Room, row));
   if (output) Put(form, QStringLiteral("K3"), QStringLiteral("100φ"));
   PutTyped(form, QStringLiteral("K4"), f.ComboBox6->text());
-  PutTyped(form, QStringLiteral("K5"), g->cell(5, row));
+  PutTyped(form, QStringLiteral("K5"), g->cell(DuctRowCol::Fan, row));
   PutNumber(form, QStringLiteral("B10"), f.DuctHoodLoss);
   PutNumber(form, QStringLiteral("K6"), f.DuctFriction);
   PutNumber(form, QStringLiteral("B17"), f.DuctLength);
   PutNumber(form, QStringLiteral("B18"), f.DuctDiameter);
   PutNumber(form, QStringLiteral("B19"), f.DuctElbowLoss);
-  const int hood = FindRow(f.AdvStringGrid18, 0, f.DuctHoodCode);
+  const int hood = FindRow(f.AdvStringGrid18, HoodCol::Code, f.DuctHoodCode);
   if (hood >= 0) WriteHoodBlock(form, hood, QString(), false);
-  PutTyped(form, QStringLiteral("A27"), g->cell(5, row));
+  PutTyped(form, QStringLiteral("A27"), g->cell(DuctRowCol::Fan, row));
   const int curve = CurveRow();
   if (curve < 0) return;  // the template's own row 27 stays
   const TextGrid* curves = CurveTable();
-  for (int c = 2; c <= 23; ++c) form.cells(27, c)->setValue(curves->cell(c, curve));
+  // Every point of the curve, into the same columns of the sheet's row 27.
+  for (int c = DuctCurveCol::FirstPoint; c <= DuctCurveCol::LastPoint; ++c)
+    form.cells(27, c)->setValue(curves->cell(c, curve));
 }
 
 const TextGrid* DuctStep::CurveTable() const { return f.FrequencyFlag == 0 ? f.AdvStringGrid25 : f.AdvStringGrid26; }
 
-int DuctStep::CurveRow() const { return FindRow(CurveTable(), 1, f.DuctFanCode); }
+int DuctStep::CurveRow() const { return FindRow(CurveTable(), DuctCurveCol::FanCode, f.DuctFanCode); }
 
 QString DuctStep::SearchAirflow(automation::Sheet& form, automation::Sheet& calc) {
   const QStringList& letters = f.ExcelColumnLetters;
@@ -172,14 +177,14 @@ QString DuctStep::CalcRowWithBusyWindow(int row) {
 
 void DuctStep::ComboBox6Change() {
   TextGrid* g = f.AdvStringGrid8;
-  for (int r = 1; r < g->rowCount(); ++r)
-    if (RowComplete(r)) g->setCell(8, r, CalcRowWithBusyWindow(r));
+  for (int r = DuctRow::FirstData; r < g->rowCount(); ++r)
+    if (RowComplete(r)) g->setCell(DuctRowCol::Airflow, r, CalcRowWithBusyWindow(r));
 }
 
 bool DuctStep::HasTickedCompleteRow() const {
   const TextGrid* g = f.AdvStringGrid8;
-  for (int r = 1; r < g->rowCount(); ++r)
-    if (g->isChecked(0, r) && RowComplete(r)) return true;
+  for (int r = DuctRow::FirstData; r < g->rowCount(); ++r)
+    if (g->isChecked(DuctRowCol::Designed, r) && RowComplete(r)) return true;
   return false;
 }
 
@@ -231,15 +236,15 @@ void DuctStep::Button5Click() {
     const TemplateCells blank = ReadRowCells(*form, *calc);
     QStringList names = {FormSheetName(), CalcSheetName()};
     const TextGrid* g = f.AdvStringGrid8;
-    for (int r = 1; r < g->rowCount(); ++r) {
-      if (!g->isChecked(0, r)) continue;
+    for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
+      if (!g->isChecked(DuctRowCol::Designed, r)) continue;
       PrepareDuctLossInputs(r);
-      const QString sheetName = OutputSheetName(g->cell(1, r) + g->cell(2, r), names);
+      const QString sheetName = OutputSheetName(g->cell(DuctRowCol::Floor, r) + g->cell(DuctRowCol::Room, r), names);
       names << sheetName;
       RestoreRowCells(*form, *calc, blank);
       WriteRowInputs(*form, r, true);
       if (CurveRow() >= 0) SearchAirflow(*form, *calc);
-      const int shown = FindRow(f.AdvStringGrid18, 3, f.ComboBox6->text());
+      const int shown = FindRow(f.AdvStringGrid18, HoodCol::Name, f.ComboBox6->text());
       if (shown >= 0) WriteHoodBlock(*form, shown, f.ComboBox6->text(), true);
       form->copy();
       book->sheet(FormSheetName() + QStringLiteral(" (2)"))->setName(sheetName);

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "main/Columns.h"
 #include "main/FormMain.h"
 #include "platform/Messages.h"
 #include "platform/UserFile.h"
 
 namespace {
-constexpr int kCols = 8;
+constexpr int kCols = RoomCol::Count;  // the file carries every column of the rooms table
 constexpr int kRows = 60;
 const QString kFilter = QStringLiteral("csv files (*.csv *.CSV)");
 
@@ -32,10 +33,16 @@ struct ShowHiddenColumns {
   bool plan3;
   explicit ShowHiddenColumns(TFormMain& form) : f(form), plan3(form.PlanTypeFlag == 3) {
     f.AdvStringGrid3->beginUpdate();
-    if (plan3) { f.AdvStringGrid3->setColHidden(5, false); f.AdvStringGrid3->setColHidden(7, false); }
+    if (plan3) {
+      f.AdvStringGrid3->setColHidden(RoomCol::Ventilated, false);
+      f.AdvStringGrid3->setColHidden(RoomCol::Dk, false);
+    }
   }
   ~ShowHiddenColumns() {
-    if (plan3) { f.AdvStringGrid3->setColHidden(5, true); f.AdvStringGrid3->setColHidden(7, true); }
+    if (plan3) {
+      f.AdvStringGrid3->setColHidden(RoomCol::Ventilated, true);
+      f.AdvStringGrid3->setColHidden(RoomCol::Dk, true);
+    }
     f.AdvStringGrid3->endUpdate();
   }
 };
@@ -126,7 +133,7 @@ void RoomsFile::Button19Click() {
     staging->clearRowsFrom(0);
     staging->setColCount(kCols);
     staging->setRowCount(kRows);
-    for (int r = 1; r < kRows; ++r)
+    for (int r = RoomRow::FirstData; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c) staging->setCell(c, r, f.AdvStringGrid3->cell(c, r));
     for (int r = 0; r < kRows; ++r) {
       QStringList line;
@@ -164,6 +171,6 @@ void RoomsFile::Button20Click() {
   for (int r = 0; r < kRows && r < static_cast<int>(lines->size()); ++r)
     for (int c = 0; c < kCols && c < (*lines)[r].size(); ++c) staging->setCell(c, r, (*lines)[r][c]);
   ShowHiddenColumns shown(f);
-  for (int r = 1; r < kRows; ++r)
+  for (int r = RoomRow::FirstData; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) f.AdvStringGrid3->setCell(c, r, staging->cell(c, r));
 }

@@ -8,47 +8,48 @@
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
+#include "main/Columns.h"
+#include "main/MasterColumns.h"
 
 namespace {
 const QString kStepName = QStringLiteral("給気口設計");
 const QString kVentKind = QStringLiteral("FS9");
-constexpr int kFirstRow = 1;
+constexpr int kFirstRow = VentRow::FirstData;
 constexpr double kVolumePerVent = 41.6;  // m3 of room volume per vent under rule 2
 
-// First row (header included) whose cell in `col` equals `name`, ignoring letter case; -1 when none.
-
 bool IsOfferedVent(const TextGrid* fans, int r) {
-  return fans->cell(3, r) == kVentKind && fans->cell(11, r) == kCircle;
+  return fans->cell(FanCol::TypeCode, r) == kVentKind && fans->cell(FanCol::Offered, r) == kCircle;
 }
 }  // namespace
 
 SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
   TextGrid* v = f.AdvStringGrid7;
-  v->setColCount(2);
-  v->setRowCount(1);
+  v->setColCount(VolumeCol::Value + 1);
+  v->setRowCount(VolumeRow::Required + 1);  // the required volume only
   v->setFixedRows(0);
-  v->setColWidth(0, 100);
-  v->setColWidth(1, 200);
-  v->setCell(0, 0, QStringLiteral("必要換気量"));
+  v->setColWidth(VolumeCol::Title, 100);
+  v->setColWidth(VolumeCol::Value, 200);
+  v->setCell(VolumeCol::Title, VolumeRow::Required, QStringLiteral("必要換気量"));
   v->canEdit = [](int, int) { return false; };
 
   TextGrid* g = f.AdvStringGrid6;
-  g->setColCount(7);
-  g->setRowCount(2);
-  g->setFixedRows(1);
+  g->setColCount(VentCol::Count);
+  g->setRowCount(VentRow::FirstData + 1);
+  g->setFixedRows(VentRow::FirstData);
   const QStringList headers = {QStringLiteral("階"), QStringLiteral("居室名"), QStringLiteral("容積(m3)"),
                                QStringLiteral("使用するフード"), QStringLiteral("使用する給気口"),
                                QStringLiteral("設置台数"), QStringLiteral("床面積")};
-  const int widths[7] = {60, 150, 90, 320, 320, 80, 80};
-  for (int c = 0; c < 7; ++c) {
-    g->setCell(c, 0, headers[c]);
+  const int widths[VentCol::Count] = {60, 150, 90, 320, 320, 80, 80};
+  // Every column, in order.
+  for (int c = 0; c < VentCol::Count; ++c) {
+    g->setCell(c, VentRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
-  g->setColHidden(5, true);
-  g->setColHidden(6, true);
+  g->setColHidden(VentCol::Units, true);
+  g->setColHidden(VentCol::Area, true);
   g->canEdit = [this](int col, int row) { return AdvStringGrid6CanEditCell(col, row); };
   g->editorKind = [](int col, int) {
-    return col == 3 || col == 4 ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
+    return col == VentCol::Hood || col == VentCol::Vent ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
   };
   g->listItems = [this](int col, int row) { return AdvStringGrid6EditorItems(col, row); };
   g->validate = [this](int col, int row, QString& text) { return AdvStringGrid6CellValidate(col, row, text); };
@@ -62,11 +63,9 @@ SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
 }
 
 bool SupplyVentStep::NeedsNoHood(int row) const {
-  const QString vent = f.AdvStringGrid6->cell(4, row);
   // A row without a vent has no vent to spare it a hood, whatever a nameless master row says.
-  if (vent.isEmpty()) return false;
-  const int r = f.AdvStringGrid15->findRow(2, vent);
-  return r >= 0 && f.AdvStringGrid15->cell(16, r) == kCircle;
+  const int r = FindRow(f.AdvStringGrid15, FanCol::Name, f.AdvStringGrid6->cell(VentCol::Vent, row));
+  return r >= 0 && f.AdvStringGrid15->cell(FanCol::NoHoodVent, r) == kCircle;
 }
 
 void SupplyVentStep::Show(bool reset) {
@@ -80,20 +79,20 @@ void SupplyVentStep::Show(bool reset) {
   QString autoVent;
   if (f.AutoInputFlag) {
     const TextGrid* fans = f.AdvStringGrid15;
-    for (int r = 1; r < fans->rowCount() && autoVent.isEmpty(); ++r)
-      if (IsOfferedVent(fans, r)) autoVent = fans->cell(2, r);
+    for (int r = MasterRow::FirstData; r < fans->rowCount() && autoVent.isEmpty(); ++r)
+      if (IsOfferedVent(fans, r)) autoVent = fans->cell(FanCol::Name, r);
   }
   const TextGrid* rooms = f.AdvStringGrid3;
   int row = kFirstRow;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
-  for (int r = 1; r < rooms->rowCount(); ++r) {
+  for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
     if (!IsSuppliedRoom(f, r)) continue;
-    g->setCell(0, row, rooms->cell(0, r));
-    g->setCell(1, row, rooms->cell(1, r));
-    g->setCell(2, row, rooms->cell(4, r));
-    g->setCell(6, row, rooms->cell(3, r));
+    g->setCell(VentCol::Floor, row, rooms->cell(RoomCol::Floor, r));
+    g->setCell(VentCol::Room, row, rooms->cell(RoomCol::Name, r));
+    g->setCell(VentCol::Volume, row, rooms->cell(RoomCol::Volume, r));
+    g->setCell(VentCol::Area, row, rooms->cell(RoomCol::Area, r));
     if (!autoVent.isEmpty()) {
-      g->setCell(4, row, autoVent);
+      g->setCell(VentCol::Vent, row, autoVent);
       RecalcSupplyVents();
     }
     ++row;
@@ -101,15 +100,16 @@ void SupplyVentStep::Show(bool reset) {
   }
   // The empty row after the last room goes; without rooms no data row is left to fill or edit.
   g->setRowCount(row);
-  g->setColHidden(5, true);
-  g->setColHidden(6, true);
+  g->setColHidden(VentCol::Units, true);
+  g->setColHidden(VentCol::Area, true);
   f.DesignStage = StageSupplyVent;
   // A new table has no series and no hoods yet: "次へ" of the last design must not carry it forward.
   RecalcSupplyVents();
 }
 
 void SupplyVentStep::TabSheet4Show() {
-  f.AdvStringGrid7->setCell(1, 0, f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
+  f.AdvStringGrid7->setCell(VolumeCol::Value, VolumeRow::Required,
+                            f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
 }
 
 void SupplyVentStep::ComboBox5DropDown() { FillSupplySeriesList(f, f.ComboBox5, f.AdvStringGrid6); }
@@ -119,7 +119,7 @@ void SupplyVentStep::ComboBox5Exit() {
   if (hood.isEmpty()) return;
   TextGrid* g = f.AdvStringGrid6;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
-    g->setCell(3, r, hood);
+    g->setCell(VentCol::Hood, r, hood);
     RecalcSupplyVents();
   }
 }
@@ -131,28 +131,31 @@ void SupplyVentStep::ComboBox5Click() {
     return;
   }
   f.EmptyTablesAfter(StageSupplyVent);  // gives back a pending supply-fan removal first
-  f.AdvStringGrid5->clearRowsFrom(2);
+  f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
   f.DesignStage = StageSupplyVent;
   f.TruncateStepHistory(kStepName);
   f.UpdateStepButtons();
 }
 
-bool SupplyVentStep::AdvStringGrid6CanEditCell(int col, int) const { return col == 3 || col == 4; }
+bool SupplyVentStep::AdvStringGrid6CanEditCell(int col, int) const {
+  return col == VentCol::Hood || col == VentCol::Vent;
+}
 
 QStringList SupplyVentStep::AdvStringGrid6EditorItems(int col, int row) const {
   QStringList items;
-  if (col == 3) {
+  if (col == VentCol::Hood) {
     if (NeedsNoHood(row)) return {kSpacedDash};
     const TextGrid* hoods = f.AdvStringGrid18;
-    for (int r = 1; r < hoods->rowCount(); ++r) {
-      const QString use = hoods->cell(4, r);
-      if (hoods->cell(1, r) == f.HoodSeriesCode && (use == QStringLiteral("1") || use == QStringLiteral("3")))
-        items << hoods->cell(3, r);
+    for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
+      const QString use = hoods->cell(HoodCol::Use, r);
+      if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
+          (use == QStringLiteral("1") || use == QStringLiteral("3")))
+        items << hoods->cell(HoodCol::Name, r);
     }
-  } else if (col == 4) {
+  } else if (col == VentCol::Vent) {
     const TextGrid* fans = f.AdvStringGrid15;
-    for (int r = 1; r < fans->rowCount(); ++r)
-      if (IsOfferedVent(fans, r)) items << fans->cell(2, r);
+    for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r)
+      if (IsOfferedVent(fans, r)) items << fans->cell(FanCol::Name, r);
   }
   return items;
 }
@@ -186,11 +189,11 @@ void SupplyVentStep::RecalcSupplyVents() {
   }
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     if (NeedsNoHood(r)) {
-      g->setCell(3, r, kSpacedDash);
+      g->setCell(VentCol::Hood, r, kSpacedDash);
       continue;
     }
-    const QString hood = g->cell(3, r);
-    if (hood.isEmpty() || hood == kSpacedDash || g->cell(4, r).isEmpty()) {
+    const QString hood = g->cell(VentCol::Hood, r);
+    if (hood.isEmpty() || hood == kSpacedDash || g->cell(VentCol::Vent, r).isEmpty()) {
       problem = true;
       f.Label46->show();
     }
@@ -202,7 +205,8 @@ void SupplyVentStep::RecalcSupplyVents() {
   if (f.AirPocketFlag != 1 && f.AirPocketFlag != 2) return;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     const bool perVolume = f.AirPocketFlag == 2 && !NeedsNoHood(r);
-    g->setCell(5, r, perVolume ? VentCount(numtext::parse(g->cell(2, r))) : QStringLiteral("1"));
+    g->setCell(VentCol::Units, r,
+               perVolume ? VentCount(numtext::parse(g->cell(VentCol::Volume, r))) : QStringLiteral("1"));
   }
   f.Label46->hide();
   f.Button4->setEnabled(true);
@@ -210,7 +214,7 @@ void SupplyVentStep::RecalcSupplyVents() {
 
 void SupplyVentStep::Button4Click() {
   f.EmptyTablesAfter(StageSupplyVent);
-  f.AdvStringGrid5->clearRowsFrom(2);
+  f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
   f.AdvStringGrid34->hide();
   f.Label27->hide();
   f.DuctExhaustVolume = 0;
@@ -220,8 +224,8 @@ void SupplyVentStep::Button4Click() {
   f.PriceExcludedItems.clear();
   const TextGrid* g = f.AdvStringGrid6;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
-    f.AddPriceExcludedItem(1, g->cell(4, r));
-    f.AddPriceExcludedItem(2, g->cell(3, r));
+    f.AddPriceExcludedItem(1, g->cell(VentCol::Vent, r));
+    f.AddPriceExcludedItem(2, g->cell(VentCol::Hood, r));
   }
   f.AskDuctsAndGoOn(kStepName);
 }
