@@ -11,6 +11,7 @@
 #include "estimate/Estimate.h"
 #include "main/steps/LocalParts.h"
 #include "tests/main/MainFixture.h"
+#include "tests/support/PassThroughOffice.h"
 
 namespace {
 const QString kEstimate = "見積シート";
@@ -478,49 +479,17 @@ TEST_F(EstimateWriter, MissingTemplateFromTheLocalPartsPageReturnsToTheFirstStep
 namespace {
 // LibreOffice behind a thin wrapper: the estimate's Save-As dialog is answered by storing its workbook
 // where the test reads it back, as a user saving it would.
-class SavingOffice : public automation::Backend {
+class SavingOffice : public testsupport::PassThroughOffice {
  public:
   explicit SavingOffice(QString target) : target_(std::move(target)) {}
-  std::unique_ptr<automation::Application> newApplication() override {
-    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
-  }
-  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
-    return automation::libreOffice().openHidden(path);
-  }
-  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
-    return automation::libreOffice().readSheet(path, sheet);
-  }
-  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
-    automation::libreOffice().replaceSheet(path, sheet, rows);
-  }
   bool saved = false;
 
  private:
-  class App : public automation::Application, public automation::Workbooks {
-   public:
-    App(std::unique_ptr<automation::Application> inner, SavingOffice& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    automation::Workbooks& workbooks() override { return *this; }
-    std::shared_ptr<automation::Workbook> open(const QString& path) override {
-      return last_ = inner_->workbooks().open(path);
-    }
-    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
-      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
-    }
-    void setVisible(bool visible) override { inner_->setVisible(visible); }
-    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
-    void showSaveAsDialog() override {
-      if (owner_.saved || !last_) return inner_->showSaveAsDialog();
-      last_->saveAs(owner_.target_);
-      owner_.saved = true;
-    }
-    void quit() override { inner_->quit(); }
-
-   private:
-    std::unique_ptr<automation::Application> inner_;
-    SavingOffice& owner_;
-    std::shared_ptr<automation::Workbook> last_;
-  };
+  void showSaveAsDialog(Instance& app) override {
+    if (saved || !app.book()) return app.inner().showSaveAsDialog();
+    app.book()->saveAs(target_);
+    saved = true;
+  }
   QString target_;
 };
 

@@ -9,6 +9,7 @@
 #include "estimate/Estimate.h"
 #include "tests/automation/WorkbookFiles.h"
 #include "tests/main/MainFixture.h"
+#include "tests/support/PassThroughOffice.h"
 
 namespace {
 const QString kTemplates = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
@@ -17,55 +18,23 @@ const QString kEnergyTemplate = "エネルギー消費性能計算表_雛形.xls
 
 // LibreOffice, with every Save-As dialog answered by storing that instance's workbook as the next numbered
 // file, as a user saving it would; the workbooks stay open.
-class StoringOffice : public automation::Backend {
+class StoringOffice : public testsupport::PassThroughOffice {
  public:
   explicit StoringOffice(QString folder) : folder_(std::move(folder)) {}
-  std::unique_ptr<automation::Application> newApplication() override {
-    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
-  }
-  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
-    return automation::libreOffice().openHidden(path);
-  }
-  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
-    return automation::libreOffice().readSheet(path, sheet);
-  }
-  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
-    automation::libreOffice().replaceSheet(path, sheet, rows);
-  }
   QStringList stored;  // in the order of the dialogs
   int quits = 0;
 
  private:
-  class App : public automation::Application, public automation::Workbooks {
-   public:
-    App(std::unique_ptr<automation::Application> inner, StoringOffice& owner) : inner_(std::move(inner)), owner_(owner) {}
-    automation::Workbooks& workbooks() override { return *this; }
-    std::shared_ptr<automation::Workbook> open(const QString& path) override {
-      extension_ = "xls";
-      return book_ = inner_->workbooks().open(path);
-    }
-    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
-      extension_ = "xlsx";
-      return book_ = inner_->workbooks().open(path, updateLinks, readOnly);
-    }
-    void setVisible(bool visible) override { inner_->setVisible(visible); }
-    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
-    void showSaveAsDialog() override {
-      const QString path = QDir(owner_.folder_).filePath(QString("%1.%2").arg(owner_.stored.size() + 1).arg(extension_));
-      book_->saveAs(path);
-      owner_.stored << path;
-    }
-    void quit() override {
-      ++owner_.quits;
-      inner_->quit();
-    }
-
-   private:
-    std::unique_ptr<automation::Application> inner_;
-    StoringOffice& owner_;
-    std::shared_ptr<automation::Workbook> book_;
-    QString extension_;
-  };
+  void showSaveAsDialog(Instance& app) override {
+    const QString extension = app.untitled() ? "xls" : "xlsx";
+    const QString path = QDir(folder_).filePath(QString("%1.%2").arg(stored.size() + 1).arg(extension));
+    app.book()->saveAs(path);
+    stored << path;
+  }
+  void quit(Instance& app) override {
+    ++quits;
+    app.inner().quit();
+  }
   QString folder_;
 };
 

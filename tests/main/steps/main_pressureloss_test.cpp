@@ -9,6 +9,7 @@
 #include "platform/NumText.h"
 #include "tests/automation/WorkbookFiles.h"
 #include "tests/main/MainFixture.h"
+#include "tests/support/PassThroughOffice.h"
 
 namespace {
 const QString kForm = "圧力損失計算表";
@@ -401,51 +402,22 @@ TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
 
 // LibreOffice behind a thin wrapper: the output's hand-over to the user (making the office visible)
 // stores the workbook where the test reads it back; the instance stays hidden and closes with the test.
-class HandOverOffice : public automation::Backend {
+class HandOverOffice : public testsupport::PassThroughOffice {
  public:
   explicit HandOverOffice(QString target) : target_(std::move(target)) {}
   std::unique_ptr<automation::Application> newApplication() override {
     ++started;
-    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
-  }
-  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
-    return automation::libreOffice().openHidden(path);
-  }
-  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
-    return automation::libreOffice().readSheet(path, sheet);
-  }
-  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
-    automation::libreOffice().replaceSheet(path, sheet, rows);
+    return PassThroughOffice::newApplication();
   }
   int started = 0;
   bool handedOver = false;
 
  private:
-  class App : public automation::Application, public automation::Workbooks {
-   public:
-    App(std::unique_ptr<automation::Application> inner, HandOverOffice& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    automation::Workbooks& workbooks() override { return *this; }
-    std::shared_ptr<automation::Workbook> open(const QString& path) override {
-      return last_ = inner_->workbooks().open(path);
-    }
-    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
-      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
-    }
-    void setVisible(bool visible) override {
-      if (!visible || !last_) return;
-      last_->saveAs(owner_.target_);
-      owner_.handedOver = true;
-    }
-    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
-    void showSaveAsDialog() override { inner_->showSaveAsDialog(); }
-    void quit() override { inner_->quit(); }
-
-   private:
-    std::unique_ptr<automation::Application> inner_;
-    HandOverOffice& owner_;
-    std::shared_ptr<automation::Workbook> last_;
-  };
+  void setVisible(Instance& app, bool visible) override {
+    if (!visible || !app.book()) return;
+    app.book()->saveAs(target_);
+    handedOver = true;
+  }
   QString target_;
 };
 

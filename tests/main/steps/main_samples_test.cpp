@@ -12,6 +12,7 @@
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/LocalParts.h"
 #include "tests/main/steps/SampleRoad.h"
+#include "tests/support/PassThroughOffice.h"
 
 namespace {
 
@@ -19,62 +20,28 @@ const QString kSamples = QStringLiteral(TV_BINARY_DIR "/samples");
 
 // LibreOffice, keeping a copy of every workbook the program shows the user: the copy is stored in `folder`
 // under the name of the file it was opened from ("_雛形" dropped), and the instance is closed afterwards.
-class CapturingOffice : public automation::Backend {
+class CapturingOffice : public testsupport::PassThroughOffice {
  public:
   explicit CapturingOffice(QString folder) : folder_(std::move(folder)) {}
-  std::unique_ptr<automation::Application> newApplication() override {
-    return std::make_unique<App>(automation::libreOffice().newApplication(), *this);
-  }
-  std::shared_ptr<automation::Workbook> openHidden(const QString& path) override {
-    return automation::libreOffice().openHidden(path);
-  }
-  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
-    return automation::libreOffice().readSheet(path, sheet);
-  }
-  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
-    automation::libreOffice().replaceSheet(path, sheet, rows);
-  }
   QStringList saved;
 
  private:
-  class App : public automation::Application, public automation::Workbooks {
-   public:
-    App(std::unique_ptr<automation::Application> inner, CapturingOffice& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    ~App() override {
-      try {
-        inner_->quit();
-      } catch (const automation::Error&) {
-      }
+  // The copy is stored just before the workbook is shown, as the program leaves it for the user.
+  void setVisible(Instance& app, bool visible) override {
+    if (visible && app.book()) {
+      const QString target = folder_ + u'/' + QFileInfo(app.source()).fileName().remove(QStringLiteral("_雛形"));
+      app.book()->saveAs(target);
+      saved << target;
     }
-    automation::Workbooks& workbooks() override { return *this; }
-    std::shared_ptr<automation::Workbook> open(const QString& path) override {
-      source_ = path;
-      return last_ = inner_->workbooks().open(path);
+    app.inner().setVisible(visible);
+  }
+  void showSaveAsDialog(Instance&) override {}
+  void released(Instance& app) override {
+    try {
+      app.inner().quit();
+    } catch (const automation::Error&) {
     }
-    std::shared_ptr<automation::Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
-      source_ = path;
-      return last_ = inner_->workbooks().open(path, updateLinks, readOnly);
-    }
-    // The copy is stored just before the workbook is shown, as the program leaves it for the user.
-    void setVisible(bool visible) override {
-      if (visible && last_) {
-        const QString target = owner_.folder_ + u'/' + QFileInfo(source_).fileName().remove(QStringLiteral("_雛形"));
-        last_->saveAs(target);
-        owner_.saved << target;
-      }
-      inner_->setVisible(visible);
-    }
-    void setDisplayAlerts(bool show) override { inner_->setDisplayAlerts(show); }
-    void showSaveAsDialog() override {}
-    void quit() override { inner_->quit(); }
-
-   private:
-    std::unique_ptr<automation::Application> inner_;
-    CapturingOffice& owner_;
-    std::shared_ptr<automation::Workbook> last_;
-    QString source_;
-  };
+  }
   QString folder_;
 };
 
@@ -255,6 +222,19 @@ class Samples : public SampleRoad {
     }
   }
 
+  // From the exhaust-fan page to the estimate without local parts; then every workbook shown is checked.
+  void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks) {
+    exhaustChoices(f);
+    placeExhaustUnits(f);
+    f.Balance->Button7Click();
+    dkRooms(f);
+    script->answer(msg::Answer::No);  // no local parts: the estimate
+    f.DkFans->Button9Click();
+    EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
+    EXPECT_EQ(office.saved.size(), workbooks);
+    checkOutputs(office, false);
+  }
+
   testsupport::TempDir profile;
 };
 
@@ -286,15 +266,7 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
   f.Ducts->Button5Click();  // the pressure-loss sheets of the ticked ducts
   f.Ducts->Button6Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
-  exhaustChoices(f);
-  placeExhaustUnits(f);
-  f.Balance->Button7Click();
-  dkRooms(f);
-  script->answer(msg::Answer::No);  // no local parts: the estimate
-  f.DkFans->Button9Click();
-  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
-  EXPECT_EQ(office.saved.size(), 3);
-  checkOutputs(office, false);
+  exhaustToEstimate(f, office, 3);
 }
 
 TEST_F(Samples, Plan3WithLocalParts) {
@@ -343,15 +315,7 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   script->answer(msg::Answer::No);  // no ducts
   f.SupplyVents->Button4Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
-  exhaustChoices(f);
-  placeExhaustUnits(f);
-  f.Balance->Button7Click();
-  dkRooms(f);
-  script->answer(msg::Answer::No);  // no local parts: the estimate
-  f.DkFans->Button9Click();
-  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
-  EXPECT_EQ(office.saved.size(), 2);
-  checkOutputs(office, false);
+  exhaustToEstimate(f, office, 2);
 }
 
 // The estimate template itself with the longest names of the sample master, seven-digit amounts and an
