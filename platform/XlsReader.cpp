@@ -51,7 +51,9 @@ void XlsSheet::setCell(int row, int col, const QString& text, Kind kind) {
   } else {
     cells_.insert(it, Cell{row, col, text, kind});
   }
-  finish();
+  rowCount_ = cells_.empty() ? 0 : cells_.back().row + 1;
+  colCount_ = 0;
+  for (const Cell& c : cells_) colCount_ = std::max(colCount_, c.col + 1);
 }
 
 void XlsSheet::finish() {
@@ -137,6 +139,8 @@ enum : quint16 {
   kBof = 0x0809,
 };
 
+constexpr int kLastColumn = 255;  // the format has 256 columns
+
 quint16 u16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
 quint32 u32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
 
@@ -184,13 +188,16 @@ class Records {
 // record, that record starts with a new flag byte telling whether they are 8- or 16-bit.
 class Pieces {
  public:
-  explicit Pieces(std::vector<Record> parts) : parts_(std::move(parts)) {}
+  explicit Pieces(std::vector<Record> parts) : parts_(std::move(parts)) {
+    for (const Record& r : parts_) left_ += r.len;
+  }
   bool atEnd() {
     while (pos_ == parts_[seg_].len && seg_ + 1 < parts_.size()) nextPart();
     return pos_ == parts_[seg_].len;
   }
   quint8 u8() {
     while (pos_ == parts_[seg_].len) nextPart();
+    --left_;
     return parts_[seg_].data[pos_++];
   }
   quint16 u16() {
@@ -206,16 +213,17 @@ class Pieces {
       while (pos_ == parts_[seg_].len) nextPart();
       const quint64 take = std::min<quint64>(n, quint64(parts_[seg_].len - pos_));
       pos_ += int(take);
+      left_ -= qint64(take);
       n -= take;
     }
   }
   QString chars(int n, bool wide) {
     QString out;
-    out.reserve(std::min(n, remaining()));
+    out.reserve(qsizetype(std::min<qint64>(n, left_)));
     while (out.size() < n) {
       if (pos_ == parts_[seg_].len) {
         nextPart();
-        if (parts_[seg_].len > 0) wide = parts_[seg_].data[pos_++] & 1;
+        if (parts_[seg_].len > 0) wide = u8() & 1;
         continue;
       }
       const int width = wide ? 2 : 1;
@@ -228,6 +236,7 @@ class Pieces {
         out += QLatin1StringView(reinterpret_cast<const char*>(p), take);
       }
       pos_ += take * width;
+      left_ -= take * width;
     }
     return out;
   }
@@ -247,14 +256,10 @@ class Pieces {
     if (++seg_ >= parts_.size()) damaged("string beyond its record");
     pos_ = 0;
   }
-  int remaining() const {
-    int n = parts_[seg_].len - pos_;
-    for (size_t i = seg_ + 1; i < parts_.size(); ++i) n += parts_[i].len;
-    return n;
-  }
   std::vector<Record> parts_;
   size_t seg_ = 0;
   int pos_ = 0;
+  qint64 left_ = 0;  // bytes not yet read
 };
 
 std::vector<QString> readSst(const Record& sst, Records& records) {
@@ -335,7 +340,10 @@ XlsSheet readSheet(const QByteArray& stream, const SheetEntry& entry, qint64 lim
     if (r.type == kEof) --depth;
     if (depth != 1) continue;
     const uchar* d = r.data;
-    const auto add = [&](int col, QString text, Kind kind) { return b.add(u16(d), col, std::move(text), kind); };
+    const auto add = [&](int col, QString text, Kind kind) {
+      if (col > kLastColumn) damaged("column beyond the format's last");
+      return b.add(u16(d), col, std::move(text), kind);
+    };
     if (r.type != kString && r.type != kContinue) {
       // SHRFMLA, ARRAY and TABLE may stand between a formula and its text.
       if (r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236) pendingString = SIZE_MAX;
