@@ -135,7 +135,10 @@ enum : quint16 {
   kLabel = 0x0204,
   kBoolErr = 0x0205,
   kString = 0x0207,
+  kArray = 0x0221,
+  kTable = 0x0236,
   kRk = 0x027E,
+  kShrFmla = 0x04BC,
   kBof = 0x0809,
 };
 
@@ -346,7 +349,7 @@ XlsSheet readSheet(const QByteArray& stream, const SheetEntry& entry, qint64 lim
     };
     if (r.type != kString && r.type != kContinue) {
       // SHRFMLA, ARRAY and TABLE may stand between a formula and its text.
-      if (r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236) pendingString = SIZE_MAX;
+      if (r.type != kShrFmla && r.type != kArray && r.type != kTable) pendingString = SIZE_MAX;
     }
     switch (r.type) {
       case kLabelSst: {
