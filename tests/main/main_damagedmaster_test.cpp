@@ -33,7 +33,11 @@ TEST_F(DamagedMaster, StartShowsTheErrorAndOpensWithEmptyTables) {
       {"no file", {}, "ファイルがありません"},
       // eight bytes of the sample changed: the file that ended the program at start before
       {"bytes changed", corpusFile("sample-master-8-bytes-changed.xls"), "ファイルが壊れています"},
-      {"cut off", sampleMaster().left(30000), "ファイルが壊れています"},
+      {"cut off", [] {
+         const QByteArray whole = sampleMaster();
+         return whole.left(whole.size() / 2);
+       }(),
+       "ファイルが壊れています"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
