@@ -72,10 +72,15 @@ constexpr int kFatAt = 512, kDirAt = 1024, kStreamAt = 1536;
 inline int entryAt(int i) { return kDirAt + 128 * i; }
 
 // An OLE2 compound file of 512-byte sectors: sector 0 the FAT, sector 1 the directory (root, the
-// stream, a spare storage entry "X"), the stream from sector 2 on. The mini stream cutoff is 0, so
-// the stream lives in ordinary sectors whatever its size.
-inline QByteArray compound(const QByteArray& stream, const QString& name = QStringLiteral("Workbook")) {
-  const int sectors = int((stream.size() + 511) / 512);
+// stream, a spare storage entry "X"), the stream's sectors from sector 2 on. Without `mini` the mini
+// stream cutoff is 0, so the stream lives in ordinary sectors whatever its size; with it, sector 2 is
+// the mini FAT and the stream lies in the mini stream (64-byte sectors) held by the root entry.
+inline QByteArray compound(const QByteArray& stream, const QString& name = QStringLiteral("Workbook"),
+                           bool mini = false) {
+  const int miniSectors = int((stream.size() + 63) / 64);
+  const QByteArray data = mini ? stream + QByteArray(miniSectors * 64 - stream.size(), '\0') : stream;
+  const int first = mini ? 3 : 2;  // first sector of the data
+  const int sectors = int((data.size() + 511) / 512);
   QByteArray h(512, '\0');
   h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
   set16(h, 0x18, 0x3E);
@@ -85,15 +90,17 @@ inline QByteArray compound(const QByteArray& stream, const QString& name = QStri
   set16(h, 0x20, 6);
   set32(h, 0x2C, 1);  // FAT sectors
   set32(h, 0x30, 1);  // directory start
-  set32(h, 0x38, 0);  // mini stream cutoff
-  set32(h, 0x3C, kEnd);
+  set32(h, 0x38, mini ? 4096 : 0);  // mini stream cutoff
+  set32(h, 0x3C, mini ? 2 : kEnd);  // mini FAT
+  set32(h, 0x40, mini ? 1 : 0);
   set32(h, 0x44, kEnd);
   set32(h, 0x4C, 0);
   for (int i = 1; i < 109; ++i) set32(h, 0x4C + 4 * i, kFree);
 
   QByteArray fat;
   fat += le32(0xFFFFFFFD) + le32(kEnd);
-  for (int i = 0; i < sectors; ++i) fat += le32(i + 1 < sectors ? quint32(3 + i) : kEnd);
+  if (mini) fat += le32(kEnd);
+  for (int i = 0; i < sectors; ++i) fat += le32(i + 1 < sectors ? quint32(first + 1 + i) : kEnd);
   fat += QByteArray(512 - fat.size(), '\xFF');
 
   const auto entry = [](const QString& n, int type, quint32 child, quint32 start, quint32 size) {
@@ -109,13 +116,19 @@ inline QByteArray compound(const QByteArray& stream, const QString& name = QStri
     set32(e, 0x78, size);
     return e;
   };
-  QByteArray dir = entry("Root Entry", 5, 1, kEnd, 0) + entry(name, 2, kFree, 2, quint32(stream.size())) +
+  QByteArray dir = entry("Root Entry", 5, 1, mini ? quint32(first) : kEnd, mini ? quint32(data.size()) : 0) +
+                   entry(name, 2, kFree, mini ? 0 : quint32(first), quint32(stream.size())) +
                    entry("X", 1, kFree, 0, 0) + entry("", 0, kFree, 0, 0);
   set32(dir, 128 + 0x48, 2);  // the stream's right sibling: the storage "X"
 
-  QByteArray body = stream;
-  body += QByteArray(sectors * 512 - stream.size(), '\0');
-  return h + fat + dir + body;
+  QByteArray miniFat;
+  if (mini) {
+    for (int i = 0; i < miniSectors; ++i) miniFat += le32(i + 1 < miniSectors ? quint32(i + 1) : kEnd);
+    miniFat += QByteArray(512 - miniFat.size(), '\xFF');
+  }
+  QByteArray body = data;
+  body += QByteArray(sectors * 512 - data.size(), '\0');
+  return h + fat + dir + miniFat + body;
 }
 
 }  // namespace xlsbuild

@@ -137,7 +137,10 @@ QString loadError(const QByteArray& bytes) {
 TEST(XlsReader, DamagedAndHostileFilesGiveAnErrorNeverATrustedRead) {
   using namespace xlsbuild;
   const QByteArray good = compound(goodStream());
-  ASSERT_EQ(XlsWorkbook::read(good, "g.xls").sheet(0).text(0, 0), "1.5");  // the base of the cases reads
+  const QByteArray small = compound(goodStream(), "Workbook", true);  // the stream in the mini stream
+  // the bases of the cases read
+  ASSERT_EQ(XlsWorkbook::read(good, "g.xls").sheet(0).text(0, 0), "1.5");
+  ASSERT_EQ(XlsWorkbook::read(small, "s.xls").sheet(0).text(0, 0), "1.5");
 
   const auto changed = [&](auto change) {
     QByteArray b = good;
@@ -176,6 +179,20 @@ TEST(XlsReader, DamagedAndHostileFilesGiveAnErrorNeverATrustedRead) {
        [&] {
          QByteArray b = compound(goodStream() + twoSectors);
          set32(b, kFatAt + 8, 5000);
+         return b;
+       }(),
+       damaged},
+      {"mini sector beyond the mini stream",
+       [&] {
+         QByteArray b = small;
+         set32(b, kStreamAt, 40);  // the mini FAT's first entry
+         return b;
+       }(),
+       damaged},
+      {"mini stream larger than the file",
+       [&] {
+         QByteArray b = small;
+         set32(b, entryAt(0) + 0x78, 0x7FFFFFF0);
          return b;
        }(),
        damaged},
