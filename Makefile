@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev libfreexl-dev \
+DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev \
   libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth \
   qt6-translations-l10n poppler-utils
 
@@ -11,7 +11,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_PACKAGES = clang libclang-rt-14-dev
-FUZZ_SEED_TARGETS = xls_fixtures
+FUZZ_SEED_TARGETS = xls_fixtures xlsdiff_fixtures
 
 .PHONY: deps build run test bench fuzz samples clean
 

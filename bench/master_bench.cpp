@@ -49,6 +49,19 @@ void BM_ReadMasterFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMasterFile)->Unit(benchmark::kMillisecond);
 
+#ifdef TV_BENCH_DIR
+// A master ten times the sample's size, read and copied as at start (goal: under 20 ms).
+void BM_ReadTenfoldMasterIntoTables(benchmark::State& state) {
+  ensureApp();
+  Tables t;
+  for (auto _ : state) {
+    const XlsWorkbook book = XlsWorkbook::load(QStringLiteral(TV_BENCH_DIR "/Master10.xls"));
+    LoadMasterTables(book, t.grids);
+  }
+}
+BENCHMARK(BM_ReadTenfoldMasterIntoTables)->Unit(benchmark::kMillisecond);
+#endif
+
 // Copying from the kept workbook, as the room master reload does each time the house page shows.
 void BM_LoadTablesFromKeptWorkbook(benchmark::State& state) {
   ensureApp();

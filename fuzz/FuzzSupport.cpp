@@ -23,7 +23,12 @@ QString writeInput(const QString& name, const uint8_t* data, size_t size) {
   return path;
 }
 
+namespace {
+msg::Script* boxes = nullptr;
+}
+
 void ensureApp() {
+  if (boxes) boxes->shown.clear();  // the boxes of earlier inputs, which would pile up
   if (QApplication::instance()) return;
   static int argc = 1;
   static char name[] = "fuzz";
@@ -33,6 +38,7 @@ void ensureApp() {
   msg::Script::onUnscripted = [](const QString&) {};
   static msg::Script script;  // error boxes are expected here; they must only not crash
   script.autoOk = true;
+  boxes = &script;
 }
 
 }  // namespace fuzzsupport

@@ -9,6 +9,7 @@ namespace fuzzsupport {
 QString workDir();
 // Writes the input to `name` inside workDir() and returns the file's path.
 QString writeInput(const QString& name, const uint8_t* data, size_t size);
-// One offscreen QApplication and a message-box service that answers every box with OK.
+// One offscreen QApplication and a message-box service that answers every box with OK; each call
+// forgets the boxes shown before it.
 void ensureApp();
 }  // namespace fuzzsupport

@@ -4,8 +4,8 @@
 #include <vector>
 
 // One worksheet of an .xls workbook, held in memory. Cells are addressed (row, column) from 0.
-// A cell either exists with a value or is missing; an empty or formatted-only cell and a formula cell
-// read as missing (FreeXL gives no cached formula results), so master data must hold plain values.
+// A cell either exists with a value or is missing. A formatted cell with no value exists with an empty
+// text; a formula cell holds the result the file stored for it.
 class XlsSheet {
  public:
   enum class Kind : unsigned char { Missing, Number, Text };
@@ -13,30 +13,34 @@ class XlsSheet {
   explicit XlsSheet(QString caption = {});
 
   const QString& caption() const { return caption_; }
-  int rowCount() const { return int(rows_.size()); }  // up to the last row holding a cell
-  int colCount() const;                               // of the widest row
+  int rowCount() const { return rowCount_; }  // up to the last row holding a cell
+  int colCount() const { return colCount_; }  // up to the last column holding a cell
 
   bool exists(int row, int col) const { return kind(row, col) != Kind::Missing; }
   Kind kind(int row, int col) const;
-  // The value as text: numbers in the general number format (12000, 2.4), "" when missing.
+  // The value as text: numbers in the general number format (12000, 2.4), booleans "TRUE"/"FALSE",
+  // errors as written ("#DIV/0!"), "" when missing.
   QString text(int row, int col) const;
 
   // Builds a sheet in memory; Kind::Missing removes the cell.
   void setCell(int row, int col, const QString& text, Kind kind = Kind::Text);
 
  private:
+  friend class XlsBuilder;
   struct Cell {
+    int row = 0, col = 0;
     QString text;
     Kind kind = Kind::Missing;
   };
   const Cell* find(int row, int col) const;
-  void trim();
+  void finish();  // sorts the cells, the last one written to a place winning
 
   QString caption_;
-  std::vector<std::vector<Cell>> rows_;  // each row ends at its last existing cell
+  std::vector<Cell> cells_;  // existing cells only, by row, then column: memory follows the file's cells
+  int rowCount_ = 0, colCount_ = 0;
 };
 
-// All visible sheets of an .xls workbook, in workbook order, read once and kept in memory so that a
+// All worksheets of an .xls workbook (hidden ones too), in workbook order, read once and kept in memory so that a
 // sheet can be copied again without touching the file.
 class XlsWorkbook {
  public:
@@ -45,6 +49,8 @@ class XlsWorkbook {
 
   // Reads the whole file. Throws std::runtime_error naming the file and the reason when it cannot.
   static XlsWorkbook load(const QString& path);
+  // The same for the file's bytes already in memory; errors name `path`.
+  static XlsWorkbook read(const QByteArray& bytes, const QString& path);
 
   const QString& path() const { return path_; }
   int sheetCount() const { return int(sheets_.size()); }

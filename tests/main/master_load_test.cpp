@@ -37,10 +37,11 @@ XlsSheet sheetOf(const QString& caption, const Rows& rows) {
 TEST(MasterLoad, SheetToGridRules) {
   testsupport::ensureApp();
   const XlsWorkbook file = XlsWorkbook::load(QStringLiteral(TV_BINARY_DIR "/fixtures/xls_fixtures.xls"));
-  // Cells the reader cannot produce from a file: existing empty texts and repeated captions.
+  // Formatted empty cells and formula cells as a spreadsheet application saves them.
+  const XlsWorkbook saved = XlsWorkbook::load(QStringLiteral(TV_BINARY_DIR "/fixtures/xlsdiff/features.xls"));
+  // Sheets built in memory: empty texts where no file is needed to show the rule, repeated captions.
   const XlsWorkbook memory({
       sheetOf("重複", {{"CD"}, {"first"}}),
-      sheetOf("空の見出し", {{"CD", "名前", "", "備考"}, {"E1", "a", "b", "c"}}),
       sheetOf("空のキー", {{"CD", "名前"}, {"K1", "a"}, {"", "b"}, {"K3", "c"}}),
       sheetOf("先頭が空文字", {{"", "名前"}, {"X1", "a"}}),
       sheetOf("重複", {{"CD"}, {"second"}}),
@@ -76,12 +77,24 @@ TEST(MasterLoad, SheetToGridRules) {
       {"a missing first header cell gives one row without columns", file, "見出し先頭空", true, 0, {{}}},
       {"a missing sheet leaves the table as it was", file, "ないシート", false, 6, old},
       {"captions are compared exactly", file, "キー欠け ", false, 6, old},
-      {"an existing empty header cell still counts",
-       memory,
-       "空の見出し",
+      {"formatted empty header cells count, inside the header and at its end; a formatted empty key ends "
+       "the table",
+       saved,
+       "書式付き空白",
        true,
-       4,
-       {{"CD", "名前", "", "備考"}, {"E1", "a", "b", "c"}}},
+       6,
+       {{"室名", "居室区分", "換気対象", "", "使用区分", ""},
+        {"リビング", "○", "○", "", "○", ""},
+        {"トイレ", "", "", "○", "○", ""}}},
+      {"formula cells give their stored results; a key formula giving an empty text ends the table",
+       saved,
+       "数式",
+       true,
+       7,
+       {{"CD", "単価", "区分", "真偽", "エラー", "空文字", "小数"},
+        {"F001", "18500", "○", "TRUE", "#DIV/0!", "", "2312.5"},
+        {"F002", "-18500", "給気ファン", "FALSE", "#N/A", "", "0.333333333333333"},
+        {"F003", "1099511627776", QString(5000, u'長'), "TRUE", "#VALUE!", QString(9000, u'x'), "0.3"}}},
       {"an empty key text ends the table", memory, "空のキー", true, 2, {{"CD", "名前"}, {"K1", "a"}}},
       {"an empty first header cell gives one empty row", memory, "先頭が空文字", true, 2, {{"", ""}}},
       {"the first of two sheets with the same caption is used", memory, "重複", true, 1, {{"CD"}, {"first"}}},

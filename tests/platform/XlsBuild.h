@@ -1,0 +1,134 @@
+#pragma once
+// Small .xls files built byte by byte, for what LibreOffice never writes: damaged containers, hostile
+// records, strings split in every way the format allows.
+#include <QByteArray>
+#include <QString>
+#include <QtEndian>
+#include <cstring>
+#include <vector>
+
+namespace xlsbuild {
+
+constexpr quint32 kEnd = 0xFFFFFFFE;   // end of a sector chain
+constexpr quint32 kFree = 0xFFFFFFFF;  // free sector, no directory entry
+
+inline QByteArray le16(int v) {
+  char c[2];
+  qToLittleEndian<quint16>(quint16(v), c);
+  return QByteArray(c, 2);
+}
+inline QByteArray le32(quint32 v) {
+  char c[4];
+  qToLittleEndian<quint32>(v, c);
+  return QByteArray(c, 4);
+}
+inline QByteArray leDouble(double v) {
+  quint64 bits;
+  std::memcpy(&bits, &v, sizeof v);
+  char c[8];
+  qToLittleEndian<quint64>(bits, c);
+  return QByteArray(c, 8);
+}
+inline void set16(QByteArray& b, int at, int v) { b.replace(at, 2, le16(v)); }
+inline void set32(QByteArray& b, int at, quint32 v) { b.replace(at, 4, le32(v)); }
+
+inline QByteArray record(int type, const QByteArray& data) { return le16(type) + le16(int(data.size())) + data; }
+inline QByteArray bof(int kind, int version = 0x0600) {
+  return record(0x0809, le16(version) + le16(kind) + QByteArray(12, '\0'));
+}
+inline QByteArray eof() { return record(0x000A, {}); }
+inline QByteArray cell(int row, int col) { return le16(row) + le16(col) + le16(15); }  // with a cell format
+inline QByteArray utf16(const QString& s) {
+  QByteArray out;
+  for (const QChar c : s) out += le16(c.unicode());
+  return out;
+}
+
+struct Sheet {
+  QByteArray name;   // 8-bit
+  QByteArray cells;  // the records between the sheet's BOF and EOF
+  char visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
+};
+
+// A workbook stream: globals (BOF, `globals`, one BOUNDSHEET per sheet, EOF), then each sheet's substream.
+// `offsets` replaces the computed substream offsets when given.
+inline QByteArray workbook(const std::vector<Sheet>& sheets, const QByteArray& globals = {},
+                           const std::vector<quint32>& offsets = {}) {
+  QByteArray head = bof(0x0005) + globals;
+  qint64 at = head.size() + 4;  // + EOF
+  for (const Sheet& s : sheets) at += 4 + 8 + s.name.size();
+  QByteArray bounds, subs;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const Sheet& s = sheets[i];
+    const quint32 offset = i < offsets.size() ? offsets[i] : quint32(at + subs.size());
+    bounds += record(0x0085, le32(offset) + s.visibility + '\0' + char(s.name.size()) + '\0' + s.name);
+    subs += bof(0x0010) + s.cells + eof();
+  }
+  return head + bounds + eof() + subs;
+}
+
+// Byte positions inside the compound file below.
+constexpr int kFatAt = 512, kDirAt = 1024, kStreamAt = 1536;
+inline int entryAt(int i) { return kDirAt + 128 * i; }
+
+// An OLE2 compound file of 512-byte sectors: sector 0 the FAT, sector 1 the directory (root, the
+// stream, a spare storage entry "X"), the stream's sectors from sector 2 on. Without `mini` the mini
+// stream cutoff is 0, so the stream lives in ordinary sectors whatever its size; with it, sector 2 is
+// the mini FAT and the stream lies in the mini stream (64-byte sectors) held by the root entry.
+inline QByteArray compound(const QByteArray& stream, const QString& name = QStringLiteral("Workbook"),
+                           bool mini = false) {
+  const int miniSectors = int((stream.size() + 63) / 64);
+  const QByteArray data = mini ? stream + QByteArray(miniSectors * 64 - stream.size(), '\0') : stream;
+  const int first = mini ? 3 : 2;  // first sector of the data
+  const int sectors = int((data.size() + 511) / 512);
+  QByteArray h(512, '\0');
+  h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  set16(h, 0x18, 0x3E);
+  set16(h, 0x1A, 3);
+  set16(h, 0x1C, 0xFFFE);
+  set16(h, 0x1E, 9);
+  set16(h, 0x20, 6);
+  set32(h, 0x2C, 1);  // FAT sectors
+  set32(h, 0x30, 1);  // directory start
+  set32(h, 0x38, mini ? 4096 : 0);  // mini stream cutoff
+  set32(h, 0x3C, mini ? 2 : kEnd);  // mini FAT
+  set32(h, 0x40, mini ? 1 : 0);
+  set32(h, 0x44, kEnd);
+  set32(h, 0x4C, 0);
+  for (int i = 1; i < 109; ++i) set32(h, 0x4C + 4 * i, kFree);
+
+  QByteArray fat;
+  fat += le32(0xFFFFFFFD) + le32(kEnd);
+  if (mini) fat += le32(kEnd);
+  for (int i = 0; i < sectors; ++i) fat += le32(i + 1 < sectors ? quint32(first + 1 + i) : kEnd);
+  fat += QByteArray(512 - fat.size(), '\xFF');
+
+  const auto entry = [](const QString& n, int type, quint32 child, quint32 start, quint32 size) {
+    QByteArray e(128, '\0');
+    e.replace(0, 2 * n.size(), utf16(n));
+    set16(e, 0x40, n.isEmpty() ? 0 : 2 * int(n.size()) + 2);
+    e[0x42] = char(type);
+    e[0x43] = 1;
+    set32(e, 0x44, kFree);
+    set32(e, 0x48, kFree);
+    set32(e, 0x4C, child);
+    set32(e, 0x74, start);
+    set32(e, 0x78, size);
+    return e;
+  };
+  QByteArray dir = entry("Root Entry", 5, 1, mini ? quint32(first) : kEnd, mini ? quint32(data.size()) : 0) +
+                   entry(name, 2, kFree, mini ? 0 : quint32(first), quint32(stream.size())) +
+                   entry("X", 1, kFree, 0, 0) + entry("", 0, kFree, 0, 0);
+  set32(dir, 128 + 0x48, 2);  // the stream's right sibling: the storage "X"
+
+  QByteArray miniFat;
+  if (mini) {
+    for (int i = 0; i < miniSectors; ++i) miniFat += le32(i + 1 < miniSectors ? quint32(i + 1) : kEnd);
+    miniFat += QByteArray(512 - miniFat.size(), '\xFF');
+  }
+  QByteArray body = data;
+  body += QByteArray(sectors * 512 - data.size(), '\0');
+  return h + fat + dir + miniFat + body;
+}
+
+}  // namespace xlsbuild
