@@ -5,6 +5,13 @@
 #include <cstdint>
 
 // The state of one design, held by the main window. Texts start empty, numbers 0, flags false.
+// The price-excluded names one later page put into the list on its last pass, so that its next pass
+// can take them back; they count only while the list has not been begun anew by an earlier page since.
+struct PriceExcludedShare {
+  QStringList added;
+  int32_t listStart = -1;
+};
+
 struct DesignState {
   // ---- settings (file sections Customer and SetUp) ----
   int32_t FrequencyFlag = 0;  // 0 = 50 Hz, 1 = 60 Hz
@@ -79,6 +86,7 @@ struct DesignState {
   // ---- estimate ----
   QStringList PriceExcludedItems;
   bool HasPriceExcludedItems = false;
+  int32_t PriceExcludedListStarts = 0;  // how often a page began the list anew
   bool LocalPartsInEstimate = false;
   QStringList ListedCodes;
   std::array<int32_t, 8> SummaryRowCounts{};

@@ -121,6 +121,11 @@ class TFormMain : public QMainWindow,
   static QString RoundToText(int32_t mode, int32_t digits, double value);
   static QString ToHalfWidth(const QString& text);
   void AddPriceExcludedItem(int32_t kind, const QString& name);
+  // The house and supply pages begin the price-excluded list anew.
+  void StartPriceExcludedItems();
+  // A later page's pass: take back what its last pass added, then (after adding) remember what is new.
+  qsizetype TakeBackPriceExcludedItems(const PriceExcludedShare& share);
+  void KeepPriceExcludedItems(PriceExcludedShare& share, qsizetype before);
 
   // End of the design, shared by the exhaust, removal and DK pages: the local-parts question, then the
   // local-parts page or the estimate.

@@ -7,6 +7,28 @@ QString TFormMain::RoundToText(int32_t mode, int32_t digits, double value) { ret
 
 QString TFormMain::ToHalfWidth(const QString& text) { return ::ToHalfWidth(text); }
 
+void TFormMain::StartPriceExcludedItems() {
+  HasPriceExcludedItems = false;
+  PriceExcludedItems.clear();
+  ++PriceExcludedListStarts;
+}
+
+qsizetype TFormMain::TakeBackPriceExcludedItems(const PriceExcludedShare& share) {
+  // After the list was begun anew, a name of the last pass may have been listed by an earlier page since.
+  if (share.listStart == PriceExcludedListStarts)
+    for (const QString& name : share.added) {
+      const int i = IndexOfText(PriceExcludedItems, name);
+      if (i >= 0) PriceExcludedItems.removeAt(i);
+    }
+  HasPriceExcludedItems = !PriceExcludedItems.isEmpty();
+  return PriceExcludedItems.size();
+}
+
+void TFormMain::KeepPriceExcludedItems(PriceExcludedShare& share, qsizetype before) {
+  share.added = PriceExcludedItems.mid(before);
+  share.listStart = PriceExcludedListStarts;
+}
+
 void TFormMain::AddPriceExcludedItem(int32_t kind, const QString& name) {
   TextGrid* table = kind == 1 ? AdvStringGrid15 : kind == 2 ? AdvStringGrid18 : nullptr;
   const int nameCol = kind == 1 ? int(FanCol::Name) : int(HoodCol::Name);

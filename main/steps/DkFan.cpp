@@ -224,12 +224,7 @@ bool DkFanStep::IsDkGridComplete() const {
 }
 
 void DkFanStep::CollectPriceExcludedItems() {
-  for (const QString& name : addedExcludedItems_) {
-    const int i = IndexOfText(f.PriceExcludedItems, name);
-    if (i >= 0) f.PriceExcludedItems.removeAt(i);
-  }
-  f.HasPriceExcludedItems = !f.PriceExcludedItems.isEmpty();
-  const qsizetype before = f.PriceExcludedItems.size();
+  const qsizetype before = f.TakeBackPriceExcludedItems(addedExcludedItems_);
 
   const TextGrid* g = f.AdvStringGrid12;
   const TextGrid* fans = f.AdvStringGrid15;
@@ -250,7 +245,7 @@ void DkFanStep::CollectPriceExcludedItems() {
     }
     f.AddPriceExcludedItem(2, g->cell(DkCol::Hood, r));
   }
-  addedExcludedItems_ = f.PriceExcludedItems.mid(before);
+  f.KeepPriceExcludedItems(addedExcludedItems_, before);
 }
 
 void DkFanStep::Button9Click() {

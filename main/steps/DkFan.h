@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "main/DesignState.h"
+
 class TFormMain;
 
 // The DK page: one row per DK room; the user picks fan type, DK hood and colour, and the page writes
@@ -29,5 +31,5 @@ class DkFanStep {
   TFormMain& f;
   // Price-excluded names this page put into the list on its last "次へ", so a later pass can take
   // them back without touching what the earlier steps collected.
-  QStringList addedExcludedItems_;
+  PriceExcludedShare addedExcludedItems_;
 };

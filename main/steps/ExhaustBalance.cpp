@@ -407,19 +407,14 @@ void ExhaustBalance::Button7Click() {
   f.SavedSmallFanIndex = f.ComboBox14->itemIndex();
 
   // The items this page added on its last pass go first: a hood or fan no longer chosen must not stay.
-  for (const QString& name : addedExcludedItems_) {
-    const int i = IndexOfText(f.PriceExcludedItems, name);
-    if (i >= 0) f.PriceExcludedItems.removeAt(i);
-  }
-  f.HasPriceExcludedItems = !f.PriceExcludedItems.isEmpty();
-  const qsizetype before = f.PriceExcludedItems.size();
+  const qsizetype before = f.TakeBackPriceExcludedItems(addedExcludedItems_);
   const TextGrid* g = f.AdvStringGrid10;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     for (int c : {ExhaustCol::SensorFan, ExhaustCol::LargeModel, ExhaustCol::MediumModel, ExhaustCol::SmallModel})
       if (!g->cell(c, r).isEmpty()) f.AddPriceExcludedItem(1, g->cell(c, r));
     f.AddPriceExcludedItem(2, f.ComboBox7->text());
   }
-  addedExcludedItems_ = f.PriceExcludedItems.mid(before);
+  f.KeepPriceExcludedItems(addedExcludedItems_, before);
 
   f.TruncateStepHistory(QStringLiteral("排気ファン設計"));
   f.SupplyFanRemovable = f.FanRemoval->CanRemoveSupplyFan();

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "main/DesignState.h"
+
 class TFormMain;
 
 // The exhaust page's automatic count, rebalance after hand edits, balance check and "次へ".
@@ -45,5 +47,5 @@ class ExhaustBalance {
 
   TFormMain& f;
   // The price-excluded items the last "次へ" added (not those already listed by an earlier page).
-  QStringList addedExcludedItems_;
+  PriceExcludedShare addedExcludedItems_;
 };

@@ -248,8 +248,7 @@ void HouseStep::Button2Click() {
   }
   f.EmptyTablesAfter(StageHouse);
   f.RequiredVolume = 0;
-  f.HasPriceExcludedItems = false;
-  f.PriceExcludedItems.clear();
+  f.StartPriceExcludedItems();
   f.TruncateStepHistory(QStringLiteral("住宅情報"));
 
   const bool plan3 = f.PlanTypeFlag == 3;

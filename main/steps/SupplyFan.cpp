@@ -304,8 +304,7 @@ void SupplyFanStep::Button3Click() {
   ShowTotal(TableTotal());
   f.SavedSupplySeriesIndex = f.ComboBox4->itemIndex();
   f.SupplyFanRemoved = false;
-  f.HasPriceExcludedItems = false;
-  f.PriceExcludedItems.clear();
+  f.StartPriceExcludedItems();
   const TextGrid* g = f.AdvStringGrid5;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     f.AddPriceExcludedItem(1, g->cell(SupplyCol::Fan, r));

@@ -220,8 +220,7 @@ void SupplyVentStep::Button4Click() {
   f.DuctExhaustVolume = 0;
   f.DesignedExhaustVolume = 0;
   f.SavedVentSeriesIndex = f.ComboBox5->itemIndex();
-  f.HasPriceExcludedItems = false;
-  f.PriceExcludedItems.clear();
+  f.StartPriceExcludedItems();
   const TextGrid* g = f.AdvStringGrid6;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     f.AddPriceExcludedItem(1, g->cell(VentCol::Vent, r));

@@ -469,6 +469,14 @@ TEST_F(ExhaustRooms, NextReplacesItsOwnPriceExcludedItems) {
     EXPECT_EQ(f.PriceExcludedItems, p.items) << p.hood.toStdString();
     EXPECT_TRUE(f.HasPriceExcludedItems);
   }
+
+  // The supply page begins the list anew and lists フードA itself: the next pass must not take it back.
+  f.StartPriceExcludedItems();
+  f.AddPriceExcludedItem(2, "フードA");
+  pick(f.ComboBox7, "フードB");
+  script->answer(msg::Answer::Yes);
+  f.Balance->Button7Click();
+  EXPECT_EQ(f.PriceExcludedItems, (QStringList{"フードA", "フードB"}));
 }
 
 TEST_F(Exhaust, PageDesignsItselfThroughTheUsersRoad) {
