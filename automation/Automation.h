@@ -73,6 +73,9 @@ class Sheet {
   // Inserts empty rows before `row` (1-based); new rows take their neighbours' format, formulas
   // referring below shift.
   virtual void insertRows(int row, int count) = 0;
+  // As insertRows, and each new row is merged as the row above (`row` - 1) is: a list's new rows look
+  // like its rows. Merges are not taken over by insertRows.
+  virtual void insertRowsLikeAbove(int row, int count) = 0;
 };
 
 class Workbook {

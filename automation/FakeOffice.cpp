@@ -142,16 +142,18 @@ class FakeSheetHandle : public Sheet {
   std::unique_ptr<Range> cells(int row, int column) override {
     return make(cellAt(row, column), QStringLiteral("Cells(%1,%2)").arg(row).arg(column));
   }
-  void insertRows(int row, int count) override {
-    office_->record(call(Call::Method, "Rows.Insert", {row, count}));
+  void insertRows(int row, int count) override { insert("Rows.Insert", row, count); }
+  void insertRowsLikeAbove(int row, int count) override { insert("Rows.InsertLikeAbove", row, count); }
+
+ private:
+  void insert(const char* member, int row, int count) {
+    office_->record(call(Call::Method, member, {row, count}));
     if (row < 1 || count < 0) throw Error(QStringLiteral("行の挿入位置が正しくありません"));
     QMap<QPair<int, int>, QString> moved;
     for (auto it = sheet().cells.cbegin(); it != sheet().cells.cend(); ++it)
       moved[{it.key().first >= row - 1 ? it.key().first + count : it.key().first, it.key().second}] = it.value();
     sheet().cells = moved;
   }
-
- private:
   FakeSheet& sheet() {
     if (book_->open)
       for (FakeSheet& s : book_->sheets)

@@ -65,9 +65,9 @@ class EquipmentSheetWriter {
       added[k] = Missing((count.top_[k] - top_[k]) + (bottom_[k] - count.bottom_[k]), top_[k], bottom_[k]);
     const int addedDk = Missing(count.dkCount_, dkRow_, dkLast_);
     // Bottom first, so each place is still the template's own row.
-    if (addedDk > 0) sheet_.insertRows(dkLast_, addedDk);
+    if (addedDk > 0) sheet_.insertRowsLikeAbove(dkLast_, addedDk);
     for (int k = 2; k >= 0; --k)
-      if (added[k] > 0) sheet_.insertRows(bottom_[k], added[k]);
+      if (added[k] > 0) sheet_.insertRowsLikeAbove(bottom_[k], added[k]);
     int below = 0;
     for (int k = 0; k < 3; ++k) {
       top_[k] += below;

@@ -321,7 +321,8 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   Border(s, At("AG", head), At("AG", last), 1, 1);
   Border(s, At("AX", head), At("AX", last), 1, 1);
   Border(s, At("A", head), At("A", last), 1, 9);
-  Border(s, At("BA", head), At("BA", last), 2, 9);
+  // On the whole merged area: the office draws an area's lines from its first cell.
+  Border(s, At("AX", head), At("BA", last), 2, 9);
   Border(s, At("A", last), At("BA", last), 4, 9);
 }
 }  // namespace

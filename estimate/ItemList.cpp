@@ -72,7 +72,7 @@ class ItemWriter {
       lines += static_cast<int>(lists.back().second.size());
     }
     const int added = std::max(0, kFirstItemRow + lines + 1 - kLastTotalRow);
-    if (added > 0) s.insertRows(kLastTotalRow, added);
+    if (added > 0) s.insertRowsLikeAbove(kLastTotalRow, added);
     for (const auto& [category, list] : lists) WriteCategory(*category, list);
     WriteLinesAndTotal();
     WriteSummaryCells(added);

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -21,6 +23,7 @@
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
@@ -274,6 +277,33 @@ void LoSheet::insertRows(int row, int count) {
   guarded(QStringLiteral("行の挿入"), [&] {
     uno::Reference<css::table::XColumnRowRange>(sheet_, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(row - 1, count);
   });
+}
+
+void LoSheet::insertRowsLikeAbove(int row, int count) {
+  insertRows(row, count);
+  if (row < 2 || count == 0) return;
+  const int above = row - 2;
+  // The column spans of the row above's merged areas, one cursor walking the row from area to area.
+  // Areas of several rows belong to a block, not to the row: they are left as they are.
+  std::vector<std::pair<int, int>> spans;
+  guarded(QStringLiteral("行の結合の確認"), [&] {
+    auto cursor = sheet_->createCursor();
+    uno::Reference<css::sheet::XCellRangeAddressable> addressable(cursor, uno::UNO_QUERY_THROW);
+    uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);
+    uno::Reference<css::sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+    auto at = addressable->getRangeAddress();
+    const int lastColumn = at.EndColumn;
+    for (int col = 0; col <= lastColumn;) {
+      mover->gotoOffset(col - at.StartColumn, above - at.StartRow);
+      cursor->collapseToSize(1, 1);
+      cursor->collapseToMergedArea();
+      at = addressable->getRangeAddress();
+      if (at.EndColumn > col && at.StartRow == above && at.EndRow == above) spans.emplace_back(col, at.EndColumn);
+      col = std::max<int>(col, at.EndColumn) + 1;
+    }
+  });
+  for (int r = above + 1; r <= above + count; ++r)
+    for (const auto& [from, to] : spans) doc_->queueMerge(sheet_, CellRect{from, r, to, r}, true);
 }
 
 // ---- workbooks

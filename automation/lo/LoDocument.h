@@ -143,6 +143,7 @@ class LoSheet : public Sheet {
   std::unique_ptr<Range> range(const QString& corner1, const QString& corner2) override;
   std::unique_ptr<Range> cells(int row, int column) override;
   void insertRows(int row, int count) override;
+  void insertRowsLikeAbove(int row, int count) override;
 
  private:
   std::unique_ptr<Range> make(CellRect rect);

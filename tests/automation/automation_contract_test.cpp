@@ -148,13 +148,17 @@ TEST_P(Contract, LastVisibleSheetStaysVisible) {
 }
 
 TEST_P(Contract, InsertedRowsMoveCellsDown) {
-  auto book = openHiddenWorkbook(base_);
-  auto sheet = book->sheetAt(0);
-  sheet->range("A2")->setValue("second");
-  sheet->insertRows(2, 3);
-  EXPECT_EQ(sheet->range("A1")->value(), "abc");
-  EXPECT_EQ(sheet->range("A2")->value(), "");
-  EXPECT_EQ(sheet->range("A5")->value(), "second");
+  for (const bool likeAbove : {false, true}) {
+    auto book = openHiddenWorkbook(base_);
+    auto sheet = book->sheetAt(0);
+    sheet->range("A2")->setValue("second");
+    if (likeAbove) sheet->insertRowsLikeAbove(2, 3);
+    else sheet->insertRows(2, 3);
+    EXPECT_EQ(sheet->range("A1")->value(), "abc") << likeAbove;
+    EXPECT_EQ(sheet->range("A2")->value(), "") << likeAbove;
+    EXPECT_EQ(sheet->range("A5")->value(), "second") << likeAbove;
+    EXPECT_THROW(sheet->insertRowsLikeAbove(0, 1), Error);
+  }
 }
 
 TEST_P(Contract, StoredFileReadsBack) {

@@ -121,6 +121,37 @@ TEST_F(Office, FormatsReachTheStoredXls) {
   EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
 }
 
+// Rows inserted like the row above take over its one-row merged areas; a block merged over several rows
+// and the rows below stay as they were.
+TEST_F(Office, RowsInsertedLikeTheRowAboveTakeItsMerges) {
+  const QString path = dir.path("template.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}, {"1", "品名", "", "", "", "5", "", "区分", "", "9"}, {"next"}}}});
+  const QString stored = dir.path("estimate.xls");
+  {
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    sheet->range("B2", "D2")->setMergeCells(true);
+    sheet->range("F2", "G2")->setMergeCells(true);
+    sheet->range("H1", "I2")->setMergeCells(true);
+    sheet->insertRowsLikeAbove(3, 2);
+    sheet->range("F3")->setValue("7");
+    book->saveAs(stored);
+  }
+  const QString xml = storedXml(stored);
+  auto look = [&](const char* cell, const char* attribute) {
+    return testing::cellLook(xml, "見積シート", cell).value(attribute);
+  };
+  const struct {
+    const char *cell, *columns, *rows;
+  } cases[] = {{"B3", "3", "1"}, {"B4", "3", "1"}, {"F3", "2", "1"}, {"F4", "2", "1"}, {"H3", "", ""},
+               {"B2", "3", "1"}, {"H1", "2", "2"}, {"A5", "", ""},   {"B5", "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(look(c.cell, "table:number-columns-spanned"), c.columns) << c.cell;
+    EXPECT_EQ(look(c.cell, "table:number-rows-spanned"), c.rows) << c.cell;
+  }
+  EXPECT_EQ(openHiddenWorkbook(stored)->sheet("見積シート")->range("F3")->value(), "7");
+}
+
 // Formats go out grouped by setting; where two meet on a cell, the later one still wins.
 TEST_F(Office, LaterFormatsWinWhereTheyMeet) {
   const QString path = dir.path("template.xls");

@@ -332,7 +332,7 @@ TEST_F(EquipmentSheet, FullBlocksGetRowsInsertedInsteadOfOverwriting) {
   rows(f.AdvStringGrid3, 1, house);
   rows(f.AdvStringGrid12, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
   run();
-  EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.Insert(22, 1)"}));  // inside the floor, before its last row
+  EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(22, 1)"}));  // inside the floor, before its last row
   expectCells({{"C22", "室15"}, {"C23", "室16"}, {"C24", "納戸"}, {"B48", ""}, {"B49", "エリア1合計"},
                // everything below moved down by one row
                {"H62", ""}, {"H63", "100"}, {"E64", "計画換気量(排気)"}, {"C50", "DK"}, {"M63", "12"},
@@ -351,7 +351,7 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
   rows(f.AdvStringGrid12, 1, dk);
   office.file(kBook)->sheet(kSheet)->setCell("B60", "※注記");
   run();
-  EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.Insert(58, 1)"}));  // inside the DK rows, before the last
+  EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(58, 1)"}));  // inside the DK rows, before the last
   expectCells({{"C58", "居室10"}, {"A58", "10"}, {"C59", "居室11"}, {"A59", "11"}, {"B61", "※注記"},
                // the eleventh block follows the ten others, one row lower like them
                {"H63", "1"}, {"M71", "10"}, {"R71", "11"}, {"R73", "=R72/(R71/0.5)"}});

@@ -211,7 +211,7 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
   expected << Line(98, "DKファンA DK-1+FL", "dkフード DH-1", "1") << Line(99, "DKファンB DK-2", "dkフード DH-1", "1")
            << Area(98, 99, "3", "寝室");
   expected << B("D96", "D99", 1, 1) << B("M96", "M99", 1, 1) << B("AG96", "AG99", 1, 1) << B("AX96", "AX99", 1, 1)
-           << B("A96", "A99", 1, 9) << B("BA96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
+           << B("A96", "A99", 1, 9) << B("AX96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
   EXPECT_EQ(run(), expected);
   EXPECT_EQ(f.ListedCodes, QStringList({"D1,1階LDK", "D1,2階寝室", "D2,2階寝室"}));
 }

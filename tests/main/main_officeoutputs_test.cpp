@@ -115,6 +115,14 @@ class OfficeOutputs : public MainFixture {
   QList<QStringList> read(int stored, const QString& sheet) {
     return automation::libreOffice().readSheet(office.stored.value(stored - 1), sheet);
   }
+  // The stored workbook as flat ODF text, for the look of its cells.
+  QString storedXml(int stored) {
+    const QString flat = QDir(out.path()).filePath("check.fods");
+    automation::libreOffice().openHidden(office.stored.value(stored - 1))->saveAs(flat);
+    const QString xml = QString::fromUtf8(automation::testing::fileBytes(flat));
+    QFile::remove(flat);
+    return xml;
+  }
   void TearDown() override {
     for (const QString& path : office.stored) QFile::remove(path);
     MainFixture::TearDown();
@@ -229,6 +237,15 @@ TEST_F(OfficeOutputs, EquipmentTotalsPastTheTemplateRowsAndTextsAsTyped) {
   const QList<QStringList> estimate = read(1, "見積シート");
   const int rooms45 = RowOf(estimate, "AG", "001");
   EXPECT_GT(rooms45, 0);  // in the rooms list, as the text
+  // The DK breakdown's right line shows on every row: the office draws a merged area's line from its
+  // first cell.
+  const int dkHead = RowOf(estimate, "AX", "数量");
+  ASSERT_GT(dkHead, 0);
+  const QString xml = storedXml(1);
+  for (int r = dkHead; r <= dkHead + 11; ++r)
+    EXPECT_EQ(automation::testing::cellLook(xml, "見積シート", "AX" + QString::number(r)).value("fo:border-right"),
+              "0.06pt solid #000000")
+        << r;
   const QList<QStringList> parts = read(1, "局所換気部材");
   EXPECT_EQ(At(parts, "H21"), "001");
   EXPECT_EQ(At(parts, "AJ21"), "0012");
@@ -275,4 +292,12 @@ TEST_F(OfficeOutputs, ThirtyItemsKeepEveryLabelAndTotal) {
                 {"J79", "0"},            {"A80", "※電気代目安単価27円/kWh(税込)"},
                 {"AD49", "【全室換気タイプ】各居室に取り付ける給気ファンの数量とその部屋で使うフードの種類"}};
   for (const auto& l : labels) EXPECT_EQ(At(s, l.cell), l.text) << l.cell;
+  // The six added rows (42 to 47) are merged field by field as the list's own rows.
+  const QString xml = storedXml(1);
+  auto spanned = [&](const QString& cell) {
+    return automation::testing::cellLook(xml, "見積シート", cell).value("table:number-columns-spanned");
+  };
+  EXPECT_EQ(spanned("E41"), "18");
+  for (const char* field : {"E", "W", "AC", "AH", "AL", "AR"})
+    for (int r = 42; r <= 47; ++r) EXPECT_EQ(spanned(field + QString::number(r)), spanned(field + QString("41"))) << field << r;
 }
