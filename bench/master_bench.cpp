@@ -1,6 +1,8 @@
 // Start-up cost of the master data: reading the sample master workbook and copying its ten sheets.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 #include <array>
 #include <memory>
@@ -13,14 +15,6 @@ namespace {
 
 const QString kMasterPath = QStringLiteral(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
 
-void ensureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QApplication(argc, argv);
-}
 
 struct Tables {
   std::array<std::unique_ptr<TextGrid>, kMasterTableCount> owned;

@@ -2,6 +2,8 @@
 // then the energy workbook until the user sees it, each phase reported as a counter (ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,14 +24,6 @@ namespace {
 
 using namespace automation;
 
-void ensureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QApplication(argc, argv);
-}
 
 // The office with a clock: marks when the calls the phases end with return. Instances are kept, so
 // that the shown workbooks can be closed after each run.

@@ -1,20 +1,13 @@
 // The main window created over the sample program folder, master tables filled, and shown.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include "main/FormMain.h"
 
 namespace {
-void ensureApp() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-  }
-}
 
 void BM_ShowMainWindowWithMasterTables(benchmark::State& state) {
   ensureApp();
