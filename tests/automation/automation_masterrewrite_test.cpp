@@ -131,8 +131,10 @@ TEST_F(MasterRewrite, AMasterTheOfficeKeepsIsRewrittenWithEveryOtherSheetAsItWas
                       {"色マスタ", {{"CD", "色名"}, {"C1", "ホワイト"}, {"", ""}, {"C3", "ブラック"}}}});
   QFile::remove(made + ".fods");
   writeFile(byHand, handMadeMaster(false));
+  const QString sample = dir.path("Tolvernaxis_Master.xls");  // the master shipped with the program
+  ASSERT_TRUE(QFile::copy(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls", sample));
   const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"", ""}};
-  for (const QString& path : {made, byHand}) {
+  for (const QString& path : {made, byHand, sample}) {
     const XlsWorkbook before = XlsWorkbook::load(path);
     replaceSheet(path, "居室マスタ", rows);
     const XlsWorkbook after = XlsWorkbook::load(path);
