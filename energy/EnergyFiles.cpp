@@ -98,6 +98,7 @@ QString TFormEnergy::DataPath(const QString& fileName) const { return programDir
 // ---- settings ----
 
 void TFormEnergy::LoadSettings(const QString& path) {
+  // A file that cannot be read gives the defaults; the main window, which reads it first, says why.
   const IniFile ini(path);
   const auto integer = [&](const char* key, int def) { return ini.readInteger(kSection, QLatin1String(key), def); };
   const auto text = [&](const char* key) { return ini.readString(kSection, QLatin1String(key), QString()); };
@@ -254,7 +255,7 @@ QByteArray TFormEnergy::EncodeTableFile(const TextGrid& grid) {
 std::vector<QStringList> TFormEnergy::ReadTableFile(const QString& path) {
   const userfile::Text text = userfile::decode(readAll(path));
   if (!userfile::looksLikeText(text))
-    throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, QStringLiteral("文字のファイルではありません"));
+    throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, QStringLiteral("テキストファイルではありません"));
   return parseRecords(text.text);
 }
 

@@ -8,5 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
   const auto lines = RoomsFile::Decode(bytes);
   (void)RoomsFile::Encode(lines);
+  QString why;
+  if (const auto checked = RoomsFile::Read(bytes, why)) (void)RoomsFile::Encode(*checked);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "main/FormMain.h"
+#include "platform/ErrorDisplay.h"
 #include "platform/IniFile.h"
+
+#include <stdexcept>
 
 namespace {
 const QString kCustomer = QStringLiteral("Customer");
@@ -26,6 +29,11 @@ void TFormMain::LoadSettings(const QString& path) {
   ElectricPrice = ini.readInteger(kSetUp, QStringLiteral("ElectricPrice"), 27);
   for (int i = 0; i < 4; ++i) NeedAirCount[i] = ini.readFloat(kSetUp, QStringLiteral("NeedAirCount%1").arg(i), 0);
   for (int i = 0; i < 5; ++i) MasterMemo[i] = ini.readString(kSetUp, QStringLiteral("MasterMemo%1").arg(i), QString());
+  // The start goes on with the defaults, as without a file; the file itself is left alone.
+  if (!ini.readError().isEmpty()) {
+    const std::runtime_error e(ini.readError().toStdString());
+    Application::showException(&e);
+  }
 }
 
 void TFormMain::SaveSettings(const QString& path) {

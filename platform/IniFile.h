@@ -3,8 +3,10 @@
 #include <memory>
 
 // INI file with the semantics the settings rely on: sections and keys ignore letter case; a missing
-// file, section or key, or a value not of its type, reads as the default; writing changes only the keys
-// written and keeps every other section and key; UTF-8 (a file in the Windows Japanese code page is read
+// file, section or key, or a value not of its type, reads as the default; of a key written twice the
+// first counts; a value loses the blanks and one pair of quotes around it; writing changes only the keys
+// written and keeps every other line as it was (comments, lines that are no key, other sections); a
+// value never puts a line break into the file; UTF-8 (a file in the Windows Japanese code page is read
 // too); save() replaces the file through a temporary file and a rename, so a crash never leaves it
 // truncated, keeping its permissions and symbolic link and refusing a read-only file. Save errors throw
 // std::runtime_error with a Japanese message that names the file.
@@ -14,6 +16,11 @@ class IniFile {
   ~IniFile();
   IniFile(const IniFile&) = delete;
   IniFile& operator=(const IniFile&) = delete;
+
+  // Why a file that exists could not be read (a pipe, a device, too large, no permission): a message
+  // naming the file, for the caller to show; empty when it was read or is missing. Every read then
+  // gives its default.
+  const QString& readError() const;
 
   QString readString(const QString& section, const QString& key, const QString& def) const;
   int readInteger(const QString& section, const QString& key, int def) const;

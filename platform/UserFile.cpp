@@ -7,7 +7,9 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,13 +131,53 @@ QByteArray encode(const QString& text, Encoding encoding, bool bom) {
 }
 
 std::optional<QByteArray> read(const QString& path, QString& why) {
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) return file.readAll();
-  const QFileInfo info(path);
-  why = !info.exists() ? QStringLiteral("見つかりません")
-        : info.isDir() ? QStringLiteral("フォルダです")
-                       : QStringLiteral("読み込みが許可されていません");
-  return std::nullopt;
+  const QByteArray name = native(path);
+  // Non-blocking: a pipe put where the file was expected must not hold the program until someone
+  // writes into it. The checks run on the opened file, so nothing can be swapped in between.
+  const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    const QFileInfo info(path);
+    why = error == ENOENT || error == ENOTDIR ? QStringLiteral("見つかりません")
+          : info.isDir()                      ? QStringLiteral("フォルダです")
+                                              : QStringLiteral("読み込みが許可されていません");
+    return std::nullopt;
+  }
+  const auto refuse = [&](const QString& reason) {
+    close(fd);
+    why = reason;
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return refuse(QStringLiteral("読み込みに失敗しました"));
+  if (S_ISDIR(st.st_mode)) return refuse(QStringLiteral("フォルダです"));
+  if (!S_ISREG(st.st_mode)) return refuse(QStringLiteral("普通のファイルではありません"));
+  const QString tooLarge = QStringLiteral("%1 MB を超える大きさです").arg(kMaxReadBytes / (1024 * 1024));
+  if (st.st_size > kMaxReadBytes) return refuse(tooLarge);
+  QByteArray data;
+  try {
+    data.resize(qsizetype(st.st_size));
+  } catch (const std::bad_alloc&) {
+    return refuse(QStringLiteral("メモリが不足しています"));
+  }
+  // A file that grows while it is read is read up to the bound and one byte more, to notice it.
+  qsizetype done = 0;
+  for (;;) {
+    if (done == data.size()) {
+      if (data.size() > kMaxReadBytes) return refuse(tooLarge);
+      data.resize(std::min<qsizetype>(data.size() + 65536, kMaxReadBytes + 1));
+    }
+    const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return refuse(QStringLiteral("読み込みに失敗しました"));
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  close(fd);
+  data.truncate(done);
+  return data;
 }
 
 bool looksLikeText(const Text& t) {

@@ -24,7 +24,11 @@ struct Text {
 Text decode(const QByteArray& bytes);
 // The text in the given encoding, with the byte-order mark when bom is set.
 QByteArray encode(const QString& text, Encoding encoding, bool bom);
-// The whole file, or nothing with why (plain Japanese) when it cannot be read.
+// The largest file read: the user's files are a few kilobytes, and a device or a runaway file must not
+// fill the memory.
+constexpr qsizetype kMaxReadBytes = 4 * 1024 * 1024;
+// The whole file, or nothing with why (plain Japanese) when it cannot be read: missing, a folder, not
+// a plain file (a pipe, a device), larger than kMaxReadBytes.
 std::optional<QByteArray> read(const QString& path, QString& why);
 // Plain text: decodes without errors and holds no control characters besides tab, CR and LF.
 bool looksLikeText(const Text& t);

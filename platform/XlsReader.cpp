@@ -478,6 +478,8 @@ std::vector<XlsSheet> readWorkbookStream(const QByteArray& stream) {
   return sheets;
 }
 
+const QString kNoMemory = QStringLiteral("メモリが不足しています");
+
 [[noreturn]] void fail(const QString& path, const QString& reason) {
   throw std::runtime_error(QStringLiteral("マスタファイルを読み込めません: %1 (%2)").arg(path, reason).toStdString());
 }
@@ -500,7 +502,7 @@ XlsWorkbook XlsWorkbook::read(const QByteArray& bytes, const QString& path) {
   } catch (const Refused& r) {
     fail(path, r.reason);
   } catch (const std::bad_alloc&) {
-    fail(path, QStringLiteral("メモリが不足しています"));
+    fail(path, kNoMemory);
   }
 }
 
@@ -510,7 +512,12 @@ XlsWorkbook XlsWorkbook::load(const QString& path) {
   if (!info.isFile()) fail(path, QStringLiteral("ファイルではありません"));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("ファイルを開けません"));
-  const QByteArray bytes = f.readAll();
+  QByteArray bytes;
+  try {  // the whole file is held in memory: a huge one fails here, not inside the reader
+    bytes = f.readAll();
+  } catch (const std::bad_alloc&) {
+    fail(path, kNoMemory);
+  }
   if (f.error() != QFileDevice::NoError) fail(path, QStringLiteral("ファイルを開けません"));
   return read(bytes, path);
 }

@@ -1,7 +1,9 @@
 #include "automation/LibreOffice.h"
+#include "automation/MasterCheck.h"
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
 #include "platform/UserFile.h"
+#include "platform/XlsReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 
+#include <optional>
 #include <unistd.h>
 
 namespace automation {
@@ -193,6 +196,15 @@ class LoBackend : public Backend {
     } catch (const userfile::WriteError& e) {
       throw Error(QStringLiteral("%1 を書き換えられません。(%2)").arg(path, e.reason()));
     }
+    // The master as the program reads it, to hold the stored file against: the office does not keep
+    // everything it loaded (a formula's text result comes back as 0, some error results change).
+    std::optional<XlsWorkbook> before;
+    try {
+      before = XlsWorkbook::load(real);
+    } catch (const std::exception&) {
+      throw Error(QStringLiteral("%1 を書き換えられません。(今のマスタファイルを読み込めないため、保存後の内容を確かめられません)")
+                      .arg(path));
+    }
     auto doc = load(path, {property("Hidden", uno::Any(true))}, true);
     const QFileInfo target(real);
     const QString written = target.absoluteDir().filePath(
@@ -225,6 +237,18 @@ class LoBackend : public Backend {
       throw;
     }
     doc->close();
+    QString change;
+    try {
+      change = firstChangeOutside(*before, XlsWorkbook::load(written), sheetName);
+    } catch (const std::exception&) {
+      change = QStringLiteral("ファイルがこのプログラムで読み込めなくなります");
+    }
+    if (!change.isEmpty()) {
+      QFile::remove(written);
+      throw Error(QStringLiteral("%1 を書き換えられません。(保存すると%2。表計算ソフトで保存すると数式の結果が変わる"
+                                 "ことがあるため、マスタファイルは元のままです)")
+                      .arg(path, change));
+    }
     try {
       userfile::commit(written, real);  // with the master's permissions
     } catch (const userfile::WriteError& e) {

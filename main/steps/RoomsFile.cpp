@@ -71,15 +71,24 @@ QByteArray RoomsFile::Encode(const std::vector<QStringList>& lines) {
   return out;
 }
 
-std::vector<QStringList> RoomsFile::Decode(const QByteArray& bytes) { return Parse(userfile::decode(bytes).text); }
+std::vector<QStringList> RoomsFile::Decode(const QByteArray& bytes) {
+  int unclosed = 0;
+  return Parse(userfile::decode(bytes).text, unclosed);
+}
 
 std::optional<std::vector<QStringList>> RoomsFile::Read(const QByteArray& bytes, QString& why) {
   const userfile::Text text = userfile::decode(bytes);
   if (!userfile::looksLikeText(text)) {
-    why = QStringLiteral("文字のファイルではありません");
+    why = QStringLiteral("テキストファイルではありません");
     return std::nullopt;
   }
-  std::vector<QStringList> lines = Parse(text.text);
+  int unclosed = 0;
+  std::vector<QStringList> lines = Parse(text.text, unclosed);
+  // Everything after a quote that never closes would run together into one field.
+  if (unclosed > 0) {
+    why = QStringLiteral("%1 行目で始まる「\"」が閉じられていません").arg(unclosed);
+    return std::nullopt;
+  }
   if (std::none_of(lines.begin(), lines.end(), [](const QStringList& l) { return l.size() == kCols; })) {
     why = QStringLiteral("%1項目の行がありません").arg(kCols);
     return std::nullopt;
@@ -87,11 +96,12 @@ std::optional<std::vector<QStringList>> RoomsFile::Read(const QByteArray& bytes,
   return lines;
 }
 
-std::vector<QStringList> RoomsFile::Parse(const QString& text) {
+std::vector<QStringList> RoomsFile::Parse(const QString& text, int& unclosed) {
   std::vector<QStringList> lines;
   QStringList fields;
   QString cur;
   bool quoted = false, any = false;
+  int line = 1, quoteLine = 0;
   for (int i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (quoted) {
@@ -100,13 +110,16 @@ std::vector<QStringList> RoomsFile::Parse(const QString& text) {
         else quoted = false;
       } else {
         cur += c;
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))))
+          ++line;
       }
       continue;
     }
-    if (c == QLatin1Char('"')) { quoted = true; any = true; }
+    if (c == QLatin1Char('"')) { quoted = true; any = true; quoteLine = line; }
     else if (c == QLatin1Char(',')) { fields << cur; cur.clear(); any = true; }
     else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
       if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+      ++line;
       fields << cur;
       lines.push_back(fields);
       fields.clear();
@@ -115,6 +128,7 @@ std::vector<QStringList> RoomsFile::Parse(const QString& text) {
     } else { cur += c; any = true; }
   }
   if (any || !cur.isEmpty() || !fields.isEmpty()) { fields << cur; lines.push_back(fields); }
+  unclosed = quoted ? quoteLine : 0;
   return lines;
 }
 
@@ -145,7 +159,7 @@ void RoomsFile::Button19Click() {
     userfile::replace(path, Encode(lines));
   } catch (const userfile::WriteError& e) {
     throw std::runtime_error(
-        QStringLiteral("ファイルを保存できませんでした: %1 (%2)").arg(path, e.reason()).toStdString());
+        QStringLiteral("ファイル %1 を保存できませんでした。(%2)").arg(path, e.reason()).toStdString());
   }
 }
 
@@ -155,10 +169,10 @@ void RoomsFile::Button20Click() {
   QString why;
   const std::optional<QByteArray> read = userfile::read(path, why);
   if (!read)
-    throw std::runtime_error(QStringLiteral("ファイルを開けませんでした: %1 (%2)").arg(path, why).toStdString());
+    throw std::runtime_error(QStringLiteral("ファイル %1 を開けませんでした。(%2)").arg(path, why).toStdString());
   const QByteArray& bytes = *read;
   if (bytes.isEmpty() || bytes == QByteArray("\xEF\xBB\xBF"))
-    throw std::runtime_error(QStringLiteral("ファイルが空です: %1").arg(path).toStdString());
+    throw std::runtime_error(QStringLiteral("ファイル %1 を開けませんでした。(ファイルが空です)").arg(path).toStdString());
   const std::optional<std::vector<QStringList>> lines = Read(bytes, why);
   if (!lines)
     throw std::runtime_error(

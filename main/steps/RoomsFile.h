@@ -19,12 +19,13 @@ class RoomsFile {
   static QByteArray Encode(const std::vector<QStringList>& lines);
   static std::vector<QStringList> Decode(const QByteArray& bytes);
   // The lines of a rooms file, or nothing with why (plain Japanese) when the bytes are plainly not one:
-  // not text, or no line of eight fields.
+  // not text, a quoted field that never closes, or no line of eight fields.
   static std::optional<std::vector<QStringList>> Read(const QByteArray& bytes, QString& why);
   // The name the file is written under: ".csv" appended unless the name holds ".csv" or ".CSV".
   static QString WithCsvExtension(const QString& chosen);
 
  private:
-  static std::vector<QStringList> Parse(const QString& text);
+  // unclosed: the line where a quoted field began that the text never closes, else 0.
+  static std::vector<QStringList> Parse(const QString& text, int& unclosed);
   TFormMain& f;
 };

@@ -302,7 +302,7 @@ TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
     const char* why;
   } cases[] = {
       {"folder", true, {}, "フォルダです"},
-      {"binary", false, QByteArray("\x00\x01\"No\"\xFF\xFE\x80\r\n", 10), "文字のファイルではありません"},
+      {"binary", false, QByteArray("\x00\x01\"No\"\xFF\xFE\x80\r\n", 10), "テキストファイルではありません"},
   };
   const QString path = dir.path("EnergyInputData.dat");
   for (const Case& c : cases) {
@@ -325,6 +325,35 @@ TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
     if (c.folder) EXPECT_TRUE(QFileInfo(path).isDir());
     else EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
     EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
+  }
+}
+
+// A pipe or an endless device in place of one of the window's files: the program opens at once, says
+// which file and why, and leaves the thing as it found it at the end.
+TEST_F(EnergyWindow, APipeOrADeviceInPlaceOfAFileIsRefusedAtOnce) {
+  for (const char* name : {"EnergyInputData.dat", "EnergyOutputData.dat", "EnergyPattern.dat"}) {
+    for (const auto kind : {testsupport::Special::Fifo, testsupport::Special::EndlessDevice}) {
+      const std::string what = std::string(name) + ", " + testsupport::nameOf(kind);
+      form.reset();
+      const QString path = dir.path(name);
+      testsupport::makeSpecial(path, kind);
+      script->shown.clear();
+      {
+        const testsupport::NoHang guard(10);
+        create();
+      }
+      const QStringList boxes = script->texts().filter(name);
+      ASSERT_EQ(boxes.size(), 1) << what;
+      EXPECT_EQ(boxes[0], QString("ファイル %1 を読み込めません。(普通のファイルではありません)").arg(path)) << what;
+      ASSERT_NE(FormEnergy, nullptr) << what;
+      EXPECT_EQ(FormEnergy->AdvStringGrid5->rowCount(), 1) << what;
+      FormEnergy->Button5Click();  // "終了" writes the condition list
+      form.reset();
+      const QFileInfo after(path);
+      EXPECT_EQ(after.isSymLink(), kind == testsupport::Special::EndlessDevice) << what;
+      EXPECT_FALSE(after.isFile()) << what;
+      QFile::remove(path);
+    }
   }
 }
 

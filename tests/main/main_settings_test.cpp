@@ -1,5 +1,6 @@
 #include <QFile>
 
+#include "energy/EnergyWindow.h"
 #include "tests/main/MainFixture.h"
 
 using Settings = MainFixture;
@@ -164,4 +165,26 @@ TEST_F(Settings, ReadOnlySettingsFileAsksWhetherToCloseWithoutSaving) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
+}
+
+// A pipe or an endless device in place of the settings file: the program opens at once with every
+// default and says why, as it would without a file.
+TEST_F(Settings, APipeOrADeviceInPlaceOfTheFileGivesTheDefaultsAndSaysWhy) {
+  const QString path = dir.path("Tolvernaxis.ini");
+  for (const auto kind : {testsupport::Special::Fifo, testsupport::Special::EndlessDevice}) {
+    form.reset();
+    testsupport::makeSpecial(path, kind);
+    script->shown.clear();
+    {
+      const testsupport::NoHang guard(10);
+      create();
+    }
+    const QStringList boxes = script->texts().filter("Tolvernaxis.ini");
+    ASSERT_EQ(boxes.size(), 1) << testsupport::nameOf(kind);
+    EXPECT_EQ(boxes[0], QString("設定ファイル %1 を読み込めません。(普通のファイルではありません)").arg(path));
+    EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
+    EXPECT_EQ(form->ElectricPrice, 27);
+    EXPECT_EQ(form->ComboBox2->items(), QStringList({"0", "0", "0", "0"}));  // the start went on
+    EXPECT_NE(FormEnergy, nullptr);
+  }
 }

@@ -48,6 +48,7 @@ struct Sheet {
   QByteArray name;   // 8-bit
   QByteArray cells;  // the records between the sheet's BOF and EOF
   char visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
+  QString wideName;  // when set, the name in UTF-16 in place of `name`
 };
 
 // A workbook stream: globals (BOF, `globals`, one BOUNDSHEET per sheet, EOF), then each sheet's substream.
@@ -56,12 +57,14 @@ inline QByteArray workbook(const std::vector<Sheet>& sheets, const QByteArray& g
                            const std::vector<quint32>& offsets = {}) {
   QByteArray head = bof(0x0005) + globals;
   qint64 at = head.size() + 4;  // + EOF
-  for (const Sheet& s : sheets) at += 4 + 8 + s.name.size();
+  for (const Sheet& s : sheets) at += 4 + 8 + (s.wideName.isEmpty() ? s.name.size() : 2 * s.wideName.size());
   QByteArray bounds, subs;
   for (size_t i = 0; i < sheets.size(); ++i) {
     const Sheet& s = sheets[i];
     const quint32 offset = i < offsets.size() ? offsets[i] : quint32(at + subs.size());
-    bounds += record(0x0085, le32(offset) + s.visibility + '\0' + char(s.name.size()) + '\0' + s.name);
+    const QByteArray name = s.wideName.isEmpty() ? char(s.name.size()) + QByteArray(1, '\0') + s.name
+                                                 : char(s.wideName.size()) + QByteArray(1, '\1') + utf16(s.wideName);
+    bounds += record(0x0085, le32(offset) + s.visibility + '\0' + name);
     subs += bof(0x0010) + s.cells + eof();
   }
   return head + bounds + eof() + subs;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <functional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,4 +238,100 @@ TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
   EXPECT_TRUE(QFileInfo(tmp.path("Tolvernaxis.ini")).isSymLink());
   EXPECT_EQ(readText(real), "[SetUp]\nElectricPrice=31\n");
   EXPECT_EQ(QFile::permissions(real) & ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
+}
+
+// A NUL byte (a crash part-way through a write) ends no setting: what follows it is read, and the next
+// save keeps it.
+TEST(IniFile, SettingsAfterANulByteStay) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  static const char text[] = "[Customer]\nFrequencyFlag=1\n\0\0\n[SetUp]\nElectricPrice=31\nMasterMemo0=メ\0モ\n";
+  writeText(path, QByteArray(text, sizeof text - 1));
+  IniFile ini(path);
+  EXPECT_TRUE(ini.readError().isEmpty());
+  EXPECT_EQ(ini.readInteger("Customer", "FrequencyFlag", 0), 1);
+  EXPECT_EQ(ini.readInteger("SetUp", "ElectricPrice", 0), 31);
+  EXPECT_EQ(ini.readString("SetUp", "MasterMemo0", ""), "メモ");
+  ini.writeInteger("Customer", "FrequencyFlag", 0);
+  ini.save();
+  IniFile back(path);
+  EXPECT_EQ(back.readInteger("Customer", "FrequencyFlag", 1), 0);
+  EXPECT_EQ(back.readInteger("SetUp", "ElectricPrice", 0), 31);
+  EXPECT_EQ(back.readString("SetUp", "MasterMemo0", ""), "メモ");
+}
+
+TEST(IniFile, ValuesReadAsThePlatformReadsThem) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("t.ini");
+  writeText(path,
+            "[S]\ndup=first\nDUP=second\ndq=\"abc\"\nsq='abc'\ntwice=\"\"abc\"\"\nopen=\"abc\nlone=\"\n"
+            "mixed=\"abc'\nspaced=  \" a b \"  \ninner=a\"b\"c\n[S]\ndup=third\nlater=yes\n");
+  IniFile ini(path);
+  const struct Case { const char* key; const char* value; } cases[] = {
+      {"dup", "first"},  // the first of a key written twice, as the platform reads it
+      {"dq", "abc"},      {"sq", "abc"},     {"twice", "\"abc\""}, {"open", "\"abc"},
+      {"lone", "\""},     {"mixed", "\"abc'"}, {"spaced", " a b "}, {"inner", "a\"b\"c"},
+      {"later", "yes"},  // a section written twice is one section
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini.readString("S", c.key, "<none>"), QString::fromUtf8(c.value)) << c.key;
+}
+
+// Whatever the settings do not know stays where it was, as it was; written values come back as written.
+TEST(IniFile, SavingKeepsUnknownLinesAndNeverWritesALineBreak) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("t.ini");
+  writeText(path, "; 設定\n[SetUp]\nメモ書き\nElectricPrice=27\nElectricPrice=99\n  indented line\n\n[Energy]\nFormWidth=500\n");
+  IniFile ini(path);
+  const struct Case { const char* key; QString value; QString readBack; } cases[] = {
+      {"MasterDirectory", "/data/マスタ.xls\n[Evil]\nMasterPassword=", "/data/マスタ.xls [Evil] MasterPassword="},
+      {"MasterMemo0", "一行目\r\n二行目\r三行目", "一行目 二行目 三行目"},
+      {"MasterMemo1", " 前後に空白 ", " 前後に空白 "},
+      {"MasterMemo2", "\"引用\"", "\"引用\""},
+      {"MasterMemo3", "'a'", "'a'"},
+      {"MasterMemo4", "", ""},
+      {"ElectricPrice", "30", "30"},
+  };
+  for (const Case& c : cases) ini.writeString("SetUp", c.key, c.value);
+  ini.save();
+  const QString after = QString::fromUtf8(readText(path));
+  EXPECT_TRUE(after.startsWith("; 設定\n[SetUp]\nメモ書き\nElectricPrice=30\nElectricPrice=99\n  indented line\n"))
+      << after.toStdString();
+  EXPECT_TRUE(after.contains("\n[Energy]\nFormWidth=500\n")) << after.toStdString();
+  EXPECT_FALSE(after.contains("[Evil]\n")) << after.toStdString();
+  EXPECT_EQ(after.count('\n'), 15) << after.toStdString();  // the 9 lines kept and 6 new keys
+  IniFile back(path);
+  for (const Case& c : cases) EXPECT_EQ(back.readString("SetUp", c.key, "<none>"), c.readBack) << c.key;
+  EXPECT_EQ(back.readString("Evil", "MasterPassword", "<none>"), "<none>");
+  EXPECT_EQ(back.readInteger("Energy", "FormWidth", 0), 500);
+}
+
+// A pipe, a device or a huge file in place of the settings: defaults at once with a reason, and the
+// thing itself is never replaced.
+TEST(IniFile, SomethingOtherThanASettingsFileIsRefusedAndLeftAlone) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  const struct Case { const char* name; std::function<void()> make; const char* why; } cases[] = {
+      {"FIFO", [&] { testsupport::makeSpecial(path, testsupport::Special::Fifo); }, "普通のファイルではありません"},
+      {"/dev/zero", [&] { testsupport::makeSpecial(path, testsupport::Special::EndlessDevice); }, "普通のファイルではありません"},
+      {"huge", [&] {
+         QFile::remove(path);
+         writeText(path, "[SetUp]\nElectricPrice=31\n");
+         QFile(path).resize(64 * 1024 * 1024);
+       }, "4 MB を超える大きさです"},
+  };
+  const testsupport::NoHang guard(10);
+  for (const Case& c : cases) {
+    c.make();
+    IniFile ini(path);
+    EXPECT_EQ(ini.readError(), QStringLiteral("設定ファイル %1 を読み込めません。(%2)").arg(path, c.why)) << c.name;
+    EXPECT_EQ(ini.readInteger("SetUp", "ElectricPrice", 27), 27) << c.name;
+    ini.writeInteger("SetUp", "ElectricPrice", 30);
+    try {
+      ini.save();
+      ADD_FAILURE() << c.name << ": saved";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("設定ファイル %1 に書き込めません。(%2)").arg(path, c.why)) << c.name;
+    }
+  }
+  EXPECT_EQ(QFileInfo(path).size(), 64 * 1024 * 1024);
 }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/XlsReader.h"
 #include "tests/platform/XlsBuild.h"
@@ -97,13 +100,18 @@ TEST(XlsReader, UnreadableFilesThrowNamingFileAndReason) {
     QString path;
     const char* reason;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {tmp.path("ない.xls"), "ファイルがありません"},
       {tmp.path(), "ファイルではありません"},
       {write("text.xls", "ファンCD,品番\nF001,TV-1\n"), "Excel 97-2003 ブック(.xls)ではありません"},
       {write("empty.xls", ""), "Excel 97-2003 ブック(.xls)ではありません"},
       {write("truncated.xls", truncated), "ファイルが壊れています"},
   };
+  testsupport::makeSpecial(tmp.path("fifo.xls"), testsupport::Special::Fifo);
+  testsupport::makeSpecial(tmp.path("zero.xls"), testsupport::Special::EndlessDevice);
+  cases.push_back({tmp.path("fifo.xls"), "ファイルではありません"});
+  cases.push_back({tmp.path("zero.xls"), "ファイルではありません"});
+  const testsupport::NoHang guard(10);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     try {
@@ -118,6 +126,36 @@ TEST(XlsReader, UnreadableFilesThrowNamingFileAndReason) {
   }
 }
 
+// A master larger than the memory the program may take: the reason, never the allocator's own words.
+// The child limits its address space; the file is sparse, so it costs no disk.
+TEST(XlsReader, AMasterTooLargeForMemoryIsRefusedInPlainJapanese) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis_Master.xls");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xlsbuild::compound(xlsbuild::workbook({{"S", {}}})));
+    ASSERT_TRUE(f.resize(qint64(3) << 30));
+  }
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const rlimit limit{qint64(1) << 30, qint64(1) << 30};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      XlsWorkbook::load(path);
+    } catch (const std::runtime_error& e) {
+      _exit(QString::fromUtf8(e.what()) == "マスタファイルを読み込めません: " + path + " (メモリが不足しています)" ? 0 : 1);
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: another exception, 3: no limit, 4: read";
+}
 
 // A one-sheet workbook whose sheet holds one number, and the same with its parts changed.
 QByteArray goodStream() {

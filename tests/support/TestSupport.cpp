@@ -1,6 +1,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 void ensureApp() {
@@ -11,4 +16,16 @@ void ensureApp() {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   new QApplication(argc, argv);
 }
+
+const char* nameOf(Special kind) { return kind == Special::Fifo ? "FIFO" : "link to /dev/zero"; }
+
+void makeSpecial(const QString& path, Special kind) {
+  QFile::remove(path);
+  const QByteArray name = QFile::encodeName(path);
+  const int made = kind == Special::Fifo ? mkfifo(name.constData(), 0644) : symlink("/dev/zero", name.constData());
+  if (made != 0) throw std::runtime_error("cannot make " + path.toStdString());
+}
+
+NoHang::NoHang(unsigned seconds) { alarm(seconds); }
+NoHang::~NoHang() { alarm(0); }
 }  // namespace testsupport

@@ -10,4 +10,16 @@ struct TempDir {
   QTemporaryDir dir;
   QString path(const QString& name = {}) const { return name.isEmpty() ? dir.path() : dir.filePath(name); }
 };
+
+// What may sit where a user's file is expected: a pipe nobody writes into (reading blocks for ever),
+// a link to an endless device (reading never ends).
+enum class Special { Fifo, EndlessDevice };
+const char* nameOf(Special kind);
+void makeSpecial(const QString& path, Special kind);
+// Ends the test program with SIGALRM when the scope is not left within `seconds`: a hang fails
+// instead of holding the suite.
+struct NoHang {
+  explicit NoHang(unsigned seconds);
+  ~NoHang();
+};
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -157,10 +158,14 @@ TEST_F(RoomsFileTest, AFileThatIsPlainlyNoRoomsFileIsRefusedAndTheTableStays) {
     QByteArray bytes;
     QString why;
   } cases[] = {
-      {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "文字のファイルではありません"},
-      {"neither UTF-8 nor the Windows code page", "1\x81\x7F,\xFF,,,,,,\r\n", "文字のファイルではありません"},
+      {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "テキストファイルではありません"},
+      {"neither UTF-8 nor the Windows code page", "1\x81\x7F,\xFF,,,,,,\r\n", "テキストファイルではありません"},
       {"another comma-separated file", "name,price\r\nfan,1200\r\nhood,800\r\n", "8項目の行がありません"},
       {"one long line", "a,b,c,d,e,f,g,h,i", "8項目の行がありません"},
+      // later rooms would run together into one field
+      {"an unclosed quote", QString("\xEF\xBB\xBF\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n1階,\"リビング,2.4,16.56,39.74,○,○,\"\"\r\n"
+                                   "2階,寝室,2.4,13,31.2,○,○,\"\"\r\n").toUtf8(),
+       "2 行目で始まる「\"」が閉じられていません"},
   };
   for (const Case& c : cases) {
     TFormMain& f = ready();
@@ -224,7 +229,38 @@ TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
     ADD_FAILURE() << "written";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
-              QString("ファイルを保存できませんでした: %1 (読み取り専用のファイルです)").arg(dir.path("ro.csv")));
+              QString("ファイル %1 を保存できませんでした。(読み取り専用のファイルです)").arg(dir.path("ro.csv")));
   }
   EXPECT_EQ(read(dir.path("ro.csv")), QByteArray("old"));
+}
+
+// Something other than a file where one was chosen: refused at once with a reason, the table kept.
+TEST_F(RoomsFileTest, APipeOrADeviceOrAnEmptyFileIsRefusedAtOnce) {
+  const struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+    const char* message;
+  } cases[] = {
+      {"FIFO", [](const QString& p) { testsupport::makeSpecial(p, testsupport::Special::Fifo); },
+       "ファイル %1 を開けませんでした。(普通のファイルではありません)"},
+      {"/dev/zero", [](const QString& p) { testsupport::makeSpecial(p, testsupport::Special::EndlessDevice); },
+       "ファイル %1 を開けませんでした。(普通のファイルではありません)"},
+      {"empty", [this](const QString& p) { write(p, "\xEF\xBB\xBF"); }, "ファイル %1 を開けませんでした。(ファイルが空です)"},
+  };
+  const testsupport::NoHang guard(10);
+  for (const Case& c : cases) {
+    TFormMain& f = ready();
+    const std::vector<QStringList> before = rooms(f);
+    const QString path = dir.path("in.csv");
+    QFile::remove(path);
+    c.make(path);
+    script->file(path);
+    try {
+      f.Rooms->Button20Click();
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString(c.message).arg(path)) << c.name;
+    }
+    EXPECT_EQ(rooms(f), before) << c.name;
+  }
 }
