@@ -464,7 +464,7 @@ class EquipmentSheetWriter {
       sheet_.range(at(first, b + i), at(lastLabel, b + i))->setMergeCells(true);
       PutText(first, b + i, labels[i]);
     }
-    sheet_.range(at(first, b), at(valueCol, b + 2))->setFontSize(QStringLiteral("9"));
+    sheet_.range(at(first, b), at(valueCol, b + 2))->setFontSize(QStringLiteral("8"));
     sheet_.range(at(first, b), at(lastLabel, b + 2))->setInteriorColor(0xF7EBDD);  // #DDEBF7
     sheet_.range(at(valueCol, b + 2))->setNumberFormatLocal(QStringLiteral("0.00"));
     sheet_.range(at(first, b), at(valueCol, b + 1))->setBorderLineStyle(4, 9);
