@@ -28,7 +28,6 @@ QPair<int, int> key(const QString& address) {
   return {r.row0, r.col0};
 }
 
-
 class FakeRange : public Range {
  public:
   FakeRange(FakeOffice* office, std::shared_ptr<FakeBook> book, int sheetId, int instance, CellRect rect,
