@@ -131,6 +131,8 @@ void checkSheetName(const QString& name, const QStringList& others) {
   for (QChar c : name)
     if (QStringLiteral("[]*?:/\\").contains(c))
       throw Error(QStringLiteral("シート名「%1」には使えない文字「%2」があります").arg(name, c));
+  if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+    throw Error(QStringLiteral("シート名「%1」は「'」で始めたり終えたりできません").arg(name));
   if (others.contains(name, Qt::CaseInsensitive)) throw Error(QStringLiteral("シート名「%1」はすでにあります").arg(name));
 }
 

@@ -43,7 +43,8 @@ BorderSide borderSideFromIndex(int index);
 QString borderLineName(BorderLine line);  // "hair", "thin", ...
 
 // Throws Error for a sheet name the other spreadsheet application refuses: empty, over 31
-// characters, holding one of [ ] * ? : / \, or used by one of `others` (letter case ignored).
+// characters, holding one of [ ] * ? : / \, beginning or ending with "'", or used by one of `others`
+// (letter case ignored).
 void checkSheetName(const QString& name, const QStringList& others);
 
 // "E14" or "E14:F15", for messages and the fake's records.

@@ -1,6 +1,7 @@
 #include "automation/FakeOffice.h"
 
 #include "automation/Convert.h"
+#include "automation/TypedEntry.h"
 
 #include <algorithm>
 
@@ -27,12 +28,6 @@ QPair<int, int> key(const QString& address) {
   return {r.row0, r.col0};
 }
 
-// A typed entry as stored: plain numbers in general format, anything else as given.
-QString typed(const QString& text) {
-  double number;
-  return !text.startsWith(QLatin1Char('=')) && parsePlainNumber(text, number) ? generalNumberText(number) : text;
-}
-
 class FakeRange : public Range {
  public:
   FakeRange(FakeOffice* office, std::shared_ptr<FakeBook> book, int sheetId, int instance, CellRect rect,
@@ -40,7 +35,7 @@ class FakeRange : public Range {
       : office_(office), book_(std::move(book)), sheetId_(sheetId), instance_(instance), rect_(rect),
         address_(std::move(address)) {}
 
-  void setValue(const QString& text) override { write("Value", text, typed(text)); }
+  void setValue(const QString& text) override { write("Value", text, typedEntryValue(text)); }
   void setValue(double number) override { write("Value", number, generalNumberText(number)); }
   void setLiteral(const QString& text) override { write("Literal", text, text); }
   QString value() override { return read("Value", true); }

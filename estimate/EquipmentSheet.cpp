@@ -435,6 +435,7 @@ class EquipmentSheetWriter {
 
     const QString c = blockCol_;
     const int b = blockRow_;
+    if (b > plannedRow_ + 4) DrawBlock(c, b);  // past the template's two rows of blocks
     Put(c, b, dk->cell(DkCol::Required, k));
     const QString airflow = dk->cell(DkCol::BestAirflow, k);
     Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
@@ -446,6 +447,32 @@ class EquipmentSheetWriter {
       blockCol_ = QStringLiteral("H");
       blockRow_ += 4;
     }
+  }
+
+  // A ventilation block as the template draws its own: labels on a blue field to the left of the values,
+  // framed, hair lines between the three rows, the rate with two decimals.
+  void DrawBlock(const QString& valueCol, int b) {
+    if (dry_) return;
+    const QString first = valueCol == QStringLiteral("H")   ? QStringLiteral("E")
+                          : valueCol == QStringLiteral("M") ? QStringLiteral("J")
+                          : valueCol == QStringLiteral("R") ? QStringLiteral("O")
+                                                            : QStringLiteral("T");
+    const QString lastLabel = QString(QChar(valueCol[0].unicode() - 1));
+    const auto at = [](const QString& col, int row) { return col + QString::number(row); };
+    const QString labels[] = {QStringLiteral("必要換気量"), QStringLiteral("給気量"), QStringLiteral("換気回数(回/h)")};
+    for (int i = 0; i < 3; ++i) {
+      sheet_.range(at(first, b + i), at(lastLabel, b + i))->setMergeCells(true);
+      PutText(first, b + i, labels[i]);
+    }
+    sheet_.range(at(first, b), at(valueCol, b + 2))->setFontSize(QStringLiteral("8"));
+    sheet_.range(at(first, b), at(lastLabel, b + 2))->setInteriorColor(0xF7EBDD);  // #DDEBF7
+    sheet_.range(at(valueCol, b + 2))->setNumberFormatLocal(QStringLiteral("0.00"));
+    sheet_.range(at(first, b), at(valueCol, b + 1))->setBorderLineStyle(4, 9);
+    sheet_.range(at(valueCol, b), at(valueCol, b + 2))->setBorderLineStyle(1, 9);
+    sheet_.range(at(first, b), at(first, b + 2))->setBorderLineStyle(1, 1);
+    sheet_.range(at(valueCol, b), at(valueCol, b + 2))->setBorderLineStyle(2, 1);
+    sheet_.range(at(first, b), at(valueCol, b))->setBorderLineStyle(3, 1);
+    sheet_.range(at(first, b + 2), at(valueCol, b + 2))->setBorderLineStyle(4, 1);
   }
 
   TFormMain& f;

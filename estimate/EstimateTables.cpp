@@ -336,14 +336,14 @@ void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
 
   // A block longer than its zone gets rows inserted in front of the next block instead of writing over
   // it; the blocks below move down with the template's labels. Bottom first, so both places are the
-  // template's own rows.
+  // template's own rows. New rows are merged as the block's last row is, so their values show whole.
   const int roomsEnd = roomsRow + RoomLineCount(RoomsOf(f));
   const int dkEnd = dkStep ? dkRow + DkRowCount(f.AdvStringGrid12) : 0;
   const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd - powerTitleRow});
   const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
   const int pairRows = std::max(0, pairEnd - breakdownRow);
-  if (pairRows > 0) estimate.insertRows(breakdownRow, pairRows);
-  if (tableRows > 0) estimate.insertRows(powerTitleRow, tableRows);
+  if (pairRows > 0) estimate.insertRowsLikeAbove(breakdownRow, pairRows);
+  if (tableRows > 0) estimate.insertRowsLikeAbove(powerTitleRow, tableRows);
 
   WriteRoomsList(f, estimate, roomsRow);
   if (dkStep) WriteDkRooms(f, estimate, dkRow);

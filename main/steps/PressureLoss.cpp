@@ -17,14 +17,19 @@ const QString kTrue = QStringLiteral("TRUE");
 
 void Put(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setValue(text); }
 
-// Texts the user may have typed: one starting with "=" stays a text instead of becoming a formula.
-void PutTyped(automation::Sheet& s, const QString& cell, const QString& text) {
-  if (text.startsWith(QLatin1Char('='))) s.range(cell)->setLiteral(text);
-  else s.range(cell)->setValue(text);
-}
+// Names and part numbers from the master or the user: the text itself, never a number, date or formula
+// ("0012-" stays "0012-", "1/2" stays "1/2").
+void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
 
 void PutNumber(automation::Sheet& s, const QString& cell, double value) {
   s.range(cell)->setValue(numtext::general(value));
+}
+
+// A count, length or coefficient: a number when it reads as one, else the text as it stands.
+void PutNumberOrText(automation::Sheet& s, const QString& cell, const QString& text) {
+  double value = 0;
+  if (numtext::tryParse(text, value)) PutNumber(s, cell, value);
+  else PutText(s, cell, text);
 }
 
 // The cells an output row may write besides its always-written inputs, as the template holds them.
@@ -74,22 +79,22 @@ void DuctStep::WriteHoodBlock(automation::Sheet& form, int hoodRow, const QStrin
   QString part = hoods->cell(HoodCol::PartNumber, hoodRow);
   if (!secondBlock && part.endsWith(QLatin1Char('-'))) part.chop(1);
   if (secondBlock && part.size() >= 2 && part[part.size() - 2] == QLatin1Char('-')) part.chop(2);
-  PutTyped(form, QStringLiteral("K65"), part);
-  PutTyped(form, QStringLiteral("K66"), secondBlock ? shownName : hoods->cell(HoodCol::Name, hoodRow));
-  Put(form, QStringLiteral("O65"), hoods->cell(HoodCol::LossFactor100, hoodRow));
-  Put(form, QStringLiteral("P65"), hoods->cell(HoodCol::LossConst100, hoodRow));
+  PutText(form, QStringLiteral("K65"), part);
+  PutText(form, QStringLiteral("K66"), secondBlock ? shownName : hoods->cell(HoodCol::Name, hoodRow));
+  PutNumberOrText(form, QStringLiteral("O65"), hoods->cell(HoodCol::LossFactor100, hoodRow));
+  PutNumberOrText(form, QStringLiteral("P65"), hoods->cell(HoodCol::LossConst100, hoodRow));
 }
 
 void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
   const TextGrid* g = f.AdvStringGrid8;
-  PutTyped(form, output ? QStringLiteral("E3") : QStringLiteral("F3"), g->cell(DuctRowCol::Wall, row));
-  PutTyped(form, QStringLiteral("F4"), g->cell(DuctRowCol::Elbows, row));
-  PutTyped(form, QStringLiteral("F5"), g->cell(DuctRowCol::Length, row));
-  PutTyped(form, QStringLiteral("E6"),
-           g->cell(DuctRowCol::Floor, row) + QStringLiteral(" ") + g->cell(DuctRowCol::Room, row));
-  if (output) Put(form, QStringLiteral("K3"), QStringLiteral("100φ"));
-  PutTyped(form, QStringLiteral("K4"), f.ComboBox6->text());
-  PutTyped(form, QStringLiteral("K5"), g->cell(DuctRowCol::Fan, row));
+  PutText(form, output ? QStringLiteral("E3") : QStringLiteral("F3"), g->cell(DuctRowCol::Wall, row));
+  PutNumberOrText(form, QStringLiteral("F4"), g->cell(DuctRowCol::Elbows, row));
+  PutNumberOrText(form, QStringLiteral("F5"), g->cell(DuctRowCol::Length, row));
+  PutText(form, QStringLiteral("E6"),
+          g->cell(DuctRowCol::Floor, row) + QStringLiteral(" ") + g->cell(DuctRowCol::Room, row));
+  if (output) PutText(form, QStringLiteral("K3"), QStringLiteral("100φ"));
+  PutText(form, QStringLiteral("K4"), f.ComboBox6->text());
+  PutText(form, QStringLiteral("K5"), g->cell(DuctRowCol::Fan, row));
   PutNumber(form, QStringLiteral("B10"), f.DuctHoodLoss);
   PutNumber(form, QStringLiteral("K6"), f.DuctFriction);
   PutNumber(form, QStringLiteral("B17"), f.DuctLength);
@@ -97,7 +102,7 @@ void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
   PutNumber(form, QStringLiteral("B19"), f.DuctElbowLoss);
   const int hood = FindRow(f.AdvStringGrid18, HoodCol::Code, f.DuctHoodCode);
   if (hood >= 0) WriteHoodBlock(form, hood, QString(), false);
-  PutTyped(form, QStringLiteral("A27"), g->cell(DuctRowCol::Fan, row));
+  PutText(form, QStringLiteral("A27"), g->cell(DuctRowCol::Fan, row));
   const int curve = CurveRow();
   if (curve < 0) return;  // the template's own row 27 stays
   const TextGrid* curves = CurveTable();

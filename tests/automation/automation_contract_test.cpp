@@ -1,4 +1,6 @@
 // What callers rely on, run against both backends: the recording fake and LibreOffice Calc.
+#include <QDate>
+
 #include "WorkbookFiles.h"
 #include "automation/FakeOffice.h"
 #include "automation/LibreOffice.h"
@@ -80,6 +82,38 @@ TEST_P(Contract, ValuesReadBackAsText) {
   app->quit();
 }
 
+// Typed entries the office reads as numbers, dates, times, percentages or booleans, and look-alikes it keeps
+// as texts; each written literally stays the text itself.
+TEST_P(Contract, TypedEntriesConvertAsTheOfficeDoes) {
+  const auto day = [](int year, int month, int d) {
+    return QString::number(QDate(1899, 12, 30).daysTo(QDate(year, month, d)));
+  };
+  const int year = QDate::currentDate().year();
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"1/2", day(year, 1, 2)},   {"10/20", day(year, 10, 20)},  {"1/2/3", day(2003, 1, 2)},
+      {"2026-12-12", day(2026, 12, 12)}, {"12:30", "0.520833333333333"}, {"12:30:15", "0.521006944444444"},
+      {"1:2", "0.0430555555555556"},   {"25:00", "1.04166666666667"}, {"12:30 PM", "0.520833333333333"},
+      {"50%", "0.5"},             {"5 %", "0.05"},               {"1.5%", "0.015"},
+      {"1,000", "1000"},          {"-1,000", "-1000"},            {"12,345,678", "12345678"},
+      {"1,000.5", "1000.5"},      {" 5", "5"},                   {"TRUE", "1"},
+      {"false", "0"},             {"0012-", "-12"},              {"0012", "12"},
+      {"(1)", "-1"},              {"$5", "5"},                   {"1 1/2", "1.5"},
+      {"1,00", "1,00"},           {"27,2", "27,2"},              {"13/1", "13/1"},
+      {"1/32", "1/32"},           {"2026/1/2", "2026/1/2"},      {"12:75", "12:75"},
+      {"1-2", "1-2"},             {"￥100", "￥100"},             {"１２３", "１２３"},
+  };
+  auto book = openHiddenWorkbook(base_);
+  auto sheet = book->sheet("見積シート");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    sheet->cells(int(i) + 1, 3)->setValue(cases[i].first);
+    sheet->cells(int(i) + 1, 4)->setLiteral(cases[i].first);
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(sheet->cells(int(i) + 1, 3)->value(), cases[i].second) << cases[i].first.toStdString();
+    EXPECT_EQ(sheet->cells(int(i) + 1, 4)->value(), cases[i].first) << cases[i].first.toStdString();
+  }
+}
+
 TEST_P(Contract, RangesByCornersInEitherOrder) {
   auto book = openHiddenWorkbook(base_);
   auto sheet = book->sheet("見積シート");
@@ -113,13 +147,14 @@ TEST_P(Contract, SheetNamesTheOtherApplicationRefuses) {
   auto sheet = book->sheet("見積シート");
   book->sheet("機材選定表")->setName("Data");
   const QStringList refused = {"",        "1階書斎/納戸_圧力損失計算表", "a\\b", "a[1]", "a*", "a?", "a:b",
-                               "Data",    "DATA",                        QString(32, QChar(u'あ'))};
+                               "Data",    "DATA",                        QString(32, QChar(u'あ')),
+                               "'a",      "a'",                          "'"};
   for (const QString& name : refused) {
     EXPECT_THROW(sheet->setName(name), Error) << name.toStdString();
     EXPECT_EQ(sheetNames(*book), (QStringList{"見積シート", "Data"})) << name.toStdString();
   }
   // Each name is read back as set; its own name in another case is no clash.
-  const QStringList taken = {QString(31, QChar(u'あ')), "2階寝室_圧力損失計算表", "見積シート (2)", "sheet", "SHEET"};
+  const QStringList taken = {QString(31, QChar(u'あ')), "2階寝室_圧力損失計算表", "見積シート (2)", "a'b", "sheet", "SHEET"};
   for (const QString& name : taken) {
     sheet->setName(name);
     EXPECT_EQ(sheet->name(), name);

@@ -327,12 +327,12 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
     int power, title;
   } cases[] = {
       {"10 DK rooms fit", 3, 10, 0, 0, {}, 71, 95},
-      {"11 DK rooms", 3, 11, 0, 0, {"見積シート.Rows.Insert(70, 1)"}, 72, 96},
+      {"11 DK rooms", 3, 11, 0, 0, {"見積シート.Rows.InsertLikeAbove(70, 1)"}, 72, 96},
       {"25 supply rooms fit", 0, 1, 25, 0, {}, 71, 95},
-      {"26 supply rooms", 0, 1, 26, 0, {"見積シート.Rows.Insert(70, 1)"}, 72, 96},
+      {"26 supply rooms", 0, 1, 26, 0, {"見積シート.Rows.InsertLikeAbove(70, 1)"}, 72, 96},
       {"24 pairs fit", 0, 1, 1, 24, {}, 71, 95},
       {"25 pairs and 13 DK rooms", 0, 13, 1, 25,
-       {"見積シート.Rows.Insert(95, 1)", "見積シート.Rows.Insert(70, 3)"}, 74, 99},
+       {"見積シート.Rows.InsertLikeAbove(95, 1)", "見積シート.Rows.InsertLikeAbove(70, 3)"}, 74, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -400,7 +400,7 @@ TEST_F(Duct, HoodChangeAfterGoingOnAsksToRedesign) {
     EXPECT_EQ(f.SupplyFanRemoved, !yes);
     // Either way the complete row is recalculated with the hood now shown; the incomplete one is not.
     EXPECT_EQ(office.instanceCount(), before + 1);
-    EXPECT_TRUE(office.log().contains(QString(R"(圧力損失計算表!Range("K4").Value = "%1")")
+    EXPECT_TRUE(office.log().contains(QString(R"(圧力損失計算表!Range("K4").Literal = "%1")")
                                           .arg(yes ? "給排気フードW" : "排気フードE")));
     EXPECT_EQ(f.AdvStringGrid8->cell(8, 2), "77");
     form.reset();

@@ -89,22 +89,22 @@ TEST_F(PressureLoss, OneRowFillsTheTemplateAndReadsTheAirflowBack) {
   EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "117");
   EXPECT_TRUE(script->shown.empty());
   QStringList expected = {
-      R"(圧力損失計算表!Range("F3").Value = "塩ビ管")",
+      R"(圧力損失計算表!Range("F3").Literal = "塩ビ管")",
       R"(圧力損失計算表!Range("F4").Value = "2")",
       R"(圧力損失計算表!Range("F5").Value = "3")",
-      R"(圧力損失計算表!Range("E6").Value = "1階 トイレ")",
-      R"(圧力損失計算表!Range("K4").Value = "給排気フードW")",
-      R"(圧力損失計算表!Range("K5").Value = "ダクトファンA")",
+      R"(圧力損失計算表!Range("E6").Literal = "1階 トイレ")",
+      R"(圧力損失計算表!Range("K4").Literal = "給排気フードW")",
+      R"(圧力損失計算表!Range("K5").Literal = "ダクトファンA")",
       R"(圧力損失計算表!Range("B10").Value = "1.5")",
       R"(圧力損失計算表!Range("K6").Value = "0.02")",
       R"(圧力損失計算表!Range("B17").Value = "3")",
       R"(圧力損失計算表!Range("B18").Value = "0.1")",
       R"(圧力損失計算表!Range("B19").Value = "0.66")",
-      R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
-      R"(圧力損失計算表!Range("K66").Value = "排気フードE")",
+      R"(圧力損失計算表!Range("K65").Literal = "TV-E100")",
+      R"(圧力損失計算表!Range("K66").Literal = "排気フードE")",
       R"(圧力損失計算表!Range("O65").Value = "1.4")",
       R"(圧力損失計算表!Range("P65").Value = "4.5")",
-      R"(圧力損失計算表!Range("A27").Value = "ダクトファンA")",
+      R"(圧力損失計算表!Range("A27").Literal = "ダクトファンA")",
   };
   for (int c = 0; c < kCurve.size(); ++c)
     expected << QString(R"(圧力損失計算表!Cells(27,%1).Value = "%2")").arg(c + 2).arg(kCurve[c]);
@@ -284,11 +284,11 @@ TEST_F(PressureLoss, OutputLeavesOneSheetPerTickedRowOpen) {
   // code, then the hood shown.
   const QStringList k65 = WritesTo(office, kForm).filter("K65");
   EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "")",
-                              R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
-                              R"(圧力損失計算表!Range("K65").Value = "TV-W100")",
+                              R"(圧力損失計算表!Range("K65").Literal = "TV-E100")",
+                              R"(圧力損失計算表!Range("K65").Literal = "TV-W100")",
                               R"(圧力損失計算表!Range("K65").Value = "")",
-                              R"(圧力損失計算表!Range("K65").Value = "TV-E100")",
-                              R"(圧力損失計算表!Range("K65").Value = "TV-W100")"}));
+                              R"(圧力損失計算表!Range("K65").Literal = "TV-E100")",
+                              R"(圧力損失計算表!Range("K65").Literal = "TV-W100")"}));
 }
 
 // A fan without a curve at the mains frequency has no operating point: the template's own row 27 would
@@ -374,7 +374,7 @@ TEST_F(PressureLoss, SecondHoodBlockShortensOnlyAColourSuffix) {
   f.Ducts->Button5Click();
   const QStringList k65 = WritesTo(office, kForm).filter("K65");
   EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "")",
-                              R"(圧力損失計算表!Range("K65").Value = "TV-E100-")"}));
+                              R"(圧力損失計算表!Range("K65").Literal = "TV-E100-")"}));
 }
 
 TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
@@ -485,6 +485,34 @@ TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
   EXPECT_EQ(At(automation::libreOffice().readSheet(out, "1階書斎_納戸_圧力損失計算表"), "E6"), "1階 書斎/納戸");
   const QList<QStringList> calc = automation::libreOffice().readSheet(out, kCalc);
   for (const char* cell : {"AA9", "AA27", "AA29"}) EXPECT_EQ(At(calc, cell), "") << cell;
+}
+
+// Part numbers and names that an office would take for numbers or dates read back as they stand.
+TEST_F(PressureLossOffice, PartNumbersAndNamesStayTexts) {
+  TFormMain& f = sampleTemplate();
+  FillMasters(f);
+  f.AdvStringGrid18->setCell(2, 2, "0012-");  // the second hood: "-" last, no colour suffix to shorten
+  f.AdvStringGrid18->setCell(3, 2, "1/2");
+  f.HideCurrentPage();
+  f.ShowDuctStep(true);
+  f.ComboBox6->setItemIndex(1);
+  f.DuctHoodCode = "H2";
+  TextGrid* g = f.AdvStringGrid8;
+  g->setRowCount(2);
+  g->addCheckBox(0, 1);
+  SetRow(f, 1, {"1階", "12:30", "5", "3", "ダクトファンA", "0.75", "塩ビ管"});
+  g->setChecked(0, 1, true);
+  HandOverOffice office(dir.path("printed.ods"));
+  automation::ScopedBackend use{office};
+  f.Ducts->Button5Click();
+  ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+  ASSERT_TRUE(office.handedOver);
+  const QList<QStringList> sheet = automation::libreOffice().readSheet(dir.path("printed.ods"), "1階12_30_圧力損失計算表");
+  const struct {
+    const char* cell;
+    QString text;
+  } cases[] = {{"K65", "0012-"}, {"K66", "1/2"}, {"K4", "1/2"}, {"E6", "1階 12:30"}, {"F5", "5"}};
+  for (const auto& c : cases) EXPECT_EQ(At(sheet, c.cell), c.text) << c.cell;
 }
 
 // No coarse hit: no fine search either, even where the workbook's fine columns would give an airflow.

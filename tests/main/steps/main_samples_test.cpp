@@ -1,6 +1,8 @@
 // Three sample houses designed through the pages; their estimate, energy and pressure-loss workbooks are made
 // in LibreOffice and printed sheet by sheet to PDF and PNG under build/samples, so that anyone can look at
 // what a user gets. The printed text must show every value the workbooks hold, whole.
+#include <numeric>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -89,7 +91,34 @@ QStringList Shown(const QString& value) {
 
 struct Printed {
   QString sheet, pdf, text;
+  int pages = 1;
 };
+
+// Height of a word's box in pdftotext's -bbox output per point of font size (Noto Sans CJK JP).
+constexpr double kBoxPerPoint = 1.3008;
+
+// The smallest printed size the readers of a sheet need, in points; 0: no fixed floor.
+double MinimumPoints(const QString& sheet) {
+  if (sheet == QStringLiteral("見積シート")) return 8;
+  if (sheet == QStringLiteral("機材選定表")) return 7;
+  return 0;
+}
+
+// Forms that grow with the house print as many pages tall as they need; every other sheet takes one page.
+bool Grows(const QString& sheet) { return MinimumPoints(sheet) > 0; }
+
+// A value shows whole when its text stands in the printed text, or wrapped in its field over two or
+// three lines: the pieces stand in the text, each on its own.
+bool ShownWhole(const QString& text, const QString& value) {
+  if (text.contains(value)) return true;
+  for (qsizetype i = 1; i < value.size(); ++i) {
+    if (!text.contains(value.left(i))) break;
+    if (text.contains(value.mid(i))) return true;
+    for (qsizetype j = i + 1; j < value.size(); ++j)
+      if (text.contains(value.mid(i, j - i)) && text.contains(value.mid(j))) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -137,53 +166,95 @@ class Samples : public SampleRoad {
   }
 
   // The workbook printed to PDF as a user would print it: its visible sheets, each on its own page(s);
-  // then one PDF, PNG and text per sheet. Every sheet is laid out to print on one page, so page i is the
-  // i-th visible sheet; a sheet that takes more pages shows as a page count above the sheet count.
+  // then one PDF, PNG(s) and text per sheet. When a sheet takes more than one page, the pages each sheet
+  // takes are counted on a copy of the workbook that holds that sheet alone.
   std::vector<Printed> print(const QString& workbook, const QStringList& sheets) {
     const QFileInfo book(workbook);
     const QString dir = book.absolutePath();
+    const QString pdf = toPdf(workbook, dir);
+    const int total = pageCount(pdf);
+    std::vector<int> pages(sheets.size(), 1);
+    if (total != sheets.size()) {
+      for (int i = 0; i < sheets.size(); ++i) {
+        const QString copy = copies.path(QStringLiteral("alone.") + book.suffix());
+        {
+          auto wb = automation::openHiddenWorkbook(workbook);
+          QStringList others;
+          for (int k = 0; k < wb->sheetCount(); ++k) others << wb->sheetAt(k)->name();
+          others.removeAll(sheets[i]);
+          for (const QString& other : others) wb->deleteSheet(other);
+          wb->saveAs(copy);
+        }
+        pages[i] = pageCount(toPdf(copy, copies.path({})));
+        if (!Grows(sheets[i])) EXPECT_EQ(pages[i], 1) << sheets[i].toStdString() << ": on one page";
+      }
+    }
+    EXPECT_EQ(std::accumulate(pages.begin(), pages.end(), 0), total) << pdf.toStdString();
+    std::vector<Printed> printed;
+    for (int i = 0, first = 1; i < sheets.size(); first += pages[i++]) {
+      Printed p{sheets[i], dir + u'/' + book.completeBaseName() + u'-' + sheets[i] + QStringLiteral(".pdf"), {}, pages[i]};
+      QStringList parts;
+      for (int page = first; page < first + pages[i]; ++page) {
+        parts << copies.path(QStringLiteral("page-%1.pdf").arg(page));
+        const QString n = QString::number(page);
+        RunTool(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, parts.last()});
+      }
+      if (parts.size() == 1) {
+        QFile::remove(p.pdf);
+        QFile::copy(parts.first(), p.pdf);
+      } else {
+        RunTool(QStringLiteral("pdfunite"), QStringList(parts) << p.pdf);
+      }
+      printed.push_back(finish(p));
+    }
+    return printed;
+  }
+  QString toPdf(const QString& workbook, const QString& dir) {
     QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
     RunTool(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                       QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
                       QStringLiteral("pdf"), QStringLiteral("--outdir"), dir, workbook});
-    const QString pdf = dir + u'/' + book.completeBaseName() + QStringLiteral(".pdf");
+    return dir + u'/' + QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
+  }
+  static int pageCount(const QString& pdf) {
     const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
                                                           QStringLiteral("-l"), QStringLiteral("99"), pdf});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    EXPECT_EQ(m.captured(1).toInt(), sheets.size()) << pdf.toStdString() << ": every sheet on one page";
     EXPECT_EQ(info.count(QStringLiteral(" pts")), info.count(QStringLiteral(" pts (A4)"))) << info.toStdString();
-    std::vector<Printed> printed;
-    for (int i = 0; i < sheets.size(); ++i) {
-      const QString page = QString::number(i + 1);
-      Printed p{sheets[i], dir + u'/' + book.completeBaseName() + u'-' + sheets[i] + QStringLiteral(".pdf"), {}};
-      RunTool(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), page, QStringLiteral("-l"), page, pdf, p.pdf});
-      RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"),
-                                           QStringLiteral("-singlefile"), p.pdf, p.pdf.chopped(4)});
-      p.text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), p.pdf, QStringLiteral("-")});
-      printed.push_back(p);
-    }
-    return printed;
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+  }
+  // PNGs (one per page) and the text of a sheet's PDF.
+  static Printed finish(Printed p) {
+    QStringList args = {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png")};
+    if (p.pages == 1) args << QStringLiteral("-singlefile");
+    RunTool(QStringLiteral("pdftoppm"), args << p.pdf << p.pdf.chopped(4));
+    p.text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), p.pdf, QStringLiteral("-")});
+    return p;
   }
 
-  // No "###", every value of the sheet shows whole in its printed text, and no text is shrunk to fit a
-  // field so far that it cannot be read: each word stands at least half as high as the page's usual word.
+  // No "#" (a value too wide for its field, or an error), every value of the sheet shows whole in its printed
+  // text, and no text prints smaller than its readers need: the floor of the forms that grow, elsewhere half
+  // the height of the page's usual word.
   void expectAllShown(const QString& workbook, const Printed& p) {
     SCOPED_TRACE((QFileInfo(workbook).fileName() + u' ' + p.sheet).toStdString());
-    EXPECT_FALSE(p.text.contains(QStringLiteral("###")));
+    EXPECT_FALSE(p.text.contains(u'#')) << p.text.toStdString();
     const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
     const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"));
     std::vector<std::pair<double, QString>> words;
     for (auto it = word.globalMatch(boxes); it.hasNext();) {
       const QRegularExpressionMatch m = it.next();
-      words.emplace_back(m.captured(2).toDouble() - m.captured(1).toDouble(), m.captured(3));
+      words.emplace_back((m.captured(2).toDouble() - m.captured(1).toDouble()) / kBoxPerPoint, m.captured(3));
     }
     ASSERT_FALSE(words.empty());
-    std::vector<double> heights;
-    for (const auto& w : words) heights.push_back(w.first);
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double usual = heights[heights.size() / 2];
-    for (const auto& [height, text] : words) EXPECT_GE(height, usual / 2) << text.toStdString();
+    std::vector<double> sizes;
+    for (const auto& w : words) sizes.push_back(w.first);
+    const double smallest = *std::min_element(sizes.begin(), sizes.end());
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    const double usual = sizes[sizes.size() / 2];
+    const double floor = MinimumPoints(p.sheet) > 0 ? MinimumPoints(p.sheet) - 0.05 : usual / 2;
+    std::printf("%s %s: %d page(s), text %.1f pt and more, usually %.1f pt\n",
+                qPrintable(QFileInfo(workbook).fileName()), qPrintable(p.sheet), p.pages, smallest, usual);
+    for (const auto& [size, text] : words) EXPECT_GE(size, floor) << text.toStdString();
     const QString text = NoSpace(p.text);
     const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
     for (int r = 0; r < rows.size(); ++r) {
@@ -191,13 +262,37 @@ class Samples : public SampleRoad {
         const QString value = rows[r][c];
         if (NoSpace(value).isEmpty()) continue;
         bool shown = false;
-        for (const QString& form : Shown(value)) shown = shown || text.contains(NoSpace(form));
+        for (const QString& form : Shown(value)) shown = shown || ShownWhole(text, NoSpace(form));
         EXPECT_TRUE(shown) << "row " << r + 1 << " column " << c + 1 << ": " << value.toStdString();
       }
     }
   }
 
-  // Every sheet prints on one page and shows its values.
+  // Every DK room has its ventilation block on the equipment sheet, with the labels, and each block prints.
+  void expectDkBlocks(const QString& workbook, const Printed& p) {
+    int dkRooms = 0;
+    for (int r = 1; r < form->AdvStringGrid12->rowCount(); ++r) dkRooms += form->AdvStringGrid12->cell(1, r).isEmpty() ? 0 : 1;
+    const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
+    const auto at = [&](int r, int c) { return rows.value(r).value(c); };
+    int blocks = 0, labelled = 0, first = 0;  // the blocks stand below the grand total
+    while (first < rows.size() && at(first, 21) != QStringLiteral("総合計")) ++first;
+    ASSERT_LT(first, rows.size());
+    // Value columns H, M, R and X with their labels in E, J, O and T.
+    for (auto [c, label] : {std::pair{7, 4}, {12, 9}, {17, 14}, {23, 19}})
+      for (int r = first + 2; r + 2 < rows.size(); ++r) {
+        if (at(r, c).isEmpty() || at(r + 1, c).isEmpty() || at(r + 2, c).isEmpty() || !at(r - 1, c).isEmpty()) continue;
+        ++blocks;
+        const bool labels = at(r, label) == QStringLiteral("必要換気量") && !at(r + 1, label).isEmpty() &&
+                            at(r + 2, label) == QStringLiteral("換気回数(回/h)");
+        labelled += labels ? 1 : 0;
+        EXPECT_TRUE(labels) << "block at row " << r + 1 << " column " << c + 1;
+      }
+    const int planned = form->PlanTypeFlag == 3 ? 0 : 1;
+    EXPECT_EQ(blocks, dkRooms + planned);
+    EXPECT_GE(NoSpace(p.text).count(QStringLiteral("換気回数(回/h)")), labelled) << "every block prints";
+  }
+
+  // Every sheet prints on one page (the forms that grow, as many pages tall as they need) and shows its values.
   void checkOutputs(const CapturingOffice& office, bool localParts) {
     QStringList distinct = office.saved;
     distinct.removeDuplicates();
@@ -212,7 +307,10 @@ class Samples : public SampleRoad {
       sheets.removeAll(QStringLiteral("圧力損失計算表"));
       sheets.removeAll(QStringLiteral("圧力損失実計算"));
       if (!localParts) sheets.removeAll(QStringLiteral("局所換気部材"));
-      for (const Printed& p : print(workbook, sheets)) expectAllShown(workbook, p);
+      for (const Printed& p : print(workbook, sheets)) {
+        expectAllShown(workbook, p);
+        if (p.sheet == QStringLiteral("機材選定表")) expectDkBlocks(workbook, p);
+      }
       // The estimate opens zoomed so that each form fits a window 1280 pixels wide.
       if (workbook.endsWith(QStringLiteral(".xls")) && sheets.contains(QStringLiteral("見積シート"))) {
         const QString zoom = RunTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
@@ -223,9 +321,11 @@ class Samples : public SampleRoad {
   }
 
   // From the exhaust-fan page to the estimate without local parts; then every workbook shown is checked.
-  void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks) {
+  // `withoutFan`: rooms the counted units do not reach are taken out of the ventilation target when asked.
+  void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
     exhaustChoices(f);
     placeExhaustUnits(f);
+    if (withoutFan) script->answer(msg::Answer::Yes);
     f.Balance->Button7Click();
     dkRooms(f);
     script->answer(msg::Answer::No);  // no local parts: the estimate
@@ -235,7 +335,7 @@ class Samples : public SampleRoad {
     checkOutputs(office, false);
   }
 
-  testsupport::TempDir profile;
+  testsupport::TempDir profile, copies;
 };
 
 TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
@@ -354,4 +454,38 @@ TEST_F(Samples, LongestValuesAndInsertedRowsShowWhole) {
     wb->saveAs(book);
   }
   for (const Printed& p : print(book, {"見積シート", "機材選定表", "局所換気部材"})) expectAllShown(book, p);
+}
+
+// A house larger than every list of the estimate's forms: 26 rooms with supply vents (the estimate's
+// rooms list holds 25), 20 rooms on the ground floor (a floor of the equipment sheet holds 15) and 14 DK
+// rooms (both DK tables hold 10, the equipment sheet's blocks 7). The lists grow and stay readable, and
+// every DK room's block prints with its labels.
+TEST_F(Samples, HouseLargerThanEveryList) {
+  CapturingOffice office(folder("large"));
+  automation::ScopedBackend use(office);
+  TFormMain& f = begin(4, "large");
+  const QStringList habitable = {"リビング", "ダイニング", "キッチン", "LDK", "洋室", "和室", "主寝室", "子供室", "書斎"};
+  const QStringList others = {"トイレ", "浴室", "洗面所", "脱衣室", "ウォークインクローゼット", "廊下",
+                              "ホール", "階段", "玄関", "納戸", "小屋裏収納"};
+  std::vector<std::array<QString, 3>> list;
+  std::vector<int> dk;
+  for (const QString& floor : {QString("1階"), QString("2階"), QString("3階")}) {
+    for (const QString& room : habitable)
+      if (floor != "3階" || room != "書斎") list.push_back({floor, room, "10"});
+    for (int i = 0; i < (floor == "1階" ? others.size() : 7); ++i) {
+      list.push_back({floor, others[i], "3"});
+      if (floor != "1階") dk.push_back(int(list.size()));
+    }
+  }
+  rooms(list);
+  for (int row : dk) markDk(row);
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
+  f.ComboBox5->userPick(0);
+  f.ComboBox5->userLeave();
+  ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyVents->Button4Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  exhaustToEstimate(f, office, 2, true);
 }
