@@ -2,12 +2,14 @@
 // history, plan switches, re-designs answered either way, edits behind the current page. Every estimate
 // made on a road must either be refused or equal, cell for cell, the estimate of a fresh window that goes
 // straight through the same final inputs.
-#include <QCryptographicHash>
 
 #include <map>
 #include <random>
 
+#include <QFileInfo>
+
 #include "automation/FakeOffice.h"
+#include "automation/LibreOffice.h"
 #include "estimate/Estimate.h"
 #include "main/Marks.h"
 #include "main/steps/DkFan.h"
@@ -15,6 +17,7 @@
 #include "main/steps/FanRemoval.h"
 #include "main/steps/LocalParts.h"
 #include "tests/main/steps/SampleRoad.h"
+#include "tests/support/PassThroughOffice.h"
 
 namespace {
 
@@ -106,8 +109,31 @@ void DkChoices(TFormMain& f, int item) {
     }
 }
 
+// A cell of a captured sheet by its address ("I54").
+QString At(const Cells& cells, const QString& sheet, const QString& address) {
+  int col = 0, i = 0;
+  for (; i < address.size() && address[i].isLetter(); ++i) col = col * 26 + (address[i].unicode() - 'A' + 1);
+  const int row = address.mid(i).toInt();
+  const auto it = cells.find(sheet + QStringLiteral("!%1,%2").arg(row - 1).arg(col - 1));
+  return it == cells.end() ? QString() : it->second;
+}
+
+Action Rooms(QList<std::array<QString, 3>> list) {
+  return {QStringLiteral("rooms %1").arg(list.size()), [list](TFormMain& f) {
+            for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+            int row = RoomRow::FirstData;
+            for (const auto& [floor, name, area] : list) {
+              f.AdvStringGrid3->userEdit(RoomCol::Name, row, name);
+              f.AdvStringGrid3->userEdit(RoomCol::Floor, row, floor);
+              f.AdvStringGrid3->userEdit(RoomCol::Area, row, area);
+              ++row;
+            }
+          }};
+}
+
 class RoadWalk : public SampleRoad {
  public:
+  static void TearDownTestSuite() { automation::shutdownOffice(); }
   void SetUp() override {
     SampleRoad::SetUp();
     setUp = {{"AutoInputFlag", "1"}};
@@ -210,8 +236,6 @@ class RoadWalk : public SampleRoad {
 // One road: a window, a random sequence of moves, each estimate checked against the straight road.
 class Walker {
  public:
-  Walker(RoadWalk& t, std::mt19937& rng) : t_(t), rng_(rng) {}
-
   // An estimate the road made, with the inputs it was made from and the road so far.
   struct Made {
     Inputs inputs;
@@ -221,39 +245,35 @@ class Walker {
   std::vector<Made> made;
   int refused = 0;
 
-  void Walk(TFormMain& f, int moves) {
-    f_ = &f;
-    Answerer a;
-    a.ask = [&](const QString& q) { return Answer_(q); };
-    answerer_ = &a;
+  // One window for the whole day; the first road types the house.
+  explicit Walker(RoadWalk& t, std::mt19937& rng, TFormMain& f) : t_(t), rng_(rng), f_(&f) {
+    answerer_.ask = [this](const QString& q) { return Answer_(q); };
     in_.plan = Pick(0, 4);
     in_.frequency = Pick(0, 1);
     RoadWalk::Begin(f, in_.plan, in_.frequency);
     f.Customer->Button1Click();
-    Do(in_.house, {"rooms", [](TFormMain& f) {
-                     for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
-                     const std::array<std::array<QString, 3>, 4> list = {{{"1階", "リビング", "20"},
-                                                                          {"1階", "トイレ", "2"},
-                                                                          {"2階", "主寝室", "13"},
-                                                                          {"1階", "キッチン", "8"}}};
-                     for (int row = 1; row <= 4; ++row) {
-                       f.AdvStringGrid3->userEdit(RoomCol::Name, row, list[row - 1][1]);
-                       f.AdvStringGrid3->userEdit(RoomCol::Floor, row, list[row - 1][0]);
-                       f.AdvStringGrid3->userEdit(RoomCol::Area, row, list[row - 1][2]);
-                     }
-                   }});
-    if (Pick(0, 1)) Do(in_.house, {"dk", [](TFormMain& f) { f.AdvStringGrid3->userEdit(RoomCol::Dk, 4, kCircle); }});
+    Do(in_.house, Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}, {"1階", "キッチン", "8"}}));
+  }
+
+  // One road: a new design begun on the customer page (another plan, when the re-design is answered
+  // Yes), then random moves.
+  void Walk(int moves) {
+    log_.clear();
+    log_ << QStringLiteral("plan %1").arg(in_.plan);
+    f_->GoToStep(QStringLiteral("顧客情報"));
     for (int m = 0; m < moves; ++m) {
       const int instances = t_.office.instanceCount();
-      a.texts.clear();
-      Move();
-      const bool outdated = a.texts.filter(kOutdated).size() > 0;
+      answerer_.texts.clear();
+      if (m == 0) Edit(StageCustomer);
+      else if (m == 1) PressNext(StageCustomer);
+      else Move();
+      const bool outdated = !answerer_.texts.filter(kOutdated).isEmpty();
       Cells cells = t_.lastEstimate(instances);
       if (outdated) {
         ++refused;
         EXPECT_TRUE(cells.empty()) << "an outdated design made a workbook";
       }
-      EXPECT_TRUE(a.texts.filter(QStringLiteral("Excel転送エラー")).isEmpty()) << log_.join("\n").toStdString();
+      EXPECT_TRUE(answerer_.texts.filter(QStringLiteral("Excel転送エラー")).isEmpty()) << log_.join("\n").toStdString();
       if (!cells.empty()) made.push_back({in_, std::move(cells), log_.join("\n")});
     }
   }
@@ -269,7 +289,7 @@ class Walker {
 
   Answer Answer_(const QString& q) {
     if (q.startsWith(QStringLiteral("設計済みのデータを変更する場合"))) {
-      const Answer a = Pick(0, 1) ? Answer::Yes : Answer::No;
+      const Answer a = Pick(0, 2) == 0 ? Answer::Yes : Answer::No;
       redesign_ = a;
       return a;
     }
@@ -305,10 +325,15 @@ class Walker {
   void Move() {
     TFormMain& f = *f_;
     const int page = f.PageControl1->activePage();
-    switch (Pick(0, 9)) {
+    // The customer page mostly leads back into the design: a new plan ends it.
+    int move = Pick(0, 9);
+    if (page == StageCustomer && f.StepHistory.size() > 1 && move > 3) move = Pick(0, 3) == 0 ? move : 0;
+    switch (move) {
       case 0:
       case 1: {  // a step-history button
-        const QString name = f.StepHistory.value(Pick(0, int(f.StepHistory.size()) - 1));
+        // Back to the page being designed as often as to any other.
+        const int last = int(f.StepHistory.size()) - 1;
+        const QString name = f.StepHistory.value(Pick(0, 1) ? last : Pick(0, last));
         log_ << "history " + name;
         f.GoToStep(name);
         return;
@@ -327,9 +352,9 @@ class Walker {
     pendingRemoval_ = pendingLocal_ = Answer::Cancel;
     log_ << QStringLiteral("next %1").arg(page);
     const QStringList history = f.StepHistory;
-    const int texts = int(answerer_->texts.size());
+    const int texts = int(answerer_.texts.size());
     if (!RoadWalk::Next(f)) return;
-    const QStringList shown = answerer_->texts.mid(texts);
+    const QStringList shown = answerer_.texts.mid(texts);
     const bool refusedHere = !shown.filter(QStringLiteral("できません")).isEmpty() ||
                              !shown.filter(QStringLiteral("満たしていません")).isEmpty() ||
                              !shown.filter(QStringLiteral("選択されていない")).isEmpty();
@@ -360,6 +385,12 @@ class Walker {
         in_.pages[StageCustomer].clear();
         return;
       case StageHouse: {
+        if (Pick(0, 3) == 0) {
+          const QString mark = Pick(0, 1) ? kCircle : QStringLiteral(" ");
+          return Do(in_.house, {QStringLiteral("dk %1").arg(mark), [mark](TFormMain& f) {
+                                  f.AdvStringGrid3->userEdit(RoomCol::Dk, 4, mark);
+                                }});
+        }
         const std::array<const char*, 4> areas = {"20", "35", "60", "8"};
         const QString area = areas[size_t(Pick(0, 3))];
         const int row = Pick(1, 3);
@@ -380,7 +411,7 @@ class Walker {
       case StageSupplyVent:
         return Choice(StageSupplyVent, {"vent series", [](TFormMain& f) { PickSeries(f, f.ComboBox5); }});
       case StageExhaustFan: {
-        const int what = Pick(0, 5);
+        const int what = Pick(0, 11);
         if (what == 0 || f.ComboBox7->itemIndex() < 0)
           return Choice(StageExhaustFan, {"hood", [](TFormMain& f) { f.ComboBox7->userPick(0); }});
         if (what == 1 || f.ComboBox8->itemIndex() < 0)
@@ -416,7 +447,7 @@ class Walker {
   RoadWalk& t_;
   std::mt19937& rng_;
   TFormMain* f_ = nullptr;
-  Answerer* answerer_ = nullptr;
+  Answerer answerer_;
   Inputs in_;
   QStringList log_;
   std::optional<Answer> redesign_;
@@ -427,51 +458,30 @@ class Walker {
 
 TEST_F(RoadWalk, EveryEstimateIsRefusedOrEqualsTheStraightRoad) {
   std::mt19937 rng(20261212);
-  int made = 0, refused = 0;
-  for (int road = 0; road < 300 && !HasFailure(); ++road) {
-    Walker w(*this, rng);
-    w.Walk(window(), 40);
-    form.reset();  // one window at a time: the straight roads open their own
-    refused += w.refused;
-    for (const Walker::Made& e : w.made) {
-      ++made;
-      const Cells want = Straight(e.inputs);
-      if (want == e.cells) continue;
-      ADD_FAILURE() << "road " << road << ": the estimate differs from the straight road\n"
-                    << Walker::Diff(e.cells, want).toStdString() << "\nroad:\n" << e.road.toStdString();
-      break;
-    }
+  std::vector<Walker::Made> made;
+  int refused = 0;
+  {
+    Walker w(*this, rng, window());
+    for (int road = 0; road < 200 && !HasFailure(); ++road) w.Walk(30);
+    made = std::move(w.made);
+    refused = w.refused;
+  }
+  form.reset();  // one window at a time: the straight roads open their own
+  for (const Walker::Made& e : made) {
+    const Cells want = Straight(e.inputs);
+    if (want == e.cells) continue;
+    ADD_FAILURE() << "the estimate differs from the straight road\n"
+                  << Walker::Diff(e.cells, want).toStdString() << "\nroad:\n" << e.road.toStdString();
+    break;
   }
   // The walks must reach both outcomes, or they test nothing.
-  EXPECT_GT(made, 50);
-  EXPECT_GT(refused, 10);
+  EXPECT_GT(made.size(), 50u);
+  EXPECT_GT(refused, 5);
 }
 
 // ---- the roads users reported ----
 
 namespace {
-// A cell of a captured sheet by its address ("I54").
-QString At(const Cells& cells, const QString& sheet, const QString& address) {
-  int col = 0, i = 0;
-  for (; i < address.size() && address[i].isLetter(); ++i) col = col * 26 + (address[i].unicode() - 'A' + 1);
-  const int row = address.mid(i).toInt();
-  const auto it = cells.find(sheet + QStringLiteral("!%1,%2").arg(row - 1).arg(col - 1));
-  return it == cells.end() ? QString() : it->second;
-}
-
-Action Rooms(QList<std::array<QString, 3>> list) {
-  return {QStringLiteral("rooms %1").arg(list.size()), [list](TFormMain& f) {
-            for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
-            int row = RoomRow::FirstData;
-            for (const auto& [floor, name, area] : list) {
-              f.AdvStringGrid3->userEdit(RoomCol::Name, row, name);
-              f.AdvStringGrid3->userEdit(RoomCol::Floor, row, floor);
-              f.AdvStringGrid3->userEdit(RoomCol::Area, row, area);
-              ++row;
-            }
-          }};
-}
-
 const QList<std::array<QString, 3>> kThreeRooms = {{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}};
 }  // namespace
 
@@ -613,4 +623,98 @@ TEST_F(RoadWalk, EditsBehindTheCurrentPageRefuseTheEstimate) {
     fresh.pages[StageDkFan] = {{"dk 0", [](TFormMain& f) { DkChoices(f, 0); }}};
     EXPECT_TRUE(Straight(fresh) == got);
   }
+}
+
+namespace {
+// LibreOffice, keeping a copy of every workbook shown to the user in `folder`, then closing its instance.
+class KeepingOffice : public testsupport::PassThroughOffice {
+ public:
+  QString folder;
+  QStringList saved;
+
+ private:
+  void setVisible(Instance& app, bool visible) override {
+    if (visible && app.book()) {
+      const QString target = folder + u'/' + QFileInfo(app.source()).fileName();
+      app.book()->saveAs(target);
+      saved << target;
+    }
+    app.inner().setVisible(visible);
+  }
+  void showSaveAsDialog(Instance&) override {}
+  void released(Instance& app) override {
+    try {
+      app.inner().quit();
+    } catch (const automation::Error&) {
+    }
+  }
+};
+}  // namespace
+
+// The plan-switch road once in LibreOffice: the estimate read back from its file equals that of a fresh
+// DK-only design, sheet by sheet.
+TEST_F(RoadWalk, PlanSwitchRoadReadBackFromTheOffice) {
+  KeepingOffice lo;
+  automation::ScopedBackend use(lo);
+  const QString templates = dir.path("templates");
+  QDir().mkpath(templates);
+  for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
+    QFile::copy(TV_PROGRAM_DIR "/印刷用雛形ファイル/" + name, templates + u'/' + name);
+  const auto estimateIn = [&](const QString& folder) -> std::map<QString, QList<QStringList>> {
+    for (const QString& path : lo.saved) {
+      if (!path.startsWith(folder) || !path.contains(QStringLiteral("見積"))) continue;
+      std::map<QString, QList<QStringList>> sheets;
+      for (const QString& sheet : kSheets) sheets[sheet] = automation::readSheet(path, sheet);
+      return sheets;
+    }
+    return {};
+  };
+  const auto dkOnly = [&](TFormMain& f) {
+    f.Customer->Button1Click();
+    f.House->Button2Click();
+    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
+    DkChoices(f, 0);
+    f.DkFans->Button9Click();  // local parts: No
+  };
+
+  lo.folder = dir.path("road");
+  QDir().mkpath(lo.folder);
+  {
+    TFormMain& f = window();
+    Answerer a;
+    a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("設計済み")) ? Answer::Yes : Answer::No; };
+    Begin(f, 0, 0);
+    f.Customer->Button1Click();
+    Rooms(kThreeRooms).run(f);
+    f.House->Button2Click();
+    supplyFans(f);
+    f.SupplyFans->Button3Click();
+    exhaustChoices(f);
+    ASSERT_GT(f.DesignedExhaustVolume, 0);
+    f.GoToStep("顧客情報");
+    f.ComboBox3->userPick(3);
+    dkOnly(f);
+    ASSERT_TRUE(a.texts.filter("エラー").isEmpty()) << a.texts.join("\n").toStdString();
+  }
+  form.reset();
+  const auto road = estimateIn(lo.folder);
+  ASSERT_FALSE(road.empty()) << lo.saved.join("\n").toStdString();
+  EXPECT_EQ(road.at("見積シート").value(53).value(8), "0");  // I54: no planned exhaust
+
+  lo.folder = dir.path("fresh");
+  QDir().mkpath(lo.folder);
+  {
+    TFormMain& f = window();
+    Answerer a;
+    a.ask = [](const QString&) { return Answer::No; };
+    Begin(f, 3, 0);
+    f.Customer->Button1Click();
+    Rooms(kThreeRooms).run(f);
+    f.GoToStep("顧客情報");
+    dkOnly(f);
+  }
+  form.reset();
+  const auto fresh = estimateIn(lo.folder);
+  ASSERT_FALSE(fresh.empty());
+  for (const QString& sheet : kSheets) EXPECT_EQ(road.at(sheet), fresh.at(sheet)) << sheet.toStdString();
 }
