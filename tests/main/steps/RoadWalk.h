@@ -10,6 +10,7 @@
 #include "estimate/Estimate.h"
 #include "main/Marks.h"
 #include "main/steps/DkFan.h"
+#include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/FanRemoval.h"
 #include "main/steps/LocalParts.h"
@@ -52,10 +53,10 @@ struct Inputs {
   int plan = 0, frequency = 0;
   std::vector<Action> house;
   std::array<std::vector<Action>, 9> pages;
-  Answer removal = Answer::No, localParts = Answer::No;
+  Answer ducts = Answer::No, removal = Answer::No, localParts = Answer::No;
   QString key() const {
-    QStringList k{QString::number(plan), QString::number(frequency), QString::number(int(removal)),
-                  QString::number(int(localParts))};
+    QStringList k{QString::number(plan), QString::number(frequency), QString::number(int(ducts)),
+                  QString::number(int(removal)), QString::number(int(localParts))};
     for (const Action& a : house) k << a.name;
     for (int s = 0; s < 9; ++s) {
       k << QStringLiteral("|%1").arg(s);
@@ -92,6 +93,18 @@ inline void ExhaustRooms(TFormMain& f) {
         const QStringList rooms = g->editorItems(mark - 1, r);
         if (!rooms.isEmpty()) g->userEdit(mark - 1, r, rooms.front());
       }
+}
+
+// The first duct row filled with the first item of every list.
+inline void FillDuctRun(TFormMain& f) {
+  TextGrid* g = f.AdvStringGrid8;
+  const int r = DuctRow::FirstData;
+  g->userEdit(DuctRowCol::Length, r, "3");
+  g->userEdit(DuctRowCol::Elbows, r, "2");
+  for (int col : {DuctRowCol::Fan, DuctRowCol::Bend, DuctRowCol::Wall}) {
+    const QStringList items = g->editorItems(col, r);
+    if (!items.isEmpty()) g->userEdit(col, r, items.front());
+  }
 }
 
 inline void DkChoices(TFormMain& f, int item) {
@@ -148,8 +161,24 @@ class RoadWalk : public SampleRoad {
       office.addFile(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls", kSheets);
       office.addFile(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx",
                      {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"});
+      office.addFile(f.PrintFileDirectory + "/圧力損失計算表.xls", {"圧力損失計算表", "圧力損失実計算"});
+      // Every duct run's calculation finds its airflow at once: 60 m3/h.
+      office.readHook = [](const QString& sheet, const QString& cell) -> std::optional<QString> {
+        if (sheet != QStringLiteral("圧力損失実計算")) return std::nullopt;
+        if (cell == QStringLiteral("M28") || cell == QStringLiteral("AH28")) return QStringLiteral("TRUE");
+        if (cell == QStringLiteral("AG26")) return QStringLiteral("60");
+        return std::nullopt;
+      };
     }
     return f;
+  }
+
+  bool estimateSince(int instances) {
+    for (int i = instances + 1; i <= office.instanceCount(); ++i) {
+      const auto& books = office.instance(i).books;
+      if (!books.isEmpty() && books.first()->path.contains(QStringLiteral("見積"))) return true;
+    }
+    return false;
   }
 
   // The cells of the estimate made last (empty when none was made since `instances`).
@@ -174,6 +203,7 @@ class RoadWalk : public SampleRoad {
       case StageHouse: f.House->Button2Click(); return true;
       case StageSupplyFan: if (!f.Button3->isEnabled()) return false; f.SupplyFans->Button3Click(); return true;
       case StageSupplyVent: if (!f.Button4->isEnabled()) return false; f.SupplyVents->Button4Click(); return true;
+      case StageDuct: f.Ducts->Button6Click(); return true;
       case StageExhaustFan: if (!f.Button7->isEnabled()) return false; f.Balance->Button7Click(); return true;
       case StageFanRemoval: if (!f.Button8->isEnabled()) return false; f.FanRemoval->Button8Click(); return true;
       case StageDkFan: if (!f.Button9->isEnabled()) return false; f.DkFans->Button9Click(); return true;
@@ -200,15 +230,18 @@ class RoadWalk : public SampleRoad {
     TFormMain& f = window();
     Answerer a;
     a.ask = [&](const QString& q) {
+      if (q.startsWith(QStringLiteral("ダクトの設計"))) return in.ducts;
+      if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;  // go on without ducts
       if (q.startsWith(QStringLiteral("給気ファンを削除"))) return in.removal;
       if (q.startsWith(QStringLiteral("局所換気部材"))) return in.localParts;
-      return Answer::No;  // no ducts
+      return Answer::No;
     };
     const int before = office.instanceCount();
     Begin(f, in.plan, in.frequency);
     f.Customer->Button1Click();
     Run(f, in.house);
-    for (int guard = 0; guard < 12 && office.instanceCount() == before; ++guard) {
+    // The duct runs' calculations open workbooks of their own: the road ends with the estimate's.
+    for (int guard = 0; guard < 12 && !estimateSince(before); ++guard) {
       const int page = f.PageControl1->activePage();
       if (page == StageCustomer) break;
       Run(f, in.pages[page]);

@@ -26,7 +26,8 @@ class Walker {
     in_.frequency = Pick(0, 1);
     RoadWalk::Begin(f, in_.plan, in_.frequency);
     f.Customer->Button1Click();
-    Do(in_.house, Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}, {"1階", "キッチン", "8"}}));
+    Do(in_.house, Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}, {"1階", "キッチン", "8"},
+                         {"1階", "洗面所", "3"}}));
   }
 
   // One road: a new design begun on the customer page (another plan, when the re-design is answered
@@ -38,7 +39,7 @@ class Walker {
     for (int m = 0; m < moves; ++m) {
       const int instances = t_.office.instanceCount();
       answerer_.texts.clear();
-      if (m == 0) Edit(StageCustomer);
+      if (m == 0) NewPlan();
       else if (m == 1) PressNext(StageCustomer);
       else Move();
       const bool outdated = !answerer_.texts.filter(kOutdated).isEmpty();
@@ -63,10 +64,12 @@ class Walker {
 
   Answer Answer_(const QString& q) {
     if (q.startsWith(QStringLiteral("設計済みのデータを変更する場合"))) {
-      const Answer a = Pick(0, 2) == 0 ? Answer::Yes : Answer::No;
+      const Answer a = forceYes_ || Pick(0, 2) == 0 ? Answer::Yes : Answer::No;
       redesign_ = a;
       return a;
     }
+    if (q.startsWith(QStringLiteral("ダクトの設計"))) return pendingDucts_ = Pick(0, 1) ? Answer::Yes : Answer::No;
+    if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;
     if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("局所換気部材"))) return pendingLocal_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     return Answer::No;  // no ducts; no second exhaust design
@@ -96,6 +99,15 @@ class Walker {
 
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
+  // The customer page's plan, its re-design answered Yes: the road designs a house of that plan.
+  void NewPlan() {
+    const int plan = Pick(0, 4);
+    forceYes_ = true;
+    Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](TFormMain& f) { f.ComboBox3->userPick(plan); }});
+    forceYes_ = false;
+    in_.pages[StageCustomer].clear();
+  }
+
   void Move() {
     TFormMain& f = *f_;
     const int page = f.PageControl1->activePage();
@@ -123,7 +135,7 @@ class Walker {
 
   void PressNext(int page) {
     TFormMain& f = *f_;
-    pendingRemoval_ = pendingLocal_ = Answer::Cancel;
+    pendingDucts_ = pendingRemoval_ = pendingLocal_ = Answer::Cancel;
     log_ << QStringLiteral("next %1").arg(page);
     const QStringList history = f.StepHistory;
     const int texts = int(answerer_.texts.size());
@@ -139,6 +151,7 @@ class Walker {
     }
     if (page == StageLocalParts) return;  // the estimate; nothing is discarded
     Forget(page == StageCustomer ? StageHouse : page);
+    if (pendingDucts_ != Answer::Cancel) in_.ducts = pendingDucts_;
     if (pendingRemoval_ != Answer::Cancel) in_.removal = pendingRemoval_;
     else if (page == StageExhaustFan) in_.removal = Answer::No;
     if (pendingLocal_ != Answer::Cancel) in_.localParts = pendingLocal_;
@@ -172,9 +185,14 @@ class Walker {
                               [row, area](TFormMain& f) { f.AdvStringGrid3->userEdit(RoomCol::Area, row, area); }});
       }
       case StageSupplyFan:
+        if (f.DesignStage == StageSupplyFan && f.ComboBox4->itemIndex() < 0)
+          return Do(in_.pages[StageSupplyFan], {"supply page", [](TFormMain& f) {
+                                                  PickSeries(f, f.ComboBox4);
+                                                  SupplyExtras(f);
+                                                }});
         if (f.ComboBox4->itemIndex() < 0 || Pick(0, 3) == 0)
           return Choice(StageSupplyFan, {"supply series", [](TFormMain& f) { PickSeries(f, f.ComboBox4); }});
-        if (Pick(0, 1)) return Do(in_.pages[StageSupplyFan], {"supply extras", SupplyExtras});
+        if (!f.Button3->isEnabled() || Pick(0, 1)) return Do(in_.pages[StageSupplyFan], {"supply extras", SupplyExtras});
         {
           const int row = SupplyRow::FirstData + Pick(0, 2);
           const QString n = QString::number(Pick(0, 3));
@@ -182,9 +200,24 @@ class Walker {
                                                   f.AdvStringGrid5->userEdit(SupplyCol::Extra, row, n);
                                                 }});
         }
+      case StageDuct:
+        if (Pick(0, 1) == 0)
+          return Choice(StageDuct, {"duct tick", [](TFormMain& f) {
+                                      f.AdvStringGrid8->userToggle(DuctRowCol::Designed, DuctRow::FirstData);
+                                    }});
+        return Do(in_.pages[StageDuct], {"duct run", FillDuctRun});
       case StageSupplyVent:
         return Choice(StageSupplyVent, {"vent series", [](TFormMain& f) { PickSeries(f, f.ComboBox5); }});
       case StageExhaustFan: {
+        if (f.DesignStage == StageExhaustFan && f.ComboBox7->itemIndex() < 0) {
+          const int model = Pick(0, 1);
+          return Do(in_.pages[StageExhaustFan], {QStringLiteral("exhaust page %1").arg(model), [model](TFormMain& f) {
+                                                   f.ComboBox7->userPick(0);
+                                                   f.ComboBox8->userPick(0);
+                                                   f.ComboBox10->userPick(model);
+                                                   ExhaustRooms(f);
+                                                 }});
+        }
         const int what = Pick(0, 11);
         if (what == 0 || f.ComboBox7->itemIndex() < 0)
           return Choice(StageExhaustFan, {"hood", [](TFormMain& f) { f.ComboBox7->userPick(0); }});
@@ -196,12 +229,15 @@ class Walker {
                                             f.ComboBox10->userPick(model);
                                           }});
         }
-        if (what == 3) {
-          const int row = ExhaustRow::FirstData + Pick(0, 4);
-          const int col = Pick(0, 1) ? ExhaustCol::MediumMark : ExhaustCol::SmallMark;
+        if (what == 3)
+          return Choice(StageExhaustFan, {"small model", [](TFormMain& f) { f.ComboBox14->userPick(0); }});
+        if (what == 4 || what == 5) {
+          // Units of the small type by hand: the base units give way.
+          const int row = ExhaustRow::FirstData + Pick(0, 3);
           const QString mark = Pick(0, 1) ? kCircle : QString();
-          return Do(in_.pages[StageExhaustFan], {QStringLiteral("mark %1 %2 %3").arg(col).arg(row).arg(mark),
-                                                 [=](TFormMain& f) { f.AdvStringGrid10->userEdit(col, row, mark); }});
+          return Do(in_.pages[StageExhaustFan], {QStringLiteral("small %1 %2").arg(row).arg(mark), [=](TFormMain& f) {
+                                                   f.AdvStringGrid10->userEdit(ExhaustCol::SmallMark, row, mark);
+                                                 }});
         }
         return Do(in_.pages[StageExhaustFan], {"rooms", ExhaustRooms});
       }
@@ -225,7 +261,8 @@ class Walker {
   Inputs in_;
   QStringList log_;
   std::optional<Answer> redesign_;
-  Answer pendingRemoval_ = Answer::Cancel, pendingLocal_ = Answer::Cancel;
+  bool forceYes_ = false;
+  Answer pendingDucts_ = Answer::Cancel, pendingRemoval_ = Answer::Cancel, pendingLocal_ = Answer::Cancel;
 };
 
 }  // namespace
@@ -236,7 +273,7 @@ TEST_F(RoadWalk, EveryEstimateIsRefusedOrEqualsTheStraightRoad) {
   int refused = 0;
   {
     Walker w(*this, rng, window());
-    for (int road = 0; road < 200 && !HasFailure(); ++road) w.Walk(30);
+    for (int road = 0; road < 150 && !HasFailure(); ++road) w.Walk(40);
     made = std::move(w.made);
     refused = w.refused;
   }
@@ -248,7 +285,17 @@ TEST_F(RoadWalk, EveryEstimateIsRefusedOrEqualsTheStraightRoad) {
                   << Walker::Diff(e.cells, want).toStdString() << "\nroad:\n" << e.road.toStdString();
     break;
   }
-  // The walks must reach both outcomes, or they test nothing.
+  // The walks must reach every plan, ducts and both outcomes, or they test little.
+  int ducted = 0;
+  std::array<int, 5> plans{};
+  for (const auto& e : made) {
+    int ticks = 0;
+    for (const auto& a : e.inputs.pages[StageDuct]) ticks += a.name == QStringLiteral("duct tick");
+    ducted += e.inputs.ducts == Answer::Yes && ticks % 2 == 1;
+    ++plans[size_t(e.inputs.plan)];
+  }
+  EXPECT_GT(ducted, 0);
+  for (int plan = 0; plan < 5; ++plan) EXPECT_GT(plans[size_t(plan)], 0) << plan;
   EXPECT_GT(made.size(), 50u);
   EXPECT_GT(refused, 5);
 }
