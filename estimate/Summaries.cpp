@@ -2,6 +2,9 @@
 // The estimate counts equal codes there and reads the fan-and-hood pairs with their airflows.
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
 #include "main/FormMain.h"
@@ -59,18 +62,32 @@ class Builder {
       for (int i = 0; i < ducted; ++i) HoodRowsOf(hood);
     ExhaustHoods(ExhaustFans());
     DkFans();
+    Write();
     TextGrid* pairs = SummaryGrid(f, Pair);
     pairs->setRowCount(pairs->rowCount() - 1);
   }
 
  private:
-  // Row count + 1 of that table; the table grows by one row after it, so one empty row trails the data.
-  void Append(int which, const QStringList& cells) {
-    TextGrid* g = SummaryGrid(f, which);
-    const int row = ++f.SummaryRowCounts[which];
-    if (g->rowCount() <= row) g->setRowCount(row + 1);
-    for (int c = 0; c < cells.size(); ++c) g->setCell(SummaryCol::Code + c, row, cells[c]);  // from the code column on
-    g->setRowCount(g->rowCount() + 1);
+  // Rows are gathered first and each table is sized once: growing a table row by row costs more with
+  // every row.
+  void Append(int which, const QStringList& cells) { rows_[which].append(cells); }
+
+  // Each appended row goes to row count + 1 of its table, which then grows by one row, so one empty row
+  // trails the data.
+  void Write() {
+    for (int t = 0; t < kSummaryCount; ++t) {
+      TextGrid* g = SummaryGrid(f, t);
+      int rowCount = g->rowCount();
+      const int first = f.SummaryRowCounts[t] + 1;
+      for (qsizetype i = 0; i < rows_[t].size(); ++i) rowCount = std::max(rowCount, first + int(i) + 1) + 1;
+      if (rowCount != g->rowCount()) g->setRowCount(rowCount);
+      for (qsizetype i = 0; i < rows_[t].size(); ++i) {
+        const QStringList& cells = rows_[t][i];
+        for (int c = 0; c < cells.size(); ++c)
+          g->setCell(SummaryCol::Code + c, first + int(i), cells[c]);  // from the code column on
+      }
+      f.SummaryRowCounts[t] += int(rows_[t].size());
+    }
   }
 
   QString HoodColourCode() const {
@@ -260,6 +277,7 @@ class Builder {
   const TextGrid* fans;
   const TextGrid* hoods;
   QString colourCode;
+  std::array<QList<QStringList>, kSummaryCount> rows_;
 };
 }  // namespace
 

@@ -32,6 +32,8 @@ struct DesignState {
   // ---- step flow ----
   QStringList StepHistory;
   int32_t DesignStage = 0;
+  // Per stage, the input texts its page's "次へ" last took (see TFormMain::PageInputs).
+  std::array<QStringList, 9> TakenInputs;
 
   // ---- house and volumes ----
   QStringList RoomNameChoices;

@@ -81,6 +81,7 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   DkFans = std::make_unique<DkFanStep>(*this);
   LocalParts = std::make_unique<LocalPartsStep>(*this);
   MakeEstimate = [this] {
+    if (RefuseOutdatedOutput()) return;
     const LongOperation busy;  // a second click on "見積作成" must not act on the page shown afterwards
     ClearSummaryGrids(*this);
     BuildSummaryGrids(*this);

@@ -104,8 +104,21 @@ class TFormMain : public QMainWindow,
   void HideCurrentPage();
   // Asks the re-design question for the step of that history name; true on Yes.
   bool AskRedesign(const QString& stepName);
-  // Empties the tables of every step after `stage`, by each table's own rule.
-  void EmptyTablesAfter(int32_t stage);
+  // The history name of a stage ("" for none).
+  static QString StepName(int32_t stage);
+  // The one place that discards the steps after `stage`: their tables (each by its own rule), the state
+  // members they own and what their "次へ" took. Every road that designs again from a step goes through it.
+  void ResetStepsAfter(int32_t stage);
+  // The texts of a page's input tables, as its "次へ" compares them (empty for a page without any).
+  QStringList PageInputs(int32_t stage) const;
+  // A page's "次へ": remembers what it took.
+  void TakePageInputs(int32_t stage);
+  // A later step writes into an earlier page's table on that page's behalf: a page without changes of the
+  // user's own stays without changes.
+  void WriteForPage(int32_t stage, const std::function<void()>& write);
+  // An output asked for while a page before the current step holds changes its "次へ" never took: tells the
+  // user which page to pass again and returns true; nothing of the design is changed.
+  bool RefuseOutdatedOutput();
   // The end of the supply-fan and supply-vent pages' "次へ": the duct question, then the duct or exhaust page.
   void AskDuctsAndGoOn(const QString& stepName);
   void Button10Click();

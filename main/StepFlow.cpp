@@ -78,6 +78,10 @@ void TFormMain::HideCurrentPage() {
   for (int i = 0; i < 9; ++i) PageControl1->setTabVisible(i, false);
 }
 
+QString TFormMain::StepName(int32_t stage) {
+  return stage >= 0 && stage < 9 ? QString::fromUtf8(kStepNames[stage]) : QString();
+}
+
 void TFormMain::GoToStep(const QString& historyName) {
   HideCurrentPage();
   int step = -1;
@@ -120,26 +124,6 @@ bool TFormMain::AskRedesign(const QString& s) {
                        QStringLiteral("から再設計する必要があります。\n再設計を行う場合、") + s +
                        QStringLiteral("以降に入力したデータがすべてクリアされます。\n再設計を行ってもよろしいですか?");
   return msg::box(text, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes;
-}
-
-void TFormMain::EmptyTablesAfter(int32_t stage) {
-  // A removed supply unit goes back to its row before the removal table is emptied.
-  if (stage < StageFanRemoval) FanRemoval->UndoPendingRemoval();
-  if (stage < StageSupplyFan) AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
-  if (stage < StageSupplyVent) AdvStringGrid6->clearRowsFrom(VentRow::FirstData);
-  if (stage < StageDuct) {
-    AdvStringGrid8->clearRowsFrom(DuctRow::FirstData);
-    AdvStringGrid34->clearRowsFrom(DuctRoomRow::FirstData);
-    AdvStringGrid34->setRowCount(2);
-  }
-  if (stage < StageExhaustFan) AdvStringGrid10->clearRowsFrom(ExhaustRow::FirstData);
-  if (stage < StageFanRemoval) AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
-  if (stage < StageDkFan) AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
-  if (stage < StageLocalParts) {
-    // The place titles stay.
-    for (TextGrid* g : {AdvStringGrid13, AdvStringGrid14})
-      g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
-  }
 }
 
 void TFormMain::AskDuctsAndGoOn(const QString& stepName) {

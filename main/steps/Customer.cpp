@@ -69,7 +69,7 @@ void CustomerStep::Button1Click() {
              msg::Buttons::Ok, msg::Icon::Warning);
     return;
   }
-  f.EmptyTablesAfter(StageHouse);
+  f.ResetStepsAfter(StageCustomer);
   f.PlanTypeFlag = f.ComboBox3->itemIndex();
   f.FrequencyFlag = f.ComboBox1->itemIndex();
   double rate = 0;

@@ -249,8 +249,8 @@ void DkFanStep::CollectPriceExcludedItems() {
 }
 
 void DkFanStep::Button9Click() {
-  for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14})
-    t->clearCells(LocalCol::Place, LocalRow::FirstData, t->colCount() - 1, t->rowCount() - 1);
+  f.ResetStepsAfter(StageDkFan);
+  f.TakePageInputs(StageDkFan);
   CollectPriceExcludedItems();
   f.TruncateStepHistory(kStepName);
   f.FinishDesign();

@@ -182,7 +182,7 @@ void DuctStep::ComboBox6Click() {
     return;
   }
   // Gives a removed supply unit back before the removal table goes.
-  f.EmptyTablesAfter(StageDuct);
+  f.ResetStepsAfter(StageDuct);
   f.DesignStage = StageDuct;
   f.TruncateStepHistory(kStepName);
   f.UpdateStepButtons();
@@ -300,7 +300,7 @@ void DuctStep::Button6Click() {
   list->clearRowsFrom(DuctRoomRow::FirstData);
   list->setRowCount(DuctRoomRow::FirstData + 1);
   // Gives a removed supply unit back before the removal table goes.
-  f.EmptyTablesAfter(StageDuct);
+  f.ResetStepsAfter(StageDuct);
   f.SavedDuctHoodIndex = f.ComboBox6->itemIndex();
   f.SavedDuctDiameterIndex = f.ComboBox13->itemIndex();
 
@@ -328,14 +328,18 @@ void DuctStep::Button6Click() {
     return;
   }
 
+  f.TakePageInputs(StageDuct);
   f.DuctExhaustVolume = sum;
   // From the supply page's own total, so the ducts are taken off once however often this runs.
   f.DesignedSupplyVolume = f.PlanTypeFlag == 4 ? 0 : f.SupplyVolumeBeforeDucts - f.DuctExhaustVolume;
+  // What the last pass added goes first: a fan no longer ticked or chosen must not stay in the list.
+  const qsizetype before = f.TakeBackPriceExcludedItems(addedExcludedItems_);
   for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
     if (!g->isChecked(DuctRowCol::Designed, r)) continue;
     f.AddPriceExcludedItem(1, g->cell(DuctRowCol::Fan, r));
     f.AddPriceExcludedItem(2, f.ComboBox6->text());
   }
+  f.KeepPriceExcludedItems(addedExcludedItems_, before);
   f.TruncateStepHistory(kStepName);
   f.HideCurrentPage();
   f.StepHistory << QStringLiteral("排気ファン設計");

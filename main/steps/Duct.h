@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "main/DesignState.h"
+
 class TFormMain;
 class TextGrid;
 
@@ -67,4 +69,5 @@ class DuctStep {
   // Shows the busy window while one row is calculated.
   QString CalcRowWithBusyWindow(int row);
   TFormMain& f;
+  PriceExcludedShare addedExcludedItems_;  // what the last "次へ" put into the price-excluded list
 };

@@ -6,6 +6,7 @@
 #include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/MasterColumns.h"
+#include "main/steps/ExhaustFan.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -381,12 +382,24 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
   finish(numtext::general(total));
 }
 
+bool ExhaustBalance::RefuseOutOfWindow() {
+  // A page that could not be counted is designed by hand; its "次へ" was enabled for that.
+  if (!f.ExhaustPageReady || f.ExhaustAutoBlocked) return false;
+  f.ExhaustFans->ShowWindow();
+  CheckExhaustDesign();
+  if (f.Button7->isEnabled()) return false;
+  for (QLabel* why : {f.Label12, f.Label13, f.Label19}) {
+    if (why->isHidden()) continue;
+    msg::box(why->text().remove(QStringLiteral("※")), QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
+    break;
+  }
+  return true;
+}
+
 void ExhaustBalance::Button7Click() {
-  f.FanRemoval->UndoPendingRemoval();
-  f.AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
-  f.AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
-  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-    g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
+  // The window follows the supply as it is now: a supply edit since the count may have moved it.
+  if (RefuseOutOfWindow()) return;
+  f.ResetStepsAfter(StageExhaustFan);  // gives back a pending supply-fan removal first
 
   // The designed volumes stay as they are: V is the supply target without the ducted exhaust and E
   // the exhaust units without ducts, however often the page is passed.
@@ -398,7 +411,11 @@ void ExhaustBalance::Button7Click() {
     if (rooms->cell(RoomCol::Ventilated, r) == kCircle && rooms->cell(RoomCol::Habitable, r) != kCircle)
       f.ExhaustRoomList << rooms->cell(RoomCol::Floor, r) + rooms->cell(RoomCol::Name, r);
   }
-  if (!ConfirmRoomsWithoutExhaust()) return;
+  // Rooms taken out of the target are the house page's cells, changed on its behalf.
+  bool confirmed = false;
+  f.WriteForPage(StageHouse, [&] { confirmed = ConfirmRoomsWithoutExhaust(); });
+  if (!confirmed) return;
+  f.TakePageInputs(StageExhaustFan);
 
   f.SavedExhaustHoodIndex = f.ComboBox7->itemIndex();
   f.SavedHoodColourIndex = f.ComboBox8->itemIndex();

@@ -21,6 +21,8 @@ class ExhaustBalance {
   // true: go on; false: stay on the page.
   bool ConfirmRoomsWithoutExhaust();
   void Button7Click();  // the exhaust page's "次へ"
+  // The balance check of "次へ" against the window as it is now; true (after the page's message) when out.
+  bool RefuseOutOfWindow();
 
   // The target window of the plan (the lower bound is exclusive for plan 4; plan 4 has no upper bound).
   double LowerBound() const;

@@ -89,23 +89,16 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
 }
 
 void ExhaustFanStep::Show(bool reset) {
-  if (reset) Rebuild();
+  if (reset) {
+    Rebuild();
+    return;
+  }
+  if (!f.ExhaustPageReady) return;
+  ShowWindow();
+  if (!f.ExhaustAutoBlocked) f.Balance->CheckExhaustDesign();
 }
 
-void ExhaustFanStep::Rebuild() {
-  f.TouchUpFanListed = true;
-  f.LargeFanListed = f.MediumFanListed = f.SmallFanListed = false;
-  f.TouchUpShort = false;
-  f.ExhaustAutoBlocked = false;
-  f.DesignedExhaustVolume = 0;
-  // The choices are emptied below, so airflows of the previous design must not be counted any more.
-  f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = 0;
-  f.TouchUpFanVolume = 0;
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setItemIndex(-1);
-  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
-  f.AdvStringGrid10->clearRowsFrom(ExhaustRow::Group);  // the header rows too: the page writes them on show
-  RememberSensorFans();
-
+bool ExhaustFanStep::ShowWindow() {
   const double upper = f.Balance->UpperBound(), lower = f.Balance->LowerBound();
   const auto fixed = [](double x) { return QString::asprintf("%0.2f", x) + QStringLiteral(" m3/h"); };
   QString text;
@@ -126,6 +119,24 @@ void ExhaustFanStep::Rebuild() {
       break;
   }
   if (f.PlanTypeFlag != 3) f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Required, text);
+  return designable;
+}
+
+void ExhaustFanStep::Rebuild() {
+  f.TouchUpFanListed = true;
+  f.LargeFanListed = f.MediumFanListed = f.SmallFanListed = false;
+  f.TouchUpShort = false;
+  f.ExhaustAutoBlocked = false;
+  f.DesignedExhaustVolume = 0;
+  // The choices are emptied below, so airflows of the previous design must not be counted any more.
+  f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = 0;
+  f.TouchUpFanVolume = 0;
+  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setItemIndex(-1);
+  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+  f.AdvStringGrid10->clearRowsFrom(ExhaustRow::Group);  // the header rows too: the page writes them on show
+  RememberSensorFans();
+
+  const bool designable = ShowWindow();
 
   f.Button7->setEnabled(false);
   f.Label58->setVisible(!designable);
@@ -394,6 +405,13 @@ bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text
     g->setCellFontSize(ExhaustCol::SensorFan, row, FontFor(text));
     f.Balance->RebalanceExhaustFans(ExhaustCol::SensorFan, row);
   } else if (IsMarkCol(col)) {
+    // A unit is the mark or nothing: other text would stand for no unit and empty the row's room and model.
+    if (!text.trimmed().isEmpty() && text.trimmed() != kCircle) {
+      msg::box(QStringLiteral("選択は「○」または空欄を選んでください。"), QStringLiteral("エラー"), msg::Buttons::Ok,
+               msg::Icon::Stop);
+      return false;
+    }
+    g->setCell(col, row, text.trimmed());
     f.Balance->RebalanceExhaustFans(col, row);
     // Judged on the cell, not the typed text: the rebalance may have taken the unit back.
     if (g->cell(col, row) == kCircle) {

@@ -13,8 +13,11 @@ class ChoiceBox;
 class ExhaustFanStep {
  public:
   explicit ExhaustFanStep(TFormMain& form);
-  // Rebuilds the page when reset is true; shows it as it is otherwise.
+  // Rebuilds the page when reset is true; shows it as it is otherwise, with the window and the balance
+  // check following the supply as it is now.
   void Show(bool reset);
+  // Writes the target window of the supply as it is now; false when no exhaust fan can be designed.
+  bool ShowWindow();
   void TabSheet6Show();
 
   void ComboBox7DropDown();

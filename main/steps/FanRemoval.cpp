@@ -62,16 +62,21 @@ bool FanRemovalStep::ChangeChosenRoom(int delta) {
     if (g->cell(RemovalCol::Chosen, r) == kCircle) chosen = r;
   if (chosen < 0) return false;
   TextGrid* s = f.AdvStringGrid5;
-  for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
-    if (s->cell(SupplyCol::Floor, r) != g->cell(RemovalCol::Floor, chosen) ||
-        s->cell(SupplyCol::Room, r) != g->cell(RemovalCol::Room, chosen))
-      continue;
-    const int extra = ExtraUnits(s, r) + delta;
-    s->setCell(SupplyCol::Extra, r, QString::number(extra));
-    s->setCell(SupplyCol::Designed, r,
-               numtext::general((extra + 1) * numtext::parse(s->cell(SupplyCol::UnitAirflow, r))));
-    f.SupplyFans->RecalcSupplyFanRow(r);
-  }
+  // The supply page's own table, changed for it: a page the user left as its "次へ" took stays so.
+  f.WriteForPage(StageSupplyFan, [&] {
+    for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
+      if (s->cell(SupplyCol::Floor, r) != g->cell(RemovalCol::Floor, chosen) ||
+          s->cell(SupplyCol::Room, r) != g->cell(RemovalCol::Room, chosen))
+        continue;
+      if (delta > 0 && !removedExtra_.isNull() && s->cell(SupplyCol::Extra, r) != removedExtra_) continue;
+      const int extra = ExtraUnits(s, r) + delta;
+      s->setCell(SupplyCol::Extra, r, QString::number(extra));
+      if (delta < 0) removedExtra_ = s->cell(SupplyCol::Extra, r);
+      s->setCell(SupplyCol::Designed, r,
+                 numtext::general((extra + 1) * numtext::parse(s->cell(SupplyCol::UnitAirflow, r))));
+      f.SupplyFans->RecalcSupplyFanRow(r);
+    }
+  });
   // The row recalculation gives the supply page's total; the exhaust target is that less the ducts.
   f.DesignedSupplyVolume = f.SupplyVolumeBeforeDucts - f.DuctExhaustVolume;
   return true;
@@ -79,6 +84,7 @@ bool FanRemovalStep::ChangeChosenRoom(int delta) {
 
 void FanRemovalStep::UndoPendingRemoval() {
   if (f.SupplyFanRemoved && ChangeChosenRoom(+1)) f.SupplyFanRemoved = false;
+  removedExtra_ = QString();
 }
 
 void FanRemovalStep::Show(bool reset) {
@@ -121,12 +127,11 @@ bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text
 }
 
 void FanRemovalStep::Button8Click() {
-  f.AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
-  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
-    g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
+  f.ResetStepsAfter(StageFanRemoval);
   // Never two units: a removal still pending is given back first.
   UndoPendingRemoval();
   if (ChangeChosenRoom(-1)) f.SupplyFanRemoved = true;
+  f.TakePageInputs(StageFanRemoval);
   f.TruncateStepHistory(QStringLiteral("給気ファン削除"));
   if (f.HasDkRoom) {
     f.PageControl1->setTabVisible(StageFanRemoval, false);

@@ -29,4 +29,7 @@ class FanRemovalStep {
   bool ChangeChosenRoom(int delta);
 
   TFormMain& f;
+  // The 追加 text the removal left in the supply-fan table: a count the user typed there since is theirs
+  // and gets no unit back.
+  QString removedExtra_;
 };

@@ -246,8 +246,8 @@ void HouseStep::Button2Click() {
              QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return;
   }
-  f.EmptyTablesAfter(StageHouse);
-  f.RequiredVolume = 0;
+  f.ResetStepsAfter(StageHouse);
+  f.TakePageInputs(StageHouse);
   f.StartPriceExcludedItems();
   f.TruncateStepHistory(QStringLiteral("住宅情報"));
 

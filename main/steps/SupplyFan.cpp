@@ -1,6 +1,7 @@
 #include "main/steps/SupplyFan.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <cmath>
 
 #include "main/FormMain.h"
@@ -130,13 +131,7 @@ void SupplyFanStep::ComboBox4Click() {
     f.ComboBox4->setItemIndex(f.SavedSupplySeriesIndex);
     return;
   }
-  f.FanRemoval->UndoPendingRemoval();  // no supply unit is lost with the removal table
-  f.AdvStringGrid8->clearRowsFrom(DuctRow::FirstData);
-  f.AdvStringGrid10->clearRowsFrom(ExhaustRow::FirstData);
-  f.AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
-  f.AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
-  for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14})
-    t->clearCells(LocalCol::Place, LocalRow::FirstData, t->colCount() - 1, t->rowCount() - 1);
+  f.ResetStepsAfter(StageSupplyFan);  // gives back a pending supply-fan removal first
   f.DesignStage = StageSupplyFan;
   f.TruncateStepHistory(kStepName);
   f.UpdateStepButtons();
@@ -180,8 +175,8 @@ QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
       const double s = f.RequiredVolume - (f.DesignedSupplyVolume - (d - a));
       // A unit without airflow can never make up a shortfall.
       if (s <= 0 || a <= 0) break;
-      long long n = static_cast<long long>(std::trunc(s / a));
-      if (std::fmod(s, a) != 0) ++n;
+      long long n = static_cast<long long>(std::min(std::trunc(s / a), double(typednumber::kMaxCount)));
+      if (n < typednumber::kMaxCount && std::fmod(s, a) != 0) ++n;
       for (long long i = 1; i <= n; ++i) items << QString::number(i);
       break;
     }
@@ -295,11 +290,8 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
 }
 
 void SupplyFanStep::Button3Click() {
-  f.EmptyTablesAfter(StageSupplyFan);
-  f.AdvStringGrid34->hide();
-  f.Label27->hide();
-  f.DuctExhaustVolume = 0;
-  f.DesignedExhaustVolume = 0;
+  f.ResetStepsAfter(StageSupplyFan);
+  f.TakePageInputs(StageSupplyFan);
   // The exhaust window is centred on the supply of this table, never on one lowered by an earlier duct pass.
   ShowTotal(TableTotal());
   f.SavedSupplySeriesIndex = f.ComboBox4->itemIndex();

@@ -5,6 +5,7 @@
 
 #include "main/FormMain.h"
 #include "main/steps/SupplyPages.h"
+#include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
@@ -130,7 +131,7 @@ void SupplyVentStep::ComboBox5Click() {
     f.ComboBox5->setItemIndex(f.SavedVentSeriesIndex);
     return;
   }
-  f.EmptyTablesAfter(StageSupplyVent);  // gives back a pending supply-fan removal first
+  f.ResetStepsAfter(StageSupplyVent);  // gives back a pending supply-fan removal first
   f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
   f.DesignStage = StageSupplyVent;
   f.TruncateStepHistory(kStepName);
@@ -213,12 +214,19 @@ void SupplyVentStep::RecalcSupplyVents() {
 }
 
 void SupplyVentStep::Button4Click() {
-  f.EmptyTablesAfter(StageSupplyVent);
+  // A count no room of a house needs comes from a mistyped size: designing it would price thousands of vents.
+  const TextGrid* vents = f.AdvStringGrid6;
+  for (int r = kFirstRow; r < vents->rowCount(); ++r) {
+    if (vents->cell(VentCol::Units, r).toDouble() <= typednumber::kMaxCount) continue;
+    msg::box(vents->cell(VentCol::Floor, r) + vents->cell(VentCol::Room, r) +
+                 QStringLiteral("の給気口が%1台を超えるため設計できません。\n住宅情報の天井高と床面積を確認してください。")
+                     .arg(typednumber::kMaxCount),
+             QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
+    return;
+  }
+  f.ResetStepsAfter(StageSupplyVent);
   f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
-  f.AdvStringGrid34->hide();
-  f.Label27->hide();
-  f.DuctExhaustVolume = 0;
-  f.DesignedExhaustVolume = 0;
+  f.TakePageInputs(StageSupplyVent);
   f.SavedVentSeriesIndex = f.ComboBox5->itemIndex();
   f.StartPriceExcludedItems();
   const TextGrid* g = f.AdvStringGrid6;

@@ -8,6 +8,8 @@ enum class Kind {
   Measure,  // a number of 0 or more (lengths, heights, areas)
   Count,    // a whole number from 0 to 99
 };
+// The largest count a cell takes; no room of a house holds more units of one kind.
+constexpr int kMaxCount = 99;
 // true: `text` holds the converted text to keep. An empty text is always taken.
 bool Take(QString& text, Kind kind, const QString& what);
 }  // namespace typednumber

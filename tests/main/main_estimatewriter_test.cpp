@@ -624,6 +624,7 @@ TEST_F(EstimateWriter, ClickQueuedDuringTheEstimateIsDropped) {
   f.HideCurrentPage();
   f.ShowLocalPartsStep(true);
   SetRows(f.AdvStringGrid5, 2, {{"1階", "居間", "", "給気ファンA", "給気フードA", "", "", "", "130", "130"}});
+  f.TakePageInputs(StageSupplyFan);  // as its "次へ" took it
   f.show();
   f.FormActivate();  // the customer page's choices, so that its "次へ" would go on
   const QPoint at = f.Button17->mapTo(&f, f.Button17->rect().center());

@@ -1,5 +1,7 @@
 #include <QScreen>
 
+#include "main/Columns.h"
+#include "platform/ChoiceControls.h"
 #include "tests/main/MainFixture.h"
 
 using StepFlow = MainFixture;
@@ -77,7 +79,7 @@ TEST_F(StepFlow, EmptyingLaterTablesKeepsEarlierOnesAndHeaders) {
     for (int r = 0; r < 5; ++r)
       for (int c = 0; c < 3; ++c) g->setCell(c, r, "x");
   }
-  f.EmptyTablesAfter(StageDuct);
+  f.ResetStepsAfter(StageDuct);
   EXPECT_EQ(f.AdvStringGrid5->cell(0, 3), "x");   // supply fans: an earlier step
   EXPECT_EQ(f.AdvStringGrid8->cell(0, 3), "x");   // ducts: the step itself
   EXPECT_EQ(f.AdvStringGrid10->cell(0, 2), "x");  // exhaust header rows stay
@@ -103,4 +105,51 @@ TEST_F(StepFlow, MainWindowLayout) {
   EXPECT_EQ(f.StatusBar1->height(), 19);
   for (int k = 0; k < 8; ++k) EXPECT_EQ(f.StepButtons[k]->geometry(), QRect(12 + 128 * k, 24, 89, 25)) << k;
   for (int k = 0; k < 7; ++k) EXPECT_EQ(f.StepArrows[k]->x(), 108 + 128 * k) << k;
+}
+
+// Designing again from a step discards what every later step set, and nothing of the earlier ones: a
+// member left behind reaches the estimate of another design.
+TEST_F(StepFlow, ResetDiscardsWhatLaterStepsOwn) {
+  struct Member {
+    const char* name;
+    int owner;  // the step that sets it
+    std::function<void(TFormMain&)> set;
+    std::function<bool(const TFormMain&)> isSet;
+  };
+#define NUM(m, owner) {#m, owner, [](TFormMain& f) { f.m = 7; }, [](const TFormMain& f) { return f.m != 0; }}
+#define FLAG(m, owner) {#m, owner, [](TFormMain& f) { f.m = true; }, [](const TFormMain& f) { return f.m; }}
+#define TEXT(m, owner) {#m, owner, [](TFormMain& f) { f.m = "x"; }, [](const TFormMain& f) { return !f.m.isEmpty(); }}
+#define CHOICE(m, owner) \
+  {#m, owner, [](TFormMain& f) { f.m->setItems({"a", "b"}); f.m->setItemIndex(1); }, \
+   [](const TFormMain& f) { return f.m->itemIndex() >= 0; }}
+  const std::vector<Member> members = {
+      NUM(TotalRoomVolume, StageHouse), NUM(NonVentilatedVolume, StageHouse), NUM(VentilatedVolume, StageHouse),
+      NUM(DkRoomVolume, StageHouse), FLAG(HasDkRoom, StageHouse), NUM(RequiredVolume, StageHouse),
+      NUM(DesignedSupplyVolume, StageSupplyFan), NUM(SupplyVolumeBeforeDucts, StageSupplyFan),
+      FLAG(AllRoomsHaveSupplyFan, StageSupplyFan), TEXT(HoodSeriesCode, StageSupplyFan), CHOICE(ComboBox4, StageSupplyFan),
+      CHOICE(ComboBox5, StageSupplyVent),
+      NUM(DuctExhaustVolume, StageDuct), NUM(DuctLength, StageDuct), TEXT(DuctFanCode, StageDuct),
+      TEXT(DuctHoodCode, StageDuct), CHOICE(ComboBox6, StageDuct),
+      NUM(DesignedExhaustVolume, StageExhaustFan), FLAG(ExhaustPageReady, StageExhaustFan),
+      FLAG(ExhaustAutoBlocked, StageExhaustFan), FLAG(TouchUpShort, StageExhaustFan),
+      NUM(MediumFanVolume, StageExhaustFan), NUM(TouchUpFanVolume, StageExhaustFan),
+      TEXT(PreviousExhaustCell, StageExhaustFan), CHOICE(ComboBox7, StageExhaustFan), CHOICE(ComboBox8, StageExhaustFan),
+      CHOICE(ComboBox10, StageExhaustFan),
+      FLAG(SupplyFanRemovable, StageFanRemoval),
+      FLAG(DkGridReady, StageDkFan), NUM(DkBestUnits, StageDkFan),
+      TEXT(Hood150SeriesCode, StageLocalParts), TEXT(Hood100SeriesCode, StageLocalParts),
+      FLAG(LocalPartsInEstimate, StageLocalParts), CHOICE(ComboBox11, StageLocalParts),
+  };
+#undef NUM
+#undef FLAG
+#undef TEXT
+#undef CHOICE
+  TFormMain& f = create();
+  for (int from = StageCustomer; from <= StageLocalParts; ++from) {
+    for (const Member& m : members) m.set(f);
+    f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, "400 m3/h");
+    f.ResetStepsAfter(from);
+    for (const Member& m : members) EXPECT_EQ(m.isSet(f), m.owner <= from) << m.name << " after a reset from " << from;
+    EXPECT_EQ(f.AdvStringGrid9->cell(VolumeCol::Value, VolumeRow::Designed).isEmpty(), from < StageExhaustFan) << from;
+  }
 }

@@ -545,3 +545,21 @@ TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
   // Without an open editor Enter is the table's.
   EXPECT_FALSE(f.Ducts->AdvStringGrid8KeyPress(3, 1, Qt::Key_Return));
 }
+
+// Passing the page again takes back the fans its last pass listed as price-excluded: a fan no longer
+// chosen must not be named in the estimate's note. What the supply page listed stays.
+TEST_F(Duct, NextAgainTakesBackTheFansItListedBefore) {
+  TFormMain& f = ready(twoRooms());
+  f.StartPriceExcludedItems();
+  f.PriceExcludedItems << "給気ファンZ";
+  TextGrid* g = f.AdvStringGrid8;
+  g->setChecked(0, 1, true);
+  g->setCell(5, 1, "ダクトファンA");
+  g->setCell(8, 1, "120");
+  f.Ducts->Button6Click();
+  EXPECT_EQ(f.PriceExcludedItems, QStringList({"給気ファンZ", "ダクトファンA", "排気フードE"}));
+  f.GoToStep("ダクト設計");
+  g->setCell(5, 1, "ダクトファンB");
+  f.Ducts->Button6Click();
+  EXPECT_EQ(f.PriceExcludedItems, QStringList({"給気ファンZ", "排気フードE"}));
+}

@@ -355,3 +355,32 @@ TEST_F(ExhaustPage, TypedSensorFanMustBeOffered) {
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 300);
   }
 }
+
+// A 選択 cell takes the mark or nothing; other text would stand for no unit and empty the row.
+TEST_F(ExhaustPage, SelectCellTakesOnlyTheMarkOrEmpty) {
+  struct Case { QString text; bool taken; QString kept; } cases[] = {
+      {"x", false, "○"}, {"1", false, "○"}, {"〇", false, "○"}, {"○ ", true, "○"}, {" ", true, ""}, {"", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    TFormMain& f = ready(0, 400);
+    baseUnits(4, 400);
+    f.ComboBox9->onDropDown();
+    f.ComboBox9->setItemIndex(0);
+    f.LargeFanVolume = 150;
+    TextGrid* g = f.AdvStringGrid10;
+    ASSERT_TRUE(g->userEdit(3, 8, "○"));
+    ASSERT_TRUE(g->userEdit(2, 8, "1階トイレ"));
+    const double e = f.DesignedExhaustVolume;
+    script->shown.clear();
+    EXPECT_EQ(g->userEdit(3, 8, c.text), c.taken);
+    EXPECT_EQ(g->cell(3, 8), c.kept);
+    if (c.taken) continue;
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "選択は「○」または空欄を選んでください。");
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    EXPECT_EQ(g->rowTexts(8).mid(2, 3), QStringList({"1階トイレ", "○", "大A"}));
+    EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, e);
+  }
+}

@@ -170,3 +170,41 @@ TEST_F(Removal, ReturnThroughHistoryUndoesAndNextRemovesOnce) {
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 390);
   EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
 }
+
+// Returning to the removal page gives the unit back: an estimate from a later page must not go out
+// without the removal the page still shows.
+TEST_F(Removal, UnitGivenBackMakesThePageOutdated) {
+  TFormMain& f = ready(house, 520);
+  f.HasDkRoom = true;
+  for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);
+  f.StepHistory << "給気ファン削除";
+  f.ShowFanRemovalStep(true);
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+  f.FanRemoval->Button8Click();
+  ASSERT_EQ(f.StepHistory.back(), "DKファン設計");
+  EXPECT_FALSE(f.RefuseOutdatedOutput());
+
+  f.GoToStep("給気ファン削除");
+  f.GoToStep("DKファン設計");
+  script->shown.clear();
+  EXPECT_TRUE(f.RefuseOutdatedOutput());
+  ASSERT_EQ(script->shown.size(), 1u);
+  EXPECT_EQ(script->shown[0].text, "給気ファン削除が変更されています。給気ファン削除の「次へ」から設計し直してください。");
+}
+
+// A count typed on the supply page after a removal is the user's: passing the exhaust page again gives
+// no unit back on top of it.
+TEST_F(Removal, TypedCountGetsNoUnitBack) {
+  TFormMain& f = ready(house, 520);
+  f.StepHistory << "給気ファン削除";
+  f.ShowFanRemovalStep(true);
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+  script->answer(msg::Answer::No);
+  f.FanRemoval->Button8Click();
+  ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
+
+  ASSERT_TRUE(f.AdvStringGrid5->userEdit(5, 2, "3"));
+  f.FanRemoval->UndoPendingRemoval();
+  EXPECT_EQ(f.AdvStringGrid5->cell(5, 2), "3");
+  EXPECT_FALSE(f.SupplyFanRemoved);
+}

@@ -159,7 +159,15 @@ TEST_F(SupplyFan, ClearingAFanLowersTheTotal) {
 }
 
 TEST_F(SupplyFan, ExtraUnitList) {
+  const auto upTo = [](int n) {
+    QStringList items;
+    for (int i = 0; i <= n; ++i) items << QString::number(i);
+    return items;
+  };
   struct Case { double required, total; QString unit, design; bool allRooms; QStringList items; } cases[] = {
+      {10150, 250, "100", "100", true, upTo(99)},        // S = 9900: 99 units, the most a cell takes
+      {12000, 250, "100", "100", true, upTo(99)},        // a larger shortfall offers no count the cell refuses
+      {1e300, 250, "100", "100", true, upTo(99)},
       {300, 250, "100", "100", true, {"0", "1"}},        // S = 50: one more unit
       {450, 250, "100", "100", true, {"0", "1", "2"}},   // S = 200: no remainder
       {300, 350, "100", "200", true, {"0", "1"}},        // this row's extra unit is not counted

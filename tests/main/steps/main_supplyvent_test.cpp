@@ -313,3 +313,30 @@ TEST_F(SupplyVent, HistoryShowsThePageAsItWas) {
   EXPECT_EQ(f.DesignStage, StageExhaustFan);
   EXPECT_EQ(f.AdvStringGrid7->cell(1, 0), "100.00 m3/h");
 }
+
+// A room that would need more vents than any room of a house holds comes from a mistyped size: "次へ"
+// refuses it, naming the room, instead of pricing thousands of vents.
+TEST_F(SupplyVent, NextRefusesACountNoHouseHas) {
+  struct Case { QString volume; bool refused; } cases[] = {
+      {"4110", false},  // 99 vents
+      {"4170", true},   // 101
+      {"2400000", true},
+      {"1e300", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume.toStdString());
+    TFormMain& f = ready({room("寝室", "24.00"), room("リビング", c.volume)});
+    pickSeries(0);
+    for (int r = 1; r <= 2; ++r) choose(r, "給気口A", "フードX");
+    ASSERT_TRUE(f.Button4->isEnabled());
+    script->shown.clear();
+    if (!c.refused) script->answer(msg::Answer::No);  // no ducts
+    f.SupplyVents->Button4Click();
+    EXPECT_EQ(f.PageControl1->activePage(), c.refused ? StageSupplyVent : StageExhaustFan);
+    if (!c.refused) continue;
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "1階リビングの給気口が99台を超えるため設計できません。\n住宅情報の天井高と床面積を確認してください。");
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(f.StepHistory.back(), "給気口設計");
+  }
+}

@@ -1,0 +1,166 @@
+// Discarding later steps and telling whether an earlier page holds changes its "次へ" never took.
+//
+// Owners of the design members (the step whose page or "次へ" sets them):
+//   house:        TotalRoomVolume, NonVentilatedVolume, VentilatedVolume, DkRoomVolume, HasDkRoom, RequiredVolume
+//                 (the exhaust page's "次へ" lowers the last ones for rooms it takes out of the target)
+//   supply fans:  DesignedSupplyVolume (lowered by the ducts), SupplyVolumeBeforeDucts, AllRoomsHaveSupplyFan,
+//                 SavedSupplySeriesIndex, HoodSeriesCode (set by the supply-vent page too)
+//   supply vents: SavedVentSeriesIndex
+//   ducts:        DuctExhaustVolume, the pressure-loss inputs, DuctFanCode, DuctHoodCode, saved duct choices
+//   exhaust fans: DesignedExhaustVolume, the page's flags and unit airflows, saved exhaust choices,
+//                 PreviousExhaustCell, ExhaustRoomList
+//   removal:      SupplyFanRemoved, SupplyFanRemovable
+//   DK fans:      the combination search's working state, DkGridReady
+//   local parts:  Hood150SeriesCode, Hood100SeriesCode, LocalPartsInEstimate
+// The estimate's own members are computed anew by every estimate.
+#include <algorithm>
+
+#include "main/Columns.h"
+#include "main/FormMain.h"
+#include "main/steps/FanRemoval.h"
+#include "platform/Messages.h"
+
+void TFormMain::ResetStepsAfter(int32_t stage) {
+  // A removed supply unit goes back to its row before the removal table is emptied.
+  if (stage < StageFanRemoval) {
+    FanRemoval->UndoPendingRemoval();
+    SupplyFanRemoved = false;
+    SupplyFanRemovable = false;
+    AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
+  }
+  if (stage < StageHouse) {
+    TotalRoomVolume = NonVentilatedVolume = VentilatedVolume = DkRoomVolume = RequiredVolume = 0;
+    HasDkRoom = false;
+  }
+  if (stage < StageSupplyFan) {
+    AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
+    DesignedSupplyVolume = SupplyVolumeBeforeDucts = 0;
+    AllRoomsHaveSupplyFan = false;
+    SavedSupplySeriesIndex = 0;
+    HoodSeriesCode.clear();
+    ComboBox4->setItemIndex(-1);
+    AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+  }
+  if (stage < StageSupplyVent) {
+    AdvStringGrid6->clearRowsFrom(VentRow::FirstData);
+    SavedVentSeriesIndex = 0;
+    ComboBox5->setItemIndex(-1);
+  }
+  if (stage < StageDuct) {
+    AdvStringGrid8->clearRowsFrom(DuctRow::FirstData);
+    AdvStringGrid34->clearRowsFrom(DuctRoomRow::FirstData);
+    AdvStringGrid34->setRowCount(2);
+    AdvStringGrid34->hide();
+    Label27->hide();
+    DuctExhaustVolume = 0;
+    DuctHoodLoss = DuctFriction = DuctLength = DuctDiameter = DuctElbowLoss = 0;
+    DuctFanCode.clear();
+    DuctHoodCode.clear();
+    SavedDuctHoodIndex = SavedDuctDiameterIndex = 0;
+    ComboBox6->setItemIndex(-1);
+  }
+  if (stage < StageExhaustFan) {
+    AdvStringGrid10->clearRowsFrom(ExhaustRow::FirstData);
+    AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Required, QString());
+    AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+    DesignedExhaustVolume = 0;
+    ExhaustPageReady = ExhaustAutoBlocked = TouchUpShort = false;
+    TouchUpFanListed = LargeFanListed = MediumFanListed = SmallFanListed = false;
+    TouchUpFanVolume = LargeFanVolume = MediumFanVolume = SmallFanVolume = 0;
+    SavedExhaustHoodIndex = SavedHoodColourIndex = SavedLargeFanIndex = SavedMediumFanIndex = SavedSmallFanIndex = 0;
+    PreviousExhaustCell.clear();
+    ExhaustRoomList.clear();
+    for (ChoiceBox* c : {ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox14}) c->setItemIndex(-1);
+  }
+  if (stage < StageDkFan) {
+    AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
+    for (QStringList* l : {&DkCandidateCodes, &DkCandidatePrices, &DkCandidateVolumes, &DkBestCounts, &DkCurrentCounts})
+      l->clear();
+    DkStartIndex = DkCursor = DkCurrentPrice = DkBestPrice = DkCurrentUnits = DkBestUnits = 0;
+    DkCurrentVolume = DkRequiredVolume = 0;
+    DkSearchDone = DkGridReady = false;
+  }
+  if (stage < StageLocalParts) {
+    // The place titles stay.
+    for (TextGrid* g : {AdvStringGrid13, AdvStringGrid14})
+      g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
+    Hood150SeriesCode.clear();
+    Hood100SeriesCode.clear();
+    ComboBox11->setItemIndex(-1);
+    ComboBox12->setItemIndex(-1);
+    LocalPartsInEstimate = false;
+  }
+  for (int32_t s = std::max(stage + 1, 0); s < static_cast<int32_t>(TakenInputs.size()); ++s) TakenInputs[s].clear();
+}
+
+namespace {
+// One text per data row (the given columns joined; a tick box counts as a column); trailing empty rows
+// do not count, so a table that only grew or shrank in empty rows is unchanged.
+QStringList Rows(const TextGrid* g, int firstRow, std::initializer_list<int> cols, int tickCol = -1) {
+  QStringList rows;
+  for (int r = firstRow; r < g->rowCount(); ++r) {
+    QStringList cells;
+    if (tickCol >= 0) cells << (g->isChecked(tickCol, r) ? QStringLiteral("1") : QString());
+    for (int c : cols) cells << g->cell(c, r);
+    rows << cells.join(QChar(0x1f));
+  }
+  const QString empty(static_cast<qsizetype>(cols.size()) + (tickCol >= 0 ? 1 : 0) - 1, QChar(0x1f));
+  while (!rows.isEmpty() && rows.back() == empty) rows.removeLast();
+  return rows;
+}
+}  // namespace
+
+QStringList TFormMain::PageInputs(int32_t stage) const {
+  switch (stage) {
+    case StageHouse:
+      return Rows(AdvStringGrid3, RoomRow::FirstData,
+                  {RoomCol::Floor, RoomCol::Name, RoomCol::Height, RoomCol::Area, RoomCol::Volume,
+                   RoomCol::Ventilated, RoomCol::Habitable, RoomCol::Dk});
+    case StageSupplyFan:
+      return Rows(AdvStringGrid5, SupplyRow::FirstData, {SupplyCol::Fan, SupplyCol::Hood, SupplyCol::Extra, SupplyCol::Weak});
+    case StageSupplyVent:
+      return Rows(AdvStringGrid6, VentRow::FirstData, {VentCol::Hood, VentCol::Vent});
+    case StageDuct:
+      return Rows(AdvStringGrid8, DuctRow::FirstData,
+                  {DuctRowCol::Length, DuctRowCol::Elbows, DuctRowCol::Fan, DuctRowCol::Bend, DuctRowCol::Wall},
+                  DuctRowCol::Designed);
+    case StageExhaustFan:
+      return Rows(AdvStringGrid10, ExhaustRow::FirstData,
+                  {ExhaustCol::SensorRoom, ExhaustCol::SensorFan, ExhaustCol::LargeRoom, ExhaustCol::LargeMark,
+                   ExhaustCol::LargeModel, ExhaustCol::MediumRoom, ExhaustCol::MediumMark, ExhaustCol::MediumModel,
+                   ExhaustCol::SmallRoom, ExhaustCol::SmallMark, ExhaustCol::SmallModel});
+    case StageFanRemoval:
+      // Showing the page again gives the removed unit back: the removal its "次へ" made is then undone.
+      return Rows(AdvStringGrid11, RemovalRow::FirstData, {RemovalCol::Chosen}) +
+             QStringList{SupplyFanRemoved ? QStringLiteral("removed") : QString()};
+    case StageDkFan:
+      return Rows(AdvStringGrid12, DkRow::FirstData, {DkCol::FanType, DkCol::Hood, DkCol::Colour});
+    default:
+      return {};
+  }
+}
+
+void TFormMain::TakePageInputs(int32_t stage) {
+  if (stage >= 0 && stage < static_cast<int32_t>(TakenInputs.size())) TakenInputs[stage] = PageInputs(stage);
+}
+
+void TFormMain::WriteForPage(int32_t stage, const std::function<void()>& write) {
+  const bool unchanged = stage >= 0 && stage < static_cast<int32_t>(TakenInputs.size()) &&
+                         PageInputs(stage) == TakenInputs[stage];
+  write();
+  if (unchanged) TakePageInputs(stage);
+}
+
+bool TFormMain::RefuseOutdatedOutput() {
+  // The current step is the last of the history: every page before it was passed by its "次へ".
+  QStringList changed;
+  for (qsizetype i = 0; i + 1 < StepHistory.size(); ++i) {
+    for (int32_t s = StageHouse; s < static_cast<int32_t>(TakenInputs.size()); ++s)
+      if (StepHistory[i] == StepName(s) && PageInputs(s) != TakenInputs[s]) changed << StepName(s);
+  }
+  if (changed.isEmpty()) return false;
+  msg::box(changed.join(QStringLiteral("、")) + QStringLiteral("が変更されています。") + changed.front() +
+               QStringLiteral("の「次へ」から設計し直してください。"),
+           QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Information);
+  return true;
+}
