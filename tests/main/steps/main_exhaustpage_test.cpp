@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <map>
 #include <set>
 
@@ -354,4 +356,24 @@ TEST_F(ExhaustPage, TypedSensorFanMustBeOffered) {
     EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "");
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 300);
   }
+}
+
+// The choices are coloured; their opened lists read like every other list: the item under the mouse and
+// the chosen one stand out clearly from their background (a colour list of "-" alone included).
+TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
+  TFormMain& f = ready();
+  f.show();
+  f.ComboBox7->setItems({"無色フード"});
+  f.ComboBox7->setItemIndex(0);
+  for (ChoiceBox* box : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->showPopup();
+    QApplication::processEvents();
+    ASSERT_GT(box->count(), 0);
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_GE(testsupport::currentItemContrast(box), 3.0);
+    box->hidePopup();
+  }
+  EXPECT_EQ(f.ComboBox8->items(), QStringList({"-"}));
 }
