@@ -22,7 +22,7 @@ QString cutListItems(QComboBox* combo) {
   const int room = v->viewport()->width();
   QString cut;
   for (int i = 0; i < combo->count(); ++i) {
-    const QModelIndex index = v->model()->index(i, v->modelColumn());
+    const QModelIndex index = combo->model()->index(i, combo->modelColumn());
     const int need = v->sizeHintForIndex(index).width();
     if (need > room || v->visualRect(index).width() < need)
       cut += QStringLiteral("%1 (%2 < %3) ").arg(combo->itemText(i)).arg(room).arg(need);
