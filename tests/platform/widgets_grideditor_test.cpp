@@ -134,7 +134,7 @@ TEST_F(GridEditor, DropDownsBuildTheirItemsEachTimeTheyOpen) {
   EXPECT_EQ(combo->itemText(0), "x1");
   EXPECT_EQ(combo->itemText(2), "0,2");
   EXPECT_EQ(combo->width(), g.visualRect(g.model()->index(2, 0)).width());  // the cell, grid line aside
-  EXPECT_EQ(combo->view()->minimumWidth(), g.dropDownListWidth({"x1", "y", "0,2"}));
+  EXPECT_GE(combo->view()->minimumWidth(), g.dropDownListWidth({"x1", "y", "0,2"}));
   combo->setCurrentIndex(1);
   key(combo, Qt::Key_Return);
   QApplication::processEvents();

@@ -542,11 +542,12 @@ TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
     g->userToggle(0, 1);
     ASSERT_TRUE(g->userEdit(3, 1, "3"));
     ASSERT_TRUE(g->userEdit(4, 1, "2"));
+    const int instances = office.instanceCount();
     ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンB"));
     ASSERT_TRUE(g->userEdit(6, 1, "0.75"));
     ASSERT_TRUE(g->userEdit(7, 1, "塩ビ管"));
     EXPECT_EQ(g->cell(8, 1), "");
-    EXPECT_EQ(office.instanceCount(), 0);
+    EXPECT_EQ(office.instanceCount(), instances);  // nothing to calculate with
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, QString("排気ファン機種「ダクトファンB」には%1の風量データがありません。\n"
                                              "1階トイレのダクトの換気量を求められません。別の排気ファン機種を選択してください。")
