@@ -142,6 +142,11 @@ TEST_F(ExhaustPage, HeaderRowsOnShow) {
                                          "室名", "選択", "中風量タイプファン", "室名", "選択", "小風量タイプファン機種"}));
   EXPECT_TRUE(g->isMergedOrigin(2, 0));
   EXPECT_TRUE(g->isMergedOrigin(8, 1));
+  // Every header shows all its words; the data rows all stay in sight under the taller header.
+  f.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutHeaders(g).toStdString(), "");
+  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) * g->rowHeight(ExhaustRow::FirstData));
 }
 
 TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
