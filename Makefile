@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev libsimpleini-dev \
-  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth \
+  libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth libx11-dev \
   qt6-translations-l10n poppler-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_SEED_TARGETS = xls_fixtures xlsdiff_fixtures
 
-.PHONY: deps build run test bench fuzz samples clean
+.PHONY: deps configure build run test bench fuzz samples clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -24,11 +24,15 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the workbooks it reads: no test or benchmark is built first.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target program
 	cd $(BUILD)/program && ./Tolvernaxis
 
 test: build

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "main/FormMain.h"
+#include "platform/EndSignals.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/QtJapanese.h"
 #include "platform/SingleInstance.h"
@@ -12,9 +13,14 @@ int main(int argc, char** argv) {
   const QString programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
   SingleInstance guard(programPath);
   if (!guard.acquired()) return refuseSecondStart(guard);
+  InstallEndSignals();  // from here on a logout ends the run as a close does
   int rc = 0;
   try {
     TFormMain form(QFileInfo(programPath).absolutePath());
+    SetEndHandler([&form] { form.CloseWithoutQuestion(); });
+    const struct EndHandlerScope {
+      ~EndHandlerScope() { SetEndHandler(nullptr); }
+    } endHandlerScope;
     form.FormCreate();
     guard.listen(&form);
     form.show();

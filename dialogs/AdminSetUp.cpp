@@ -110,6 +110,12 @@ void TFormSetup::Button1Click() {
   PasswordChanged = !Edit3->text().isEmpty();
 
   // Every number is read before any value is taken: a bad entry leaves all settings as they were.
+  // Full-width digits, point and minus are taken as every other number field of the program takes them.
+  for (int i = 0; i < 4; ++i) {
+    const int row = RateRow::First + i;
+    AdvStringGrid1->setCell(RateCol::Rate, row, TFormMain::ToHalfWidth(AdvStringGrid1->cell(RateCol::Rate, row)));
+  }
+  Edit1->setText(TFormMain::ToHalfWidth(Edit1->text()));
   std::array<double, 4> rates{};
   for (int i = 0; i < 4; ++i) {
     const QString text = AdvStringGrid1->cell(RateCol::Rate, RateRow::First + i);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -549,6 +550,15 @@ void TFormEnergy::FormShow() {
 void TFormEnergy::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) FormShow();  // a window brought back from the task bar keeps its size
+}
+
+// The window has no Cancel: Esc must not close it past "終了", which writes the condition list.
+void TFormEnergy::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TFormEnergy::done(int result) {

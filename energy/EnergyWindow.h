@@ -112,6 +112,7 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:

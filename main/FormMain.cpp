@@ -213,6 +213,8 @@ bool TFormMain::FormCloseQuery() {
   return true;
 }
 
+void TFormMain::CloseWithoutQuestion() { SaveSettings(SettingsPath()); }
+
 void TFormMain::FormDestroy() {
   // Freed here, before Qt frees the children: the energy window writes its files as it goes. Each clears
   // its global, so neither is freed twice; windows of another main window are left alone.

@@ -68,6 +68,9 @@ class TFormMain : public QMainWindow,
   // (message boxes do not count: they must not undo a choice the user just confirmed).
   void FormActivate();
   bool FormCloseQuery();  // true: the window may close
+  // A close that asks nothing (the session ends): writes the settings as a confirmed close does; the
+  // destruction that follows writes the rest.
+  void CloseWithoutQuestion();
   void FormDestroy();
 
   // ---- menu ----

@@ -40,7 +40,10 @@ void InstallTableLooks(TFormMain& f) {
   };
   f.AdvStringGrid10->lookRule = [&f](int col, int row, const QString&, TextGrid::Look& l) {
     using namespace ExhaustCol;
-    if (row <= ExhaustRow::Header) l.alignment = kCentre;
+    if (row <= ExhaustRow::Header) {
+      l.alignment = kCentre;
+      l.wrap = true;  // the model headers take two lines in their columns
+    }
     if (row == ExhaustRow::Kind) {
       bool red = false;
       if (col <= SensorFan) red = f.TouchUpFanVolume <= 0;

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/EventGuard.h"
 
@@ -19,6 +21,19 @@ void fire(const std::function<void()>& f) {
   if (f) eventguard::run(f);
 }
 }  // namespace
+
+int FittedListWidth(const QComboBox* combo) {
+  const QAbstractItemView* v = combo->view();
+  int width = std::max(v->sizeHintForColumn(0), 0) + 2 * v->frameWidth();
+  if (combo->count() > combo->maxVisibleItems())
+    width += v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+  return width;
+}
+
+void FitListWidth(QComboBox* combo) {
+  QAbstractItemView* v = combo->view();
+  v->setMinimumWidth(std::max(v->minimumWidth(), FittedListWidth(combo)));
+}
 
 // ---- ChoiceBox ----
 
@@ -77,6 +92,7 @@ void ChoiceBox::showPopup() {
     // The list may be rebuilt here; a rebuild with signals blocked keeps the shown text the callback chose.
     fire(onDropDown);
   }
+  FitListWidth(this);
   QComboBox::showPopup();
 }
 

@@ -4,6 +4,12 @@
 #include <QCheckBox>
 #include <functional>
 
+// Width the list of `combo` needs to show its widest item whole: the item as its view draws it (text and
+// the style's item margins), the view's frame and, when the list scrolls, its scroll bar.
+int FittedListWidth(const QComboBox* combo);
+// Raises the list's minimum width to FittedListWidth (a wider minimum set before is kept).
+void FitListWidth(QComboBox* combo);
+
 // Choice list with the event semantics the design steps rely on:
 //  onDropDown before the list opens (items may be rebuilt there),
 //  onClick for a user's pick only (re-picking the same item too), then onChange,

@@ -2,7 +2,11 @@
 
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 #include <QPointer>
 #include <cstdio>
 
@@ -24,10 +28,32 @@ QMessageBox::Icon qtIcon(Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Qt wraps a message wider than about half the screen anywhere in a line, which breaks Japanese words
+// apart: the box is made as wide as its widest line, as far as the screen allows.
+class WideBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      const QFontMetrics fm(label->font());
+      int widest = 0;
+      for (const QString& line : text().split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+      // Beyond Qt's own limit for a box the width would be cut again; the icon and margins take the rest.
+      const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+      const int screenWidth = s ? s->availableGeometry().width() : 1024;
+      const int hardLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+      label->setMinimumWidth(std::min(widest + 2 * label->margin() + 4, hardLimit - 120));
+    }
+    QMessageBox::showEvent(e);
+  }
+};
+
 class RealService : public Service {
  public:
   Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
-    QMessageBox b(qtIcon(icon), caption, text, QMessageBox::NoButton, parentWindow.data());
+    WideBox b(qtIcon(icon), caption, text, QMessageBox::NoButton, parentWindow.data());
     b.setTextFormat(Qt::PlainText);  // an error text with "<" is no markup
     switch (buttons) {
       case Buttons::Ok:

@@ -43,6 +43,9 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent), model_(new TextGridMod
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (frozen_) frozen_->updateGeometries();
   });
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
+    if (from.row() < fixedRows()) fitFixedRows();
+  });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { layoutFrozen(); });
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { layoutFrozen(); });
   layoutFrozen();
@@ -68,6 +71,7 @@ void TextGrid::setFixedRows(int n) {
   model_->fixedRows = std::max(n, 0);
   model_->touchedAll();
   layoutFrozen();
+  fitFixedRows();
 }
 int TextGrid::fixedCols() const { return model_->fixedCols; }
 void TextGrid::setFixedCols(int n) {
@@ -138,6 +142,7 @@ void TextGrid::setColWidth(int col, int px) {
   if (isColumnHidden(col)) hiddenWidths_[col] = px;
   setColumnWidth(col, px);
   applyStretch();
+  fitFixedRows();
 }
 
 int TextGrid::colWidth(int col) const {
@@ -159,12 +164,17 @@ void TextGrid::setColHidden(int col, bool hidden) {
     hiddenWidths_.erase(col);
   }
   applyStretch();
+  fitFixedRows();
 }
 
 bool TextGrid::isColHidden(int col) const { return col >= 0 && col < colCount() && isColumnHidden(col); }
 
 void TextGrid::setRowHeightPx(int row, int px) {
-  if (row >= 0 && row < rowCount() && px >= 0) setRowHeight(row, px);
+  if (row < 0 || row >= rowCount() || px < 0) return;
+  rowBase_[row] = px;
+  grownRows_.erase(row);
+  setRowHeight(row, px);
+  fitFixedRows();
 }
 
 void TextGrid::setDefaultRowHeight(int px) {
@@ -279,6 +289,7 @@ void TextGrid::mergeCells(int col, int row, int cols, int rows) {
   if (cols == 1 && rows == 1) return;
   setSpan(row, col, rows, cols);
   frozen_->setSpan(row, col, rows, cols);
+  fitFixedRows();
 }
 
 void TextGrid::splitAllCells() {
@@ -316,6 +327,7 @@ void TextGrid::setCellBold(int col, int row, bool bold) {
 void TextGrid::setHeaderWordWrap(bool wrap) {
   model_->headerWrap = wrap;
   model_->touchedAll();
+  fitFixedRows();
 }
 
 TextGrid::Look TextGrid::lookOf(int col, int row) const {

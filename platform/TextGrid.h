@@ -51,6 +51,7 @@ class TextGrid : public QTableView {
   int colWidth(int col) const;
   void setColHidden(int col, bool hidden);
   bool isColHidden(int col) const;
+  // A fixed row whose texts wrap grows beyond this height when its texts need more lines (see fitFixedRows).
   void setRowHeightPx(int row, int px);
   void setDefaultRowHeight(int px);
   void setStretchCol(int col);  // column that takes the spare width (-1: none)
@@ -141,6 +142,7 @@ class TextGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   friend class TextGridDelegate;
@@ -154,6 +156,9 @@ class TextGrid : public QTableView {
   bool sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport);
   int sizingColAt(const QPoint& p) const;  // the sizable column whose right boundary is at p; -1 when none
   void applyStretch();
+  // Fixed rows whose cells wrap their texts are made high enough for every line of them; a row that
+  // needs less returns to the height set for it.
+  void fitFixedRows();
   int frozenRows() const;  // fixed rows held in the top strip; 0 when there is nothing to scroll under them
   void layoutFrozen();     // after the fixed rows, their heights or the row count changed
   bool frozenShown() const;
@@ -162,6 +167,9 @@ class TextGrid : public QTableView {
   int stretchCol_ = -1;
   int stretchBase_ = 0;
   std::map<int, int> hiddenWidths_;  // width a hidden column gets back when shown
+  std::map<int, int> rowBase_;       // heights set by code, the floor of a fitted fixed row
+  std::set<int> grownRows_;          // fixed rows made higher for their texts
+  bool fitting_ = false;
   bool committing_ = false;
   QPointer<QWidget> editor_;  // the open editor, if any
   TextGridFrozen* frozen_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "platform/ChoiceControls.h"
 #include "platform/EventGuard.h"
 #include "platform/TextGrid.h"
 #include "platform/TextGridModel.h"
@@ -81,6 +82,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     const QStringList items = grid_->editorItems(col, row);
     combo->addItems(items);
     combo->view()->setMinimumWidth(grid_->dropDownListWidth(items));
+    FitListWidth(combo);  // the measure above leaves out the item margins and the scroll bar
     combo->view()->installEventFilter(new PopupKeys(grid_, combo));
     QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
     editor = combo;

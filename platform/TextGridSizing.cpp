@@ -1,11 +1,17 @@
 // Column sizing by dragging a column's right boundary in the fixed rows. The fixed rows are cells of the
 // grid (drawn in the grid or in its strip), not Qt's header, so the grid does the sizing itself.
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/TextGrid.h"
 #include "platform/TextGridFrozen.h"
+#include "platform/TextGridModel.h"
 
 namespace {
 constexpr int kGrip = 3;  // pixels either side of a boundary that take hold of it
@@ -71,4 +77,47 @@ bool TextGrid::sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport) {
     default:
       return false;
   }
+}
+
+// ---- fixed rows high enough for their texts ----
+
+void TextGrid::fitFixedRows() {
+  if (fitting_) return;
+  fitting_ = true;
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  for (int r = 0; r < std::min(fixedRows(), rowCount()); ++r) {
+    const auto base = rowBase_.find(r);
+    int need = base != rowBase_.end() ? base->second : verticalHeader()->defaultSectionSize();
+    bool wraps = false;
+    for (int c = 0; c < colCount(); c += std::max(columnSpan(r, c), 1)) {
+      // A merge over several rows shares their heights: its text is not what sizes one of them.
+      if (isColumnHidden(c) || rowSpan(r, c) != 1) continue;
+      const Look look = lookOf(c, r);
+      const QString text = model_->index(r, c).data(Qt::DisplayRole).toString();
+      if (!look.wrap || text.isEmpty()) continue;
+      int width = 0;
+      for (int k = c; k < c + std::max(columnSpan(r, c), 1) && k < colCount(); ++k)
+        if (!isColumnHidden(k)) width += columnWidth(k);
+      if (width <= 2 * margin) continue;
+      QFont f = font();
+      if (look.fontSize) f.setPixelSize(*look.fontSize);
+      f.setBold(look.bold);
+      const QFontMetrics fm(f);
+      const QRect lines = fm.boundingRect(QRect(0, 0, width - 2 * margin, 1 << 20),
+                                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+      // A text that fits keeps the row as set; more lines get the grid line and a little air besides.
+      if (lines.height() > need) need = lines.height() + 4;
+      wraps = true;
+    }
+    if (!wraps && !grownRows_.count(r)) continue;
+    if (need != rowHeight(r)) setRowHeight(r, need);
+    if (base != rowBase_.end() && need == base->second) grownRows_.erase(r);
+    else grownRows_.insert(r);
+  }
+  fitting_ = false;
+}
+
+void TextGrid::changeEvent(QEvent* e) {
+  QTableView::changeEvent(e);
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitFixedRows();
 }

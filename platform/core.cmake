@@ -11,5 +11,6 @@ add_library(tv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EndSignals.cpp
 )
 target_link_libraries(tv_core PUBLIC Qt6::Widgets tv_userfile PRIVATE Qt6::Network)

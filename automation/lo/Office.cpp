@@ -16,9 +16,11 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
@@ -72,6 +74,15 @@ bool shownToUser(const uno::Reference<uno::XInterface>& component) {
   }
 }
 
+// Tells the office object that a workbook shown to the user is gone: closed by the user or with the office.
+class ShownWatch : public cppu::WeakImplHelper1<css::lang::XEventListener> {
+ public:
+  void SAL_CALL disposing(const css::lang::EventObject& e) override {
+    const uno::Reference<uno::XInterface> id(e.Source, uno::UNO_QUERY);
+    Office::instance().shownGone(id.get());
+  }
+};
+
 // An office whose command line names this profile: ours still ending, or one left to the user. Its
 // profile is never shared: a second start would hand over to it, which we could neither watch nor end.
 bool profileInUse(const QString& profileUrl) {
@@ -116,6 +127,13 @@ void writeJapaneseSettings(const QString& profileDir) {
     lines.removeIf([&](const QByteArray& line) { return line.startsWith(head); });
     items << head + " oor:op=\"fuse\"><value>" + s.value + "</value></prop></item>";
   }
+  // Without a start module, closing the last workbook window ends the office instead of showing the Start
+  // Center: an office of ours must not stay on the user's screen once its workbooks are gone.
+  const QByteArray noStartCenter =
+      "<item oor:path=\"/org.openoffice.Setup/Office/Factories\"><node oor:name=\"com.sun.star.frame.StartModule\" "
+      "oor:op=\"remove\"/></item>";
+  lines.removeAll(noStartCenter);
+  items << noStartCenter;
   const qsizetype at = lines.indexOf("</oor:items>");
   for (qsizetype i = 0; i < items.size(); ++i) lines.insert(at + i, items[i]);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines.join('\n')) < 0)
@@ -252,9 +270,42 @@ void Office::reapLeftLaunchers() {
 }
 
 void Office::keepForUser(bool keep) {
+  if (keep) watchShown();
+  const std::lock_guard<std::mutex> lock(keepLock_);
+  // Kept for a workbook the user has closed meanwhile, the office would outlive this program unseen.
+  tellGuardian(keep && !shown_.empty());
+}
+
+void Office::tellGuardian(bool keep) {
   if (kept_ == keep || guardianPipe_ < 0) return;
   // A socket, not a pipe: a guardian that was killed must not take this program down with SIGPIPE.
   if (send(guardianPipe_, keep ? "k" : "e", 1, MSG_NOSIGNAL) == 1) kept_ = keep;
+}
+
+void Office::watchShown() {
+  if (headless_ || !desktop_.is()) return;
+  try {
+    if (!watch_.is()) watch_ = static_cast<cppu::OWeakObject*>(new ShownWatch);
+    const uno::Reference<css::lang::XEventListener> listener(watch_, uno::UNO_QUERY);
+    auto documents = desktop_->getComponents()->createEnumeration();
+    while (documents->hasMoreElements()) {
+      const uno::Reference<uno::XInterface> document(documents->nextElement(), uno::UNO_QUERY);
+      const uno::Reference<css::lang::XComponent> component(document, uno::UNO_QUERY);
+      if (!component.is() || !shownToUser(document)) continue;
+      {
+        const std::lock_guard<std::mutex> lock(keepLock_);
+        if (!shown_.insert(document.get()).second) continue;
+      }
+      component->addEventListener(listener);
+    }
+  } catch (const uno::Exception&) {
+    // An office that cannot be asked has nothing left to show.
+  }
+}
+
+void Office::shownGone(const uno::XInterface* document) {
+  const std::lock_guard<std::mutex> lock(keepLock_);
+  if (shown_.erase(document) > 0 && shown_.empty()) tellGuardian(false);
 }
 
 bool Office::showsUser() {
@@ -350,11 +401,15 @@ void Office::endProcess() {
 }
 
 void Office::endGuardian() {
-  if (guardianPipe_ >= 0) ::close(guardianPipe_);
-  guardianPipe_ = -1;
+  {
+    const std::lock_guard<std::mutex> lock(keepLock_);
+    if (guardianPipe_ >= 0) ::close(guardianPipe_);
+    guardianPipe_ = -1;
+    kept_ = false;
+    shown_.clear();
+  }
   if (guardian_ > 0) waitpid(guardian_, nullptr, 0);
   guardian_ = 0;
-  kept_ = false;
 }
 
 void Office::forget() {
@@ -404,7 +459,10 @@ void Office::shutdown() {
   }
   forget();
   if (keep) {  // left running for the user, with its profile
-    keepForUser(true);
+    {
+      const std::lock_guard<std::mutex> lock(keepLock_);
+      tellGuardian(true);
+    }
     endGuardian();
     if (!reaped_) leftLaunchers_.push_back(pid_);
     pid_ = 0;

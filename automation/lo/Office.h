@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 #include <sys/types.h>
 
@@ -34,9 +36,12 @@ class Office {
   void setProgram(const QString& path);
   pid_t pid() const { return pid_; }
   // Whether a workbook of ours is on the user's screen: then the office outlives this program, even
-  // a crash of it.
+  // a crash of it. Keeping watches the shown workbooks: once the user has closed the last of them, the
+  // office is no longer kept.
   void keepForUser(bool keep);
   bool showsUser();
+  // A watched workbook is gone (called on the office connection's thread).
+  void shownGone(const uno::XInterface* document);
 
  private:
   Office();
@@ -49,6 +54,8 @@ class Office {
   void connect();
   void startGuardian();
   void endGuardian();
+  void tellGuardian(bool keep);  // with keepLock_ held
+  void watchShown();
   void endProcess();
   void forget();
   [[noreturn]] void startFailed(const QString& reason);
@@ -60,6 +67,9 @@ class Office {
   pid_t guardian_ = 0;    // kills the office when this program dies without ending it
   int guardianPipe_ = -1;
   bool kept_ = false;     // the guardian was told to leave the office to the user
+  std::mutex keepLock_;   // the guardian's socket and the watched workbooks, also used by the connection's thread
+  std::set<const uno::XInterface*> shown_;  // workbooks on the user's screen, by their identity
+  uno::Reference<uno::XInterface> watch_;   // the listener told of their end
   std::vector<pid_t> leftLaunchers_;  // of offices left to the user, reaped once they end
   QString pipeName_;
   std::unique_ptr<QLockFile> profileLock_;

@@ -232,7 +232,9 @@ bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
   g->setCell(col, row, text);
   // A row no longer complete has no airflow: "次へ" must not count the one it had.
   const bool complete = RowComplete(row);
-  g->setCell(DuctRowCol::Airflow, row, complete ? CalcRowWithBusyWindow(row) : QString());
+  const QString airflow = complete ? CalcRowWithBusyWindow(row) : QString();
+  g->setCell(DuctRowCol::Airflow, row, airflow);
+  if (complete && airflow.isEmpty()) TellNoCurve(row);
   f.Button5->setEnabled(complete && g->isChecked(DuctRowCol::Designed, row));
   return true;
 }
@@ -295,7 +297,35 @@ void DuctStep::PrepareDuctLossInputs(int row) {
   f.DuctElbowLoss = elbows * BendCoefficient(g->cell(DuctRowCol::Bend, row));
 }
 
+QString DuctStep::RowPlace(int row) const {
+  return f.AdvStringGrid8->cell(DuctRowCol::Floor, row) + f.AdvStringGrid8->cell(DuctRowCol::Room, row);
+}
+
+void DuctStep::TellNoCurve(int row) {
+  // Without a hood the calculation has said so already; PrepareDuctLossInputs has set the fan's code.
+  if (f.ComboBox6->text().isEmpty() || CurveRow() >= 0) return;
+  msg::box(QStringLiteral("排気ファン機種「%1」には%2の風量データがありません。\n"
+                          "%3のダクトの換気量を求められません。別の排気ファン機種を選択してください。")
+               .arg(f.AdvStringGrid8->cell(DuctRowCol::Fan, row), FrequencyText(), RowPlace(row)),
+           QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
+}
+
+QString DuctStep::FrequencyText() const {
+  return f.FrequencyFlag == 0 ? QStringLiteral("50Hz") : QStringLiteral("60Hz");
+}
+
 void DuctStep::Button6Click() {
+  // A designed duct without airflow would count nowhere, and nothing would say so.
+  const TextGrid* rows = f.AdvStringGrid8;
+  for (int r = DuctRow::FirstData; r < rows->rowCount(); ++r) {
+    if (!rows->isChecked(DuctRowCol::Designed, r) || !RowComplete(r) || !rows->cell(DuctRowCol::Airflow, r).isEmpty())
+      continue;
+    msg::box(QStringLiteral("%1のダクトは換気量が求められていません(排気ファン機種「%2」、%3)。\n"
+                            "排気ファン機種を選び直すか、設計のチェックを外してください。")
+                 .arg(RowPlace(r), rows->cell(DuctRowCol::Fan, r), FrequencyText()),
+             QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
+    return;
+  }
   TextGrid* list = f.AdvStringGrid34;
   list->clearRowsFrom(DuctRoomRow::FirstData);
   list->setRowCount(DuctRoomRow::FirstData + 1);

@@ -53,6 +53,10 @@ class DuctStep {
 
  private:
   bool RowComplete(int row) const;
+  QString RowPlace(int row) const;  // floor and room, as the output names the row's sheet
+  QString FrequencyText() const;    // the mains frequency, "50Hz" or "60Hz"
+  // Says so when a complete row got no airflow because its fan has no curve at the mains frequency.
+  void TellNoCurve(int row);
   bool HasTickedCompleteRow() const;
   // The fan-curve master of the mains frequency and the curve row of DuctFanCode in it (-1: none).
   const TextGrid* CurveTable() const;

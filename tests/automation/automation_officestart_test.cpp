@@ -1,6 +1,7 @@
 // Starting and ending our office process: plain errors when it cannot start, and no process left
 // behind, not even when the program dies without ending it.
 #include "WorkbookFiles.h"
+#include "tests/automation/X11Windows.h"
 #include "automation/LibreOffice.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -129,18 +132,24 @@ class Display {
   QString name_;
 };
 
-// Run only as the child of the next test, with a display: starts the office with a workbook and says
+// Run only as the child of the next tests, with a display: starts the office with a workbook and says
 // its process group; "die" then dies with the workbook hidden, "show" shows it, ends normally after a
-// second start.
+// second start; "wait" shows it and ends when told.
 TEST(OfficeStart, ChildWithADisplay) {
   const QString mode = qEnvironmentVariable("TV_OFFICE_DISPLAY_CHILD");
   if (mode.isEmpty()) GTEST_SKIP() << "run by OfficeWithADisplayEndsWithTheProgram";
   auto app = newApplication();
   app->workbooks().open(qEnvironmentVariable("TV_OFFICE_TEMPLATE"));
-  if (mode == "show") app->setVisible(true);
+  if (mode == "show" || mode == "wait") app->setVisible(true);
   std::printf("office group %lld\n", officeProcessId());
   std::fflush(stdout);
   if (mode == "die") ::kill(getpid(), SIGKILL);
+  if (mode == "wait") {  // ends as the test says: "end" normally, "kill" at once
+    char command[16] = {};
+    if (!std::fgets(command, sizeof command, stdin)) return;
+    if (QByteArray(command).trimmed() == "kill") ::kill(getpid(), SIGKILL);
+    return;
+  }
   app.reset();
   shutdownOffice();  // the shown workbook stays with the user
   newApplication();  // a new office of its own: the one left to the user is not taken over
@@ -187,6 +196,72 @@ TEST(OfficeStart, OfficeWithADisplayEndsWithTheProgram) {
   EXPECT_GT(running(kept), 0) << "the workbook shown to the user was closed";
   ::kill(-kept, SIGKILL);
   EXPECT_TRUE(groupGone(kept, 5000));
+}
+
+// The user closes the last workbook (with Ctrl+W, the road that would bring up the Start Center) before or
+// after the program ends, normally or killed: ten seconds later no office of ours is left, nor any window.
+TEST(OfficeStart, ClosingTheLastWorkbookEndsTheOfficeOnceTheProgramHasEnded) {
+  testsupport::ensureApp();
+  Display display;
+  if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  testsupport::TempDir dir;
+  const QString book = dir.path("雛形.xls");
+  testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
+  shutdownOffice();
+  const QString calc = "LibreOffice Calc";
+  const auto windowsOf = [&](const QString& part) {
+    return x11windows::titles(display.name()).filter(part);
+  };
+  const auto waitFor = [&](const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) usleep(50000);
+    return done();
+  };
+  struct Case {
+    const char* name;
+    bool closeFirst;
+    const char* end;
+  };
+  const Case cases[] = {{"closed, then the program ends", true, "end"},
+                        {"closed, then the program is killed", true, "kill"},
+                        {"the program ends, then closed", false, "end"},
+                        {"the program is killed, then closed", false, "kill"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display.name());
+    env.insert("TV_OFFICE_DISPLAY_CHILD", "wait");
+    env.insert("TV_OFFICE_TEMPLATE", book);
+    child.setProcessEnvironment(env);
+    child.start("/proc/self/exe", {"--gtest_filter=OfficeStart.ChildWithADisplay"});
+    QString out;
+    while (!out.section("office group ", 1).contains('\n') && child.waitForReadyRead(90000))
+      out += QString::fromUtf8(child.readAllStandardOutput());
+    const qint64 group = out.section("office group ", 1).section('\n', 0, 0).toLongLong();
+    ASSERT_GT(group, 0) << out.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !windowsOf(calc).isEmpty(); }));
+    const auto closeWorkbook = [&] {
+      EXPECT_EQ(x11windows::controlKey(display.name(), calc, 'w'), 1);
+      EXPECT_TRUE(waitFor([&] { return windowsOf(calc).isEmpty(); }));
+    };
+    if (c.closeFirst) {
+      closeWorkbook();
+      usleep(500000);  // the office tells the program of the closed workbook right after its window goes
+    }
+    child.write(QByteArray(c.end) + "\n");
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    if (!c.closeFirst) {
+      EXPECT_GT(running(group), 0) << "the workbook shown to the user was closed";
+      closeWorkbook();
+    }
+    EXPECT_TRUE(groupGone(group, 10000));
+    EXPECT_EQ(windowsOf("LibreOffice"), QStringList());  // no Start Center
+    ::kill(-group, SIGKILL);
+  }
 }
 
 }  // namespace

@@ -309,6 +309,49 @@ TEST_F(Dialogs, EmptyNewPasswordKeepsThePasswordEvenAfterARefusedOk) {
   EXPECT_EQ(f.AirPocketFlag, 2);
 }
 
+TEST_F(Dialogs, AdministratorTakesFullWidthNumbers) {
+  struct Case {
+    QStringList rates;
+    const char* price;
+    std::array<double, 4> expectedRates;
+    int32_t expectedPrice;
+  };
+  const Case cases[] = {
+      {{"０．５", "１", "２．２５", "０"}, "３０", {0.5, 1, 2.25, 0}, 30},
+      {{"−１", "－０．５", "1.5", "１0"}, "－５", {-1, -0.5, 1.5, 10}, -5},
+  };
+  for (const Case& c : cases) {
+    form.reset();
+    TFormMain& f = start();
+    TFormSetup d(f);
+    d.show();
+    fillAdmin(d, c.rates, QString::fromUtf8(c.price));
+    script->answer(Answer::Ok);
+    d.Button1Click();
+    EXPECT_FALSE(d.isVisible()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(f.NeedAirCount, c.expectedRates) << c.price;
+    EXPECT_EQ(f.ElectricPrice, c.expectedPrice) << c.price;
+  }
+}
+
+// The memo takes no tab characters: Tab moves on to the next field, Shift+Tab back.
+TEST_F(Dialogs, TabLeavesTheAdministratorMemo) {
+  TFormMain& f = start();
+  TFormSetup d(f);
+  d.show();
+  d.activateWindow();
+  d.RichEdit1->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(d.RichEdit1->hasFocus());
+  const QString before = d.RichEdit1->toPlainText();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+  QApplication::sendEvent(d.RichEdit1, &tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(d.RichEdit1->hasFocus());
+  EXPECT_EQ(d.RichEdit1->toPlainText(), before);
+  EXPECT_FALSE(d.RichEdit1->toPlainText().contains('\t'));
+}
+
 TEST_F(Dialogs, AdministratorCancelWritesNothing) {
   TFormMain& f = start();
   modal.play<TFormPassword>([](TFormPassword& d) { d.Edit1->setText("qzv"); d.Button1Click(); });

@@ -15,6 +15,7 @@
 #include "dialogs/CalculationNow.h"
 #include "dialogs/ModalRun.h"
 #include "energy/EnergyWindow.h"
+#include "main/Columns.h"
 #include "platform/XlsReader.h"
 #include "tests/main/MainFixture.h"
 
@@ -767,6 +768,37 @@ TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
   }
   for (QPushButton* b : e.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
   EXPECT_TRUE(script->shown.empty());
+  e.hide();
+}
+
+// The window has no Cancel: Esc wherever the focus stands leaves it open; an editor open in a table is
+// only cancelled.
+TEST_F(EnergyWindow, EscapeLeavesTheWindowOpen) {
+  TFormEnergy& e = withMaster();
+  e.show();
+  e.Button1Click();
+  const std::pair<const char*, QWidget*> places[] = {
+      {"window", &e}, {"supply table", e.AdvStringGrid5}, {"system kind", e.RadioButton2},
+      {"supply fan choice", e.ComboBox1}, {"end button", e.Button10}};
+  for (const auto& [name, widget] : places) {
+    SCOPED_TRACE(name);
+    widget->setFocus();
+    QApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : widget, &press);
+    QApplication::processEvents();
+    EXPECT_TRUE(e.isVisible());
+  }
+  e.AdvStringGrid5->setFocus();
+  e.AdvStringGrid5->edit(e.AdvStringGrid5->model()->index(1, FanListCol::Units));
+  QApplication::processEvents();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, e.AdvStringGrid5);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &press);
+  QApplication::processEvents();
+  EXPECT_TRUE(e.isVisible());
+  EXPECT_EQ(e.AdvStringGrid5->cell(FanListCol::Units, 1), "1");
   e.hide();
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -176,6 +177,33 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
   EXPECT_EQ(title, "トルヴェルナ簡易設計見積システム");
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(offered, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// A long line is not broken: the box is as wide as its widest line.
+TEST(MessageBoxes, RealBoxesBreakNoLine) {
+  testsupport::ensureApp();
+  const QString texts[] = {
+      "設計済みのデータを変更する場合、ダクト設計から再設計する必要があります。\n"
+      "再設計を行う場合、ダクト設計以降に入力したデータがすべてクリアされます。\n再設計を行ってもよろしいですか?",
+      "設定を保存できません。\n/home/user/トルヴェルナ/Tolvernaxis.ini に書き込めません(読み取り専用のファイルです)\n"
+      "設定を保存せずに終了しますか？"};
+  for (const QString& text : texts) {
+    QStringList cut;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!b) return;
+      timer.stop();
+      const auto* label = b->findChild<QLabel*>("qt_msgbox_label");
+      const QFontMetrics fm(label->font());
+      for (const QString& line : text.split('\n'))
+        if (fm.horizontalAdvance(line) > label->contentsRect().width()) cut << line;
+      b->button(QMessageBox::Yes)->click();
+    });
+    timer.start(10);
+    msg::box(text, "確認", Buttons::YesNo, Icon::Question);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
+  }
 }
 
 // The real folder dialog: opens at the start folder with the title asked, and a cancel gives "".

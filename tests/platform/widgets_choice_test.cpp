@@ -154,3 +154,19 @@ TEST_F(Choices, RadioAndTickReportOnlyTheUser) {
     EXPECT_EQ(radio1->isChecked(), c.oneChecked) << c.name;
   }
 }
+
+TEST_F(Choices, OpenedListShowsItsItemsWhole) {
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  window.setFont(font);
+  const QStringList names = {"センサーファン SE1…S(湿度・スイッチ付)", "大風量タイプファン機種"};
+  QStringList many = names;
+  for (int i = 0; i < 14; ++i) many << QStringLiteral("フード%1").arg(i);
+  for (const QStringList& items : {names, many}) {
+    box->onDropDown = [&] { box->setItems(items); };
+    box->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::cutListItems(box), "") << items.size();
+    box->hidePopup();
+  }
+}

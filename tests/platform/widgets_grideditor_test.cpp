@@ -134,7 +134,7 @@ TEST_F(GridEditor, DropDownsBuildTheirItemsEachTimeTheyOpen) {
   EXPECT_EQ(combo->itemText(0), "x1");
   EXPECT_EQ(combo->itemText(2), "0,2");
   EXPECT_EQ(combo->width(), g.visualRect(g.model()->index(2, 0)).width());  // the cell, grid line aside
-  EXPECT_EQ(combo->view()->minimumWidth(), g.dropDownListWidth({"x1", "y", "0,2"}));
+  EXPECT_GE(combo->view()->minimumWidth(), g.dropDownListWidth({"x1", "y", "0,2"}));
   combo->setCurrentIndex(1);
   key(combo, Qt::Key_Return);
   QApplication::processEvents();
@@ -301,4 +301,25 @@ TEST_F(GridEditor, ARepickIsAnEditWhereTheGridTakesIt) {
   EXPECT_TRUE(g.userPick(0, 2, "y"));
   EXPECT_FALSE(g.userPick(0, 2, "not listed"));
   EXPECT_EQ(log, QStringList({"changed 0,2", "done 0,2"}));
+}
+
+// Every item of an opened list is drawn whole, long names and lists that scroll alike.
+TEST_F(GridEditor, DropDownListsShowTheirItemsWhole) {
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  g.setFont(font);
+  const QStringList names = {"センサーファン SE1…S(湿度・スイッチ付)", "ウォークインクローゼット", "中"};
+  QStringList many = names;
+  for (int i = 0; i < 14; ++i) many << QStringLiteral("納戸%1").arg(i);
+  for (const QStringList& items : {names, many}) {
+    g.listItems = [&](int, int) { return items; };
+    auto* combo = qobject_cast<QComboBox*>(open(0, 1));
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::cutListItems(combo), "") << items.size();
+    combo->hidePopup();
+    key(combo, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
 }

@@ -288,3 +288,50 @@ TEST(TextGridLook, HeaderLineBreakMarkIsDrawnAsABreakAndKeptInTheCell) {
   EXPECT_EQ(g.model()->index(0, 0).data(Qt::DisplayRole).toString(), "換気対象範囲\n(○)");
   EXPECT_EQ(g.model()->index(1, 0).data(Qt::DisplayRole).toString(), "a\\nb");  // data cells as typed
 }
+
+// A wrapping header row grows until its texts fit in their columns and returns to its set height when they
+// fit again; a row that does not wrap, or whose texts fit, keeps the height set for it.
+TEST(TextGridLook, WrappingHeaderRowsGrowToHoldTheirTexts) {
+  testsupport::ensureApp();
+  struct Case {
+    const char* name;
+    bool wrap;
+    const char* header;
+    int width;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"long text, wraps", true, "大風量タイプファン機種", 60, true},
+      {"line breaks, wraps", true, "同時給排【DK】\\n熱交換【DKNK】\\n(○)", 93, true},
+      {"fits", true, "階", 60, false},
+      {"does not wrap", false, "大風量タイプファン機種", 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextGrid g;
+    QFont font("Noto Sans CJK JP");
+    font.setPixelSize(12);
+    g.setFont(font);
+    g.setColCount(2);
+    g.setRowCount(3);
+    g.setFixedRows(1);
+    g.setDefaultRowHeight(18);
+    g.setHeaderWordWrap(c.wrap);
+    g.setColWidth(0, c.width);
+    g.setRowHeightPx(0, 20);
+    g.setCell(0, 0, c.header);
+    g.setCell(1, 0, "No");
+    const QString shown = g.model()->index(0, 0).data(Qt::DisplayRole).toString();
+    const QFontMetrics fm(font);
+    const QRect lines = fm.boundingRect(QRect(0, 0, c.width - 8, 1000), Qt::TextWordWrap, shown);
+    if (c.grows) {
+      EXPECT_GE(g.rowHeight(0), lines.height());
+      // Wide enough for the text, the row returns to its height.
+      g.setColWidth(0, 400);
+      if (!shown.contains('\n')) EXPECT_EQ(g.rowHeight(0), 20);
+    } else {
+      EXPECT_EQ(g.rowHeight(0), 20);
+    }
+    EXPECT_EQ(g.rowHeight(1), 18);  // data rows are never sized by it
+  }
+}

@@ -1,11 +1,17 @@
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QScrollBar>
+#include <cmath>
 
 namespace testsupport {
 void ensureApp() {
@@ -28,4 +34,44 @@ void makeSpecial(const QString& path, Special kind) {
 
 NoHang::NoHang(unsigned seconds) { alarm(seconds); }
 NoHang::~NoHang() { alarm(0); }
+
+QString cutListItems(QComboBox* combo) {
+  QAbstractItemView* v = combo->view();
+  const int room = v->viewport()->width();
+  QString cut;
+  for (int i = 0; i < combo->count(); ++i) {
+    const QModelIndex index = combo->model()->index(i, combo->modelColumn());
+    const int need = v->sizeHintForIndex(index).width();
+    if (need > room || v->visualRect(index).width() < need)
+      cut += QStringLiteral("%1 (%2 < %3) ").arg(combo->itemText(i)).arg(room).arg(need);
+  }
+  return cut;
+}
+
+namespace {
+double luminance(QRgb c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+}  // namespace
+
+double currentItemContrast(QComboBox* combo) {
+  QAbstractItemView* v = combo->view();
+  const QRect item = v->visualRect(v->currentIndex());
+  const QImage image = v->viewport()->grab(item).toImage();
+  if (image.isNull()) return 0;
+  // The background is what the item's edge shows; the text is the pixel farthest from it.
+  const QRgb background = image.pixel(1, image.height() / 2);
+  QRgb text = background;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (std::abs(luminance(image.pixel(x, y)) - luminance(background)) >
+          std::abs(luminance(text) - luminance(background)))
+        text = image.pixel(x, y);
+  const double a = luminance(background), b = luminance(text);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QComboBox;
+
 namespace testsupport {
 // Makes sure one QApplication exists for widget tests (offscreen platform).
 void ensureApp();
@@ -22,4 +24,9 @@ struct NoHang {
   explicit NoHang(unsigned seconds);
   ~NoHang();
 };
+
+// With the list of `combo` open: "" when every item is drawn whole, else what is cut (item, room, need).
+QString cutListItems(QComboBox* combo);
+// Contrast ratio (1 to 21) of the text of the list's current item against its background, as drawn.
+double currentItemContrast(QComboBox* combo);
 }  // namespace testsupport

@@ -523,6 +523,63 @@ TEST_F(Duct, NextWithoutTickedAirflowAsks) {
   }
 }
 
+// A fan without a curve at the mains frequency gets no airflow: the user is told at the row, and "次へ"
+// takes no ticked complete row without one, at either frequency.
+TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
+  struct Case {
+    int frequency;
+    const char* hertz;
+  };
+  for (const Case& c : {Case{1, "60Hz"}, Case{0, "50Hz"}}) {
+    SCOPED_TRACE(c.hertz);
+    TFormMain& f = ready(twoRooms());
+    f.FrequencyFlag = c.frequency;
+    // At 60 Hz only fan A has a curve; at 50 Hz fan B loses its curve.
+    FillCells(f.AdvStringGrid26, 24, {{{0, "1"}, {1, "D1"}, {2, "110"}}});
+    if (c.frequency == 0) f.AdvStringGrid25->setCell(1, 2, "");
+    f.ComboBox6->setItemIndex(0);
+    TextGrid* g = f.AdvStringGrid8;
+    g->userToggle(0, 1);
+    ASSERT_TRUE(g->userEdit(3, 1, "3"));
+    ASSERT_TRUE(g->userEdit(4, 1, "2"));
+    const int instances = office.instanceCount();
+    ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンB"));
+    ASSERT_TRUE(g->userEdit(6, 1, "0.75"));
+    ASSERT_TRUE(g->userEdit(7, 1, "塩ビ管"));
+    EXPECT_EQ(g->cell(8, 1), "");
+    EXPECT_EQ(office.instanceCount(), instances);  // nothing to calculate with
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QString("排気ファン機種「ダクトファンB」には%1の風量データがありません。\n"
+                                             "1階トイレのダクトの換気量を求められません。別の排気ファン機種を選択してください。")
+                                         .arg(c.hertz));
+    EXPECT_EQ(script->shown[0].caption, "エラー");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+
+    script->shown.clear();
+    f.AdvStringGrid10->setCell(0, 3, "x");
+    f.Ducts->Button6Click();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QString("1階トイレのダクトは換気量が求められていません(排気ファン機種「ダクトファンB」、%1)。\n"
+                                             "排気ファン機種を選び直すか、設計のチェックを外してください。")
+                                         .arg(c.hertz));
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+    EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
+    EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "x");  // nothing emptied
+    EXPECT_TRUE(f.PriceExcludedItems.isEmpty());
+
+    // Another fan gives the row its airflow and the page goes on.
+    script->shown.clear();
+    ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンA"));
+    EXPECT_EQ(g->cell(8, 1), "115");
+    f.Ducts->Button6Click();
+    EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 115);
+    EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    form.reset();
+    script->shown.clear();
+  }
+}
+
 TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
   TFormMain& f = ready(twoRooms());
   f.show();

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <map>
 #include <set>
 
@@ -140,6 +142,11 @@ TEST_F(ExhaustPage, HeaderRowsOnShow) {
                                          "室名", "選択", "中風量タイプファン", "室名", "選択", "小風量タイプファン機種"}));
   EXPECT_TRUE(g->isMergedOrigin(2, 0));
   EXPECT_TRUE(g->isMergedOrigin(8, 1));
+  // Every header shows all its words; the data rows all stay in sight under the taller header.
+  f.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutHeaders(g).toStdString(), "");
+  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) * g->rowHeight(ExhaustRow::FirstData));
 }
 
 TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
@@ -383,4 +390,24 @@ TEST_F(ExhaustPage, SelectCellTakesOnlyTheMarkOrEmpty) {
     EXPECT_EQ(g->rowTexts(8).mid(2, 3), QStringList({"1階トイレ", "○", "大A"}));
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, e);
   }
+}
+
+// The choices are coloured; their opened lists read like every other list: the item under the mouse and
+// the chosen one stand out clearly from their background (a colour list of "-" alone included).
+TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
+  TFormMain& f = ready();
+  f.show();
+  f.ComboBox7->setItems({"無色フード"});
+  f.ComboBox7->setItemIndex(0);
+  for (ChoiceBox* box : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->showPopup();
+    QApplication::processEvents();
+    ASSERT_GT(box->count(), 0);
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_GE(testsupport::currentItemContrast(box), 3.0);
+    box->hidePopup();
+  }
+  EXPECT_EQ(f.ComboBox8->items(), QStringList({"-"}));
 }

@@ -39,7 +39,7 @@ TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
   TFormMain& f = ready(3);
   TextGrid* g = f.AdvStringGrid3;
   EXPECT_EQ(f.RoomNameChoices, QStringList({"リビング", "寝室", "トイレ", "納戸"}));
-  EXPECT_EQ(g->rowHeight(0), 50);
+  EXPECT_EQ(g->rowHeight(0), 50);  // the DK header is hidden: the others fit the set height
   EXPECT_EQ(g->rowHeight(1), 22);
   // The same page shown again after the plan changed back lays itself out anew.
   struct Case { int plan; bool hidden; int width, nextX; } cases[] = {{3, true, 510, 539}, {0, false, 691, 609}};
@@ -54,6 +54,11 @@ TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
     EXPECT_EQ(f.Button2->x(), c.nextX) << c.plan;
     EXPECT_EQ(f.Button21->x(), c.width + 29) << c.plan;
     EXPECT_EQ(g->colWidth(7), 93) << c.plan;
+    // Every header shows all its words: the DK header takes more lines than the set height holds.
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(CutHeaders(g).toStdString(), "") << c.plan;
+    EXPECT_EQ(g->rowHeight(0) > 50, !c.hidden) << c.plan;
   }
 }
 

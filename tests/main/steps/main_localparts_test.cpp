@@ -1,3 +1,6 @@
+#include <QAbstractItemView>
+#include <QApplication>
+
 #include "main/steps/LocalParts.h"
 #include "tests/main/MainFixture.h"
 
@@ -285,5 +288,21 @@ TEST_F(LocalParts, EstimateButtonMakesTheEstimateWithTheLocalParts) {
     EXPECT_EQ(f.DesignStage, StageLocalParts);
     EXPECT_EQ(filled(1, 1), QStringList({"フード丙", " - ", "PF-3 [受20]", "3000"}));
     EXPECT_TRUE(script->shown.empty());
+  }
+}
+
+TEST_F(LocalParts, OpenedSeriesListsDrawTheirCurrentItemReadably) {
+  TFormMain& f = ready();
+  f.show();
+  for (int table : {1, 2}) {
+    ChoiceBox* b = box(table);
+    SCOPED_TRACE(table);
+    b->showPopup();
+    QApplication::processEvents();
+    ASSERT_GT(b->count(), 0);
+    b->view()->setCurrentIndex(b->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_GE(testsupport::currentItemContrast(b), 3.0);
+    b->hidePopup();
   }
 }

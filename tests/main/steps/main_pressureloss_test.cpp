@@ -188,10 +188,12 @@ TEST_F(PressureLoss, RowWithoutAirflowIsNotCountedByNext) {
   ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
   EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "");
   EXPECT_TRUE(f.Button5->isEnabled());
-  script->answer(msg::Answer::No);
+  // A ticked complete row without airflow would count nowhere: "次へ" stops at it.
   f.Ducts->Button6Click();
   ASSERT_EQ(script->shown.size(), 1u);
-  EXPECT_TRUE(script->shown[0].text.startsWith("設計にチェックが入っていません。"));
+  EXPECT_TRUE(script->shown[0].text.startsWith("1階トイレのダクトは換気量が求められていません")) << script->shown[0].text.toStdString();
+  EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
+  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
 }
 
 TEST_F(PressureLoss, FailureInsideTheWorkbookIsReportedAndTheInstanceQuit) {
@@ -292,9 +294,11 @@ TEST_F(PressureLoss, OutputLeavesOneSheetPerTickedRowOpen) {
 }
 
 // A fan without a curve at the mains frequency has no operating point: the template's own row 27 would
-// give it one.
+// give it one. The user is told so at the row.
 TEST_F(PressureLoss, FanWithoutCurveAtTheFrequencyGetsNoAirflow) {
-  struct Case { int frequency; QString airflow; int instances; } cases[] = {{0, "117", 1}, {1, "", 0}};
+  struct Case { int frequency; QString airflow; int instances; const char* message; } cases[] = {
+      {0, "117", 1, ""},
+      {1, "", 0, "排気ファン機種「ダクトファンA」には60Hzの風量データがありません。"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequency);
     TFormMain& f = ready();
@@ -303,7 +307,13 @@ TEST_F(PressureLoss, FanWithoutCurveAtTheFrequencyGetsNoAirflow) {
     ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
     EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), c.airflow);
     EXPECT_EQ(office.instanceCount() - before, c.instances);
-    EXPECT_TRUE(script->shown.empty());
+    if (*c.message) {
+      ASSERT_EQ(script->shown.size(), 1u);
+      EXPECT_TRUE(script->shown[0].text.startsWith(c.message)) << script->shown[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(script->shown.empty());
+    }
+    script->shown.clear();
     form.reset();
   }
 }
