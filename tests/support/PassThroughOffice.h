@@ -2,7 +2,9 @@
 // LibreOffice behind a thin wrapper that forwards every call. Office tests override the few calls through
 // which the program hands a workbook to the user (showing it, its Save-As dialog, quitting) to store or
 // keep that workbook where the test reads it back.
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -69,6 +71,33 @@ class PassThroughOffice : public automation::Backend {
   virtual void quit(Instance& app) { app.inner().quit(); }
   // The program lets go of the instance; the wrapped one goes right after.
   virtual void released(Instance&) {}
+};
+
+// LibreOffice, keeping a copy of every workbook the program shows the user: the copy is stored in `folder`
+// under the name of the file it was opened from ("_雛形" dropped) just before it is shown, as the program
+// leaves it for the user, and the instance is closed afterwards.
+class CapturingOffice : public PassThroughOffice {
+ public:
+  explicit CapturingOffice(QString into = {}) : folder(std::move(into)) {}
+  QString folder;
+  QStringList saved;
+
+ private:
+  void setVisible(Instance& app, bool visible) override {
+    if (visible && app.book()) {
+      const QString target = folder + u'/' + QFileInfo(app.source()).fileName().remove(QStringLiteral("_雛形"));
+      app.book()->saveAs(target);
+      saved << target;
+    }
+    app.inner().setVisible(visible);
+  }
+  void showSaveAsDialog(Instance&) override {}
+  void released(Instance& app) override {
+    try {
+      app.inner().quit();
+    } catch (const automation::Error&) {
+    }
+  }
 };
 
 }  // namespace testsupport

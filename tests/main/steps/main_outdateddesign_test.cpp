@@ -155,36 +155,11 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
   }
 }
 
-namespace {
-// LibreOffice, keeping a copy of every workbook shown to the user in `folder`, then closing its instance.
-class KeepingOffice : public testsupport::PassThroughOffice {
- public:
-  QString folder;
-  QStringList saved;
-
- private:
-  void setVisible(Instance& app, bool visible) override {
-    if (visible && app.book()) {
-      const QString target = folder + u'/' + QFileInfo(app.source()).fileName();
-      app.book()->saveAs(target);
-      saved << target;
-    }
-    app.inner().setVisible(visible);
-  }
-  void showSaveAsDialog(Instance&) override {}
-  void released(Instance& app) override {
-    try {
-      app.inner().quit();
-    } catch (const automation::Error&) {
-    }
-  }
-};
-}  // namespace
 
 // The plan-switch road once in LibreOffice: the estimate read back from its file equals that of a fresh
 // DK-only design, sheet by sheet.
 TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
-  KeepingOffice lo;
+  testsupport::CapturingOffice lo;
   automation::ScopedBackend use(lo);
   const QString templates = dir.path("templates");
   QDir().mkpath(templates);

@@ -17,35 +17,9 @@
 #include "tests/support/PassThroughOffice.h"
 
 namespace {
+using testsupport::CapturingOffice;
 
 const QString kSamples = QStringLiteral(TV_BINARY_DIR "/samples");
-
-// LibreOffice, keeping a copy of every workbook the program shows the user: the copy is stored in `folder`
-// under the name of the file it was opened from ("_雛形" dropped), and the instance is closed afterwards.
-class CapturingOffice : public testsupport::PassThroughOffice {
- public:
-  explicit CapturingOffice(QString folder) : folder_(std::move(folder)) {}
-  QStringList saved;
-
- private:
-  // The copy is stored just before the workbook is shown, as the program leaves it for the user.
-  void setVisible(Instance& app, bool visible) override {
-    if (visible && app.book()) {
-      const QString target = folder_ + u'/' + QFileInfo(app.source()).fileName().remove(QStringLiteral("_雛形"));
-      app.book()->saveAs(target);
-      saved << target;
-    }
-    app.inner().setVisible(visible);
-  }
-  void showSaveAsDialog(Instance&) override {}
-  void released(Instance& app) override {
-    try {
-      app.inner().quit();
-    } catch (const automation::Error&) {
-    }
-  }
-  QString folder_;
-};
 
 QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;
