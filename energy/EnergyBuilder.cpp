@@ -203,7 +203,7 @@ void FillDkOnly(automation::Workbook& book, TFormMain& f, const QString& mark) {
 }
 // The template, or an error that names it for the user.
 std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
-  const QString path = folder + QLatin1Char('/') + kTemplateName;
+  const QString path = EnergyTemplatePath(folder);
   try {
     return automation::openHiddenWorkbook(path);
   } catch (const automation::Error& e) {
@@ -214,6 +214,8 @@ std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
   }
 }
 }  // namespace
+
+QString EnergyTemplatePath(const QString& folder) { return folder + QLatin1Char('/') + kTemplateName; }
 
 QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
   const bool hz60 = frequency != 0;
