@@ -168,20 +168,17 @@ void Office::ensureRunning() {
 void Office::startInBackground(const QStringList& warmUp) {
   awaitBackgroundStart();
   if (desktop_.is() || pid_ > 0) return;
-  // Both before the thread: the exit ends the office, after waiting for the thread, while the office's
-  // types are still there.
-  try {
-    localContext();
-  } catch (...) {
-    return;  // an output reports it
-  }
-  shutdownAtExit();
+  // An exit while the thread runs waits for it; the office itself is ended at exit by the handler
+  // registered once it is connected, as for a start in the foreground.
+  static const bool awaited = std::atexit([] { Office::instance().awaitBackgroundStart(); }) == 0;
+  (void)awaited;
   starter_ = std::thread([this, warmUp] {
     try {
       start();
     } catch (...) {
       return;  // not the user's concern yet: an output starts the office itself and reports what fails then
     }
+    shutdownAtExit();
     for (const QString& path : warmUp) {
       try {
         if (!QFileInfo(path).isFile()) continue;
