@@ -255,6 +255,8 @@ Backend& libreOffice() {
 
 void startOfficeInBackground(const QStringList& warmUp) { lo::Office::instance().startInBackground(warmUp); }
 
+void setPlainWrites(bool plain) { lo::plainWrites = plain; }
+
 void shutdownOffice() { lo::Office::instance().shutdown(); }
 
 void setOfficeProgram(const QString& path) { lo::Office::instance().setProgram(path); }

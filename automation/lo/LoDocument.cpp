@@ -36,6 +36,8 @@ namespace automation::lo {
 
 using css::sheet::XSpreadsheet;
 
+bool plainWrites = false;
+
 DocState::DocState(const uno::Reference<css::lang::XComponent>& component, const QString& path,
                    bool closeWithLastHandle)
     : component_(component), path_(path), closeWithLastHandle_(closeWithLastHandle) {
@@ -52,9 +54,18 @@ DocState::~DocState() {
 
 void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text, bool literal) {
   check();
+  // A value can set its cell's number format itself (a text that reads as a number, a currency): a format
+  // given to the cell before it goes first, as the calls were made.
+  for (const PendingFormat& f : formats_)
+    if (f.kind == PendingFormat::Set && f.sheet.get() == sheet.get() && f.rect.row0 <= row && row <= f.rect.row1 &&
+        f.rect.col0 <= col && col <= f.rect.col1) {
+      flush();
+      break;
+    }
   if (pendingSheet_.get() != sheet.get()) writeValues();
   pendingSheet_ = sheet;
   pending_[{row, col}] = {text, literal};
+  if (plainWrites) writeValues();
 }
 
 void DocState::check() const {
@@ -75,11 +86,13 @@ void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const Cell
                            Properties properties) {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
   formats_.push_back({sheet, rect, what, std::move(properties)});
+  if (plainWrites) applyFormats();
 }
 
 void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, bool merge) {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
   formats_.push_back({sheet, rect, QStringLiteral("結合"), {}, merge ? PendingFormat::Merge : PendingFormat::Unmerge});
+  if (plainWrites) applyFormats();
 }
 
 void DocState::flush() {

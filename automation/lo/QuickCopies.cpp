@@ -32,7 +32,9 @@ Copies& copies() {
   return c;
 }
 
-bool readSlowly(const QFileInfo& file) { return file.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0; }
+bool readSlowly(const QFileInfo& file) {
+  return !plainWrites && file.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
 
 bool same(const Seen& s, const QFileInfo& file) { return s.size == file.size() && s.modified == file.lastModified(); }
 
