@@ -11,6 +11,7 @@
 
 #include "automation/LibreOffice.h"
 #include "estimate/Estimate.h"
+#include "main/steps/ExhaustBalance.h"
 #include "tests/automation/WorkbookFiles.h"
 #include "tests/main/steps/SampleRoad.h"
 #include "tests/support/PassThroughOffice.h"
@@ -128,6 +129,7 @@ std::map<QString, QString> Looks(const QString& xml) {
 struct House {
   const char* name;
   std::vector<std::array<QString, 3>> rooms;
+  bool dkRoom = false;  // the first room, with its DK fans on a sheet of their own in the energy workbook
 };
 
 std::vector<std::array<QString, 3>> ManyRooms() {
@@ -144,6 +146,7 @@ const House kHouses[] = {
       {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"}}},
     // More rooms than the templates' blocks hold: rows are inserted in both workbooks.
     {"RowsInserted", ManyRooms()},
+    {"DkRoom", {{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}}, true},
 };
 
 class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<House> {
@@ -155,7 +158,7 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
   }
 
   // A plan-0 house with these rooms, designed up to the estimate, over a copy of the templates of its own.
-  TFormMain& house(const std::vector<std::array<QString, 3>>& list) {
+  TFormMain& house(const House& h) {
     const QString templates = dir.path("templates");
     QDir().mkpath(templates);
     for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
@@ -168,13 +171,27 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
       f.Edit3->setText(QStringLiteral("=1+1 工務店"));
     };
     TFormMain& f = start(0);
-    rooms(list);
+    rooms(h.rooms);
+    if (h.dkRoom) markDk(1);
     f.House->Button2Click();
     supplyFans(f);
     EXPECT_TRUE(f.Button3->isEnabled());
     script->answer(msg::Answer::No);  // no ducts
     f.SupplyFans->Button3Click();
     exhaustChoices(f);
+    if (h.dkRoom) {
+      TextGrid* g = f.AdvStringGrid10;
+      for (int r = 3, next = 0; r <= 14; ++r) {
+        if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
+        const QStringList places = g->editorItems(5, r);
+        if (places.isEmpty()) break;
+        g->userEdit(5, r, places[next++ % places.size()]);
+      }
+      f.Balance->Button7Click();
+      TextGrid* dk = f.AdvStringGrid12;
+      for (int r = 1; r < dk->rowCount() && !dk->cell(1, r).isEmpty(); ++r) pickFirst(dk, r, {2, 3, 4});
+      EXPECT_TRUE(f.Button9->isEnabled());
+    }
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
     script->shown.clear();
@@ -205,11 +222,12 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
 };
 
 TEST_P(OutputPaths, BlocksAndPlainWritesGiveTheSameWorkbooks) {
-  TFormMain& f = house(GetParam().rooms);
+  TFormMain& f = house(GetParam());
   const QStringList plain = outputs(f, true);
   const QStringList usual = outputs(f, false);
   ASSERT_EQ(plain.size(), 2) << "the estimate and the energy workbook";
   ASSERT_EQ(usual.size(), 2);
+  EXPECT_EQ(Looks(usual[1]).count("熱交換型データ"), GetParam().dkRoom ? 1u : 0u) << "the DK fans' sheet";
   for (int i = 0; i < 2; ++i) {
     const auto a = Looks(plain[i]), b = Looks(usual[i]);
     EXPECT_GT(a.size(), 200u) << "workbook " << i + 1 << " read back";
