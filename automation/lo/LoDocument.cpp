@@ -18,6 +18,7 @@
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
@@ -108,39 +109,55 @@ void DocState::writeValues() {
   pending_.clear();
   pendingSheet_.clear();
 
-  // Runs of adjacent cells in a row, stacked into rectangles where the rows below match.
+  // Runs of adjacent cells in a row, stacked into rectangles where the rows below match; typed values and
+  // literal texts apart, as each kind goes out in calls of its own.
   struct Block { int row0, row1, col0, col1; };
-  std::vector<Block> blocks;
-  std::map<std::pair<int, int>, size_t> lastWithColumns;
-  auto addRun = [&](int row, int col0, int col1) {
-    auto it = lastWithColumns.find({col0, col1});
-    if (it != lastWithColumns.end() && blocks[it->second].row1 == row - 1) {
-      blocks[it->second].row1 = row;
-    } else {
-      lastWithColumns[{col0, col1}] = blocks.size();
-      blocks.push_back({row, row, col0, col1});
-    }
-  };
-  int runRow = -1, runStart = 0, runEnd = -2;
-  for (const auto& [at, value] : cells) {
-    if (value.literal) continue;
-    if (at.first == runRow && at.second == runEnd + 1) {
-      runEnd = at.second;
-      continue;
+  auto blocksOf = [&](bool literal) {
+    std::vector<Block> blocks;
+    std::map<std::pair<int, int>, size_t> lastWithColumns;
+    auto addRun = [&](int row, int col0, int col1) {
+      auto it = lastWithColumns.find({col0, col1});
+      if (it != lastWithColumns.end() && blocks[it->second].row1 == row - 1) {
+        blocks[it->second].row1 = row;
+      } else {
+        lastWithColumns[{col0, col1}] = blocks.size();
+        blocks.push_back({row, row, col0, col1});
+      }
+    };
+    int runRow = -1, runStart = 0, runEnd = -2;
+    for (const auto& [at, value] : cells) {
+      if (value.literal != literal) continue;
+      if (at.first == runRow && at.second == runEnd + 1) {
+        runEnd = at.second;
+        continue;
+      }
+      if (runRow >= 0) addRun(runRow, runStart, runEnd);
+      runRow = at.first;
+      runStart = runEnd = at.second;
     }
     if (runRow >= 0) addRun(runRow, runStart, runEnd);
-    runRow = at.first;
-    runStart = runEnd = at.second;
-  }
-  if (runRow >= 0) addRun(runRow, runStart, runEnd);
+    return blocks;
+  };
 
   guarded(QStringLiteral("セルへの書き込み"), [&] {
     // Texts as they stand: never read as a number or formula.
-    for (const auto& [at, value] : cells)
-      if (value.literal)
-        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(at.second, at.first), uno::UNO_QUERY_THROW)
-            ->setString(ou(value.text));
-    for (const Block& b : blocks) {
+    for (const Block& b : blocksOf(true)) {
+      if (b.row0 == b.row1 && b.col0 == b.col1) {
+        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(b.col0, b.row0), uno::UNO_QUERY_THROW)
+            ->setString(ou(cells.at({b.row0, b.col0}).text));
+        continue;
+      }
+      uno::Sequence<uno::Sequence<uno::Any>> rows(b.row1 - b.row0 + 1);
+      for (int r = b.row0; r <= b.row1; ++r) {
+        uno::Sequence<uno::Any> row(b.col1 - b.col0 + 1);
+        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] <<= ou(cells.at({r, c}).text);
+        rows[r - b.row0] = row;
+      }
+      uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(b.col0, b.row0, b.col1, b.row1),
+                                                 uno::UNO_QUERY_THROW)
+          ->setDataArray(rows);
+    }
+    for (const Block& b : blocksOf(false)) {
       if (b.row0 == b.row1 && b.col0 == b.col1) {
         sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0}).text));
         continue;
