@@ -81,7 +81,67 @@ void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sh
       uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);
       cursor->collapseToSize(1, 1);  // from the whole sheet to A1, where it can move
       auto at = addressable->getRangeAddress();
-      for (const CellRect& r : group.rects) merge(f, r, {cursor, mover, addressable, mergeable}, at);
+      const MergeCursor walker{cursor, mover, addressable, mergeable};
+      // Ranges that overlap go in the order they were given, each with its look.
+      bool apart = true;
+      for (size_t i = 0; i < group.rects.size() && apart; ++i)
+        for (size_t j = 0; j < i && apart; ++j) apart = !overlap(group.rects[i], group.rects[j]);
+      if (f.kind != PendingFormat::Merge || !apart) {
+        for (const CellRect& r : group.rects) merge(f, r, walker, at);
+        return;
+      }
+      // Rows of new merges that meet no merged area yet (as rows just inserted) are merged without a
+      // look at each range first: one look at the rows saves two office calls per range.
+      std::vector<CellRect> rects = group.rects;
+      std::stable_sort(rects.begin(), rects.end(), [](const CellRect& a, const CellRect& b) { return a.row0 < b.row0; });
+      auto mergeRows = [&](size_t from, size_t to, auto& self) -> void {
+        CellRect box = rects[from];
+        for (size_t i = from; i < to; ++i) {
+          box = {std::min(box.col0, rects[i].col0), std::min(box.row0, rects[i].row0), std::max(box.col1, rects[i].col1),
+                 std::max(box.row1, rects[i].row1)};
+        }
+        if (to - from > 1) {
+          mover->gotoOffset(box.col0 - at.StartColumn, box.row0 - at.StartRow);
+          cursor->collapseToSize(box.width(), box.height());
+          const bool merged = mergeable->getIsMerged();
+          cursor->collapseToMergedArea();
+          at = addressable->getRangeAddress();
+          if (!merged && at.StartColumn == box.col0 && at.StartRow == box.row0 && at.EndColumn == box.col1 &&
+              at.EndRow == box.row1) {
+            for (size_t i = from; i < to; ++i) {
+              const CellRect& r = rects[i];
+              guarded(QStringLiteral("%1 の結合").arg(rectName(r)), [&] {
+                mover->gotoOffset(r.col0 - at.StartColumn, r.row0 - at.StartRow);
+                cursor->collapseToSize(r.width(), r.height());
+                mergeable->merge(true);
+              });
+              at = css::table::CellRangeAddress(at.Sheet, r.col0, r.row0, r.col1, r.row1);
+            }
+            return;
+          }
+          // Rows that already hold merged areas: each row on its own, then each range with its look.
+          size_t first = from;
+          while (first < to && rects[first].row0 == rects[from].row0 && rects[first].row1 == rects[from].row1) ++first;
+          if (first < to) {
+            for (size_t i = from; i < to;) {
+              size_t j = i;
+              while (j < to && rects[j].row0 == rects[i].row0 && rects[j].row1 == rects[i].row1) ++j;
+              self(i, j, self);
+              i = j;
+            }
+            return;
+          }
+        }
+        for (size_t i = from; i < to; ++i) merge(f, rects[i], walker, at);
+      };
+      // Runs of ranges over touching rows.
+      for (size_t i = 0; i < rects.size();) {
+        size_t j = i + 1;
+        int lastRow = rects[i].row1;
+        while (j < rects.size() && rects[j].row0 <= lastRow + 1) lastRow = std::max(lastRow, rects[j++].row1);
+        mergeRows(i, j, mergeRows);
+        i = j;
+      }
     });
     return;
   }
