@@ -90,6 +90,15 @@ TEST_F(Office, FormatsReachTheStoredXls) {
     sheet->range("A97", "C97")->setMergeCells(true);
     sheet->range("A98", "C98")->setMergeCells(true);
     sheet->range("A97", "A98")->setMergeCells(true);
+    // Merges sent together over rows: one meets a merged area made before and takes it in, the others
+    // (in rows with no merged area, too) stay as given.
+    sheet->range("D100", "E101")->setMergeCells(true);
+    EXPECT_EQ(sheet->range("D100")->value(), "");  // sent
+    for (int row : {100, 101, 103, 104}) {
+      sheet->range(QStringLiteral("A%1").arg(row), QStringLiteral("B%1").arg(row))->setMergeCells(true);
+      sheet->range(QStringLiteral("F%1").arg(row), QStringLiteral("G%1").arg(row))->setMergeCells(true);
+    }
+    sheet->range("C100", "D100")->setMergeCells(true);
     book->sheet("局所換気部材")->setVisible(false);
     EXPECT_EQ(sheet->range("AH18")->value(), "1234567");
     book->saveAs(stored);
@@ -117,6 +126,12 @@ TEST_F(Office, FormatsReachTheStoredXls) {
   EXPECT_EQ(look("A30", "style:shrink-to-fit"), "true");
   EXPECT_EQ(look("A97", "table:number-columns-spanned"), "3");
   EXPECT_EQ(look("A97", "table:number-rows-spanned"), "2");
+  for (const char* cell : {"A100", "F100", "A101", "F101", "A103", "F103", "A104", "F104"}) {
+    EXPECT_EQ(look(cell, "table:number-columns-spanned"), "2") << cell;
+    EXPECT_EQ(look(cell, "table:number-rows-spanned"), "1") << cell;
+  }
+  EXPECT_EQ(look("C100", "table:number-columns-spanned"), "3");
+  EXPECT_EQ(look("C100", "table:number-rows-spanned"), "2");
   EXPECT_TRUE(xml.contains("1,234,567"));
   EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
 }
