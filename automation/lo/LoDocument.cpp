@@ -3,6 +3,7 @@
 #include "automation/lo/Office.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -39,6 +40,21 @@ using css::sheet::XSpreadsheet;
 
 bool plainWrites = false;
 
+namespace {
+// Whether writing the text may change its cell's number format: texts the office may read as a number of
+// some kind, whatever the locale (digits with signs, currency symbols, separators, a percent or an
+// exponent; dates and times), except a plain decimal typed in, which becomes a number under the cell's own
+// format. A literal text of that kind is marked as text.
+bool setsOwnFormat(const QString& text, bool literal) {
+  static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+  if (!literal && plain.match(text).hasMatch()) return false;
+  static const QRegularExpression number(QStringLiteral(
+      "^\\s*[-+(]?\\s*[￥¥$€£]?\\s*[-+]?[0-9.,][0-9.,\\s]*([eE][-+]?[0-9]+)?\\s*[%)]?\\s*$|"
+      "^\\s*[0-9]+([-/:.年月日時分秒][0-9]*){1,5}\\s*$"));
+  return number.match(text).hasMatch();
+}
+}  // namespace
+
 DocState::DocState(const uno::Reference<css::lang::XComponent>& component, const QString& path,
                    bool closeWithLastHandle)
     : component_(component), path_(path), closeWithLastHandle_(closeWithLastHandle) {
@@ -55,14 +71,15 @@ DocState::~DocState() {
 
 void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text, bool literal) {
   check();
-  // A value can set its cell's number format itself (a text that reads as a number, a currency): a format
-  // given to the cell before it goes first, as the calls were made.
-  for (const PendingFormat& f : formats_)
-    if (f.kind == PendingFormat::Set && f.sheet.get() == sheet.get() && f.rect.row0 <= row && row <= f.rect.row1 &&
-        f.rect.col0 <= col && col <= f.rect.col1) {
-      flush();
-      break;
-    }
+  // A value that reads as a number (a currency, a date, "0120") can set its cell's number format itself: a
+  // format given to the cell before it goes first, as the calls were made.
+  if (!formats_.empty() && setsOwnFormat(text, literal))
+    for (const PendingFormat& f : formats_)
+      if (f.kind == PendingFormat::Set && f.sheet.get() == sheet.get() && f.rect.row0 <= row && row <= f.rect.row1 &&
+          f.rect.col0 <= col && col <= f.rect.col1) {
+        flush();
+        break;
+      }
   if (pendingSheet_.get() != sheet.get()) writeValues();
   pendingSheet_ = sheet;
   pending_[{row, col}] = {text, literal};

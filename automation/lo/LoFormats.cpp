@@ -8,6 +8,7 @@
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -22,6 +23,34 @@ namespace {
 
 bool overlap(const CellRect& a, const CellRect& b) {
   return a.col0 <= b.col1 && b.col0 <= a.col1 && a.row0 <= b.row1 && b.row0 <= a.row1;
+}
+
+// The cell sides a border setting over `r` changes, as (side, cells): 0 left, 1 right, 2 top, 3 bottom. The
+// lines between the cells are the sides of the cells on both of their sides.
+std::vector<std::pair<int, CellRect>> borderEdges(const CellRect& r, const uno::Any& value) {
+  css::table::TableBorder2 b;
+  if (!(value >>= b)) return {{0, r}, {1, r}, {2, r}, {3, r}};
+  std::vector<std::pair<int, CellRect>> edges;
+  if (b.IsLeftLineValid) edges.push_back({0, {r.col0, r.row0, r.col0, r.row1}});
+  if (b.IsRightLineValid) edges.push_back({1, {r.col1, r.row0, r.col1, r.row1}});
+  if (b.IsTopLineValid) edges.push_back({2, {r.col0, r.row0, r.col1, r.row0}});
+  if (b.IsBottomLineValid) edges.push_back({3, {r.col0, r.row1, r.col1, r.row1}});
+  if (b.IsVerticalLineValid && r.col1 > r.col0) {
+    edges.push_back({0, {r.col0 + 1, r.row0, r.col1, r.row1}});
+    edges.push_back({1, {r.col0, r.row0, r.col1 - 1, r.row1}});
+  }
+  if (b.IsHorizontalLineValid && r.row1 > r.row0) {
+    edges.push_back({2, {r.col0, r.row0 + 1, r.col1, r.row1}});
+    edges.push_back({3, {r.col0, r.row0, r.col1, r.row1 - 1}});
+  }
+  return edges;
+}
+
+bool bordersMeet(const CellRect& a, const uno::Any& av, const CellRect& b, const uno::Any& bv) {
+  for (const auto& [side, cells] : borderEdges(a, av))
+    for (const auto& [otherSide, otherCells] : borderEdges(b, bv))
+      if (side == otherSide && overlap(cells, otherCells)) return true;
+  return false;
 }
 
 }  // namespace
@@ -39,10 +68,14 @@ void DocState::applyFormats() {
   // Whether the order of the two matters: they touch the same cells with the same property, or one merges.
   auto ordered = [](const PendingFormat& a, const PendingFormat& b) {
     if (a.sheet.get() != b.sheet.get() || !overlap(a.rect, b.rect)) return false;
-    if (a.kind != PendingFormat::Set || b.kind != PendingFormat::Set) return true;
+    if (a.kind != PendingFormat::Set && b.kind != PendingFormat::Set) return true;
+    // A merge leaves each cell's own settings, borders too, as they are, whichever comes first.
+    if (a.kind != PendingFormat::Set || b.kind != PendingFormat::Set) return false;
     for (const auto& p : a.properties)
       for (const auto& q : b.properties)
-        if (std::strcmp(p.first, q.first) == 0) return true;
+        if (std::strcmp(p.first, q.first) == 0 &&
+            (std::strcmp(p.first, "TableBorder2") != 0 || bordersMeet(a.rect, p.second, b.rect, q.second)))
+          return true;
     return false;
   };
 
