@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace automation {
@@ -294,4 +296,57 @@ TEST_F(Office, SheetWriteBackKeepsTheXlsAndIsWholeOrNothing) {
 }
 
 }  // namespace
+// Calls in an order where batching them could change the result, made once sent one by one as made and once
+// batched: every cell looks the same.
+TEST_F(Office, BatchedCallsLookAsSentOneByOne) {
+  const QString path = dir.path("雛形.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}});
+  struct Step {
+    const char* what;
+    std::function<void(Sheet&)> call;
+  };
+  const std::vector<Step> steps = {
+      // A format, then a value that would set its cell's format itself.
+      {"literal number text", [](Sheet& s) { s.range("A1")->setNumberFormatLocal("\\#,##,0"); s.range("A1")->setLiteral("0120"); }},
+      {"currency text", [](Sheet& s) { s.range("A2", "C2")->setNumberFormatLocal("\\#,##,0"); s.range("A2")->setValue("￥177,600"); }},
+      {"percent", [](Sheet& s) { s.range("A3")->setNumberFormatLocal("0.0"); s.range("A3")->setValue("50%"); }},
+      {"plain number", [](Sheet& s) { s.range("A4")->setNumberFormatLocal("0.0"); s.range("A4")->setValue("12"); }},
+      // A value first, then a format over it.
+      {"format after text", [](Sheet& s) { s.range("A5")->setLiteral("0120"); s.range("A5")->setNumberFormatLocal("0.0"); }},
+      // Borders of different sides over the same cells, and the line between cells of a range.
+      {"borders", [](Sheet& s) {
+         s.range("B7")->setBorder(BorderSide::Left, BorderLine::Hair);
+         s.range("B7", "E7")->setBorder(BorderSide::Right, BorderLine::Thin);
+         s.range("C7")->setBorder(BorderSide::Left, BorderLine::Double);
+         s.range("B7", "E7")->setBorder(BorderSide::Bottom, BorderLine::Medium);
+         s.range("D7")->setBorder(BorderSide::Left, BorderLine::Thin);
+       }},
+      // Merged areas with borders and settings before and after the merge.
+      {"merges", [](Sheet& s) {
+         s.range("B9", "D9")->setBorder(BorderSide::Bottom, BorderLine::Thin);
+         s.range("B9", "D9")->setMergeCells(true);
+         s.range("B9")->setHorizontalAlignment(3);
+         s.range("B9", "D9")->setBorder(BorderSide::Right, BorderLine::Medium);
+         s.range("B10", "D10")->setMergeCells(true);
+         s.range("C10", "E10")->setMergeCells(true);
+         s.range("B10")->setInteriorColor(10092543);
+       }},
+  };
+  auto build = [&](bool plain, const QString& out) {
+    setPlainWrites(plain);
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    for (const Step& step : steps) step.call(*sheet);
+    book->saveAs(out);
+    setPlainWrites(false);
+    return storedXml(out);
+  };
+  const QString plain = build(true, dir.path("plain.xls"));
+  const QString batched = build(false, dir.path("batched.xls"));
+  for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
+    EXPECT_EQ(testing::cellLook(batched, "見積シート", cell), testing::cellLook(plain, "見積シート", cell)) << cell;
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A1").value("office:value-type"), "string");  // "0120" stays text
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "C10").value("table:number-columns-spanned"), "");  // taken in
+}
+
 }  // namespace automation
