@@ -11,6 +11,10 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 namespace automation::lo::quickcopies {
 namespace {
 
@@ -61,7 +65,15 @@ void keep(const QString& path, const uno::Reference<css::lang::XComponent>& load
   s.modified = file.lastModified();
   s.copy.clear();
   if (!now && !again) return;
-  if (!c.folder) c.folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("tolvernaxis-copies-XXXXXX")));
+  if (!c.folder) {
+    // Folders that a killed run of the program left behind go first.
+    const QString mine = QStringLiteral("tolvernaxis-copies-%1-").arg(getpid());
+    for (const QFileInfo& left : QDir::temp().entryInfoList({QStringLiteral("tolvernaxis-copies-*")}, QDir::Dirs)) {
+      const qint64 pid = left.fileName().section(u'-', 2, 2).toLongLong();
+      if (pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH) QDir(left.filePath()).removeRecursively();
+    }
+    c.folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(mine + QStringLiteral("XXXXXX")));
+  }
   if (!c.folder->isValid()) return;
   const QString copy = c.folder->filePath(QStringLiteral("%1.fods").arg(++c.stored));
   try {
