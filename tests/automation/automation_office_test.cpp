@@ -321,6 +321,14 @@ TEST_F(Office, BatchedCallsLookAsSentOneByOne) {
          s.range("B7", "E7")->setBorder(BorderSide::Bottom, BorderLine::Medium);
          s.range("D7")->setBorder(BorderSide::Left, BorderLine::Thin);
        }},
+      // Formulas that go out with the values and ones that go through the parser, over values written before.
+      {"formulas", [](Sheet& s) {
+         s.range("A12")->setValue("=A4*2");
+         s.range("A13")->setValue("=SUM(A3:A4)");
+         s.range("A14")->setValue("=(MAX($A$3:A4)-A4)/2+-1.5");
+         s.range("A15")->setValue("=MIN(A3,A4)");
+         s.range("A16")->setValue("=AMJ1+A4");
+       }},
       // Merged areas with borders and settings before and after the merge.
       {"merges", [](Sheet& s) {
          s.range("B9", "D9")->setBorder(BorderSide::Bottom, BorderLine::Thin);
@@ -343,9 +351,10 @@ TEST_F(Office, BatchedCallsLookAsSentOneByOne) {
   };
   const QString plain = build(true, dir.path("plain.xls"));
   const QString batched = build(false, dir.path("batched.xls"));
-  for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
+  for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "A12", "A13", "A14", "A15", "A16", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
     EXPECT_EQ(testing::cellLook(batched, "見積シート", cell), testing::cellLook(plain, "見積シート", cell)) << cell;
   EXPECT_EQ(testing::cellLook(batched, "見積シート", "A1").value("office:value-type"), "string");  // "0120" stays text
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A14").value("office:value"), "-1.5");  // (12 - 12) / 2 - 1.5
   EXPECT_EQ(testing::cellLook(batched, "見積シート", "C10").value("table:number-columns-spanned"), "");  // taken in
 }
 
