@@ -1,7 +1,12 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
+#include "automation/LibreOffice.h"
+#include "energy/EnergyWorkbook.h"
+#include "estimate/Estimate.h"
 #include "main/FormMain.h"
+#include "main/steps/Duct.h"
 #include "platform/EndSignals.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/QtJapanese.h"
@@ -24,6 +29,11 @@ int main(int argc, char** argv) {
     form.FormCreate();
     guard.listen(&form);
     form.show();
+    // The office starts while the user works through the first pages: no output waits for a cold start.
+    QTimer::singleShot(0, &form, [&form] {
+      automation::startOfficeInBackground(
+          {EstimateTemplatePath(form), EnergyTemplatePath(form.PrintFileDirectory), form.Ducts->TemplatePath()});
+    });
     rc = app.exec();
   } catch (const std::exception& e) {
     Application::showException(&e);

@@ -8,6 +8,15 @@ namespace automation {
 
 Backend& libreOffice();
 
+// Starts our office process without waiting for it, then opens each of these files once, hidden, so that
+// the first output costs no more than a later one. Returns at once; a start that fails is forgotten and
+// the next output starts the office as usual.
+void startOfficeInBackground(const QStringList& warmUp = {});
+
+// Plain writing, for tests comparing it with the usual way: every value and format goes to the office at
+// once, one call per cell or range as the caller made it, and every workbook is read from its own file.
+void setPlainWrites(bool plain);
+
 // Ends our office process, unless it still shows the user a workbook (then it stays, with its
 // windows, after the program exits). Also runs at program exit; tests call it to leave no process.
 void shutdownOffice();

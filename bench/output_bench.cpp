@@ -1,5 +1,6 @@
 // The whole output of a sample plan-0 house against a warm office: the estimate until the user sees it,
-// then the energy workbook until the user sees it, each phase reported as a counter (ms).
+// then the energy workbook until the user sees it, each phase reported as a counter (ms). The same for
+// the first output after the program's start, and for the pressure-loss workbook of a house with ducts.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchApp.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <array>
 #include <map>
@@ -14,7 +16,9 @@
 #include "automation/LibreOffice.h"
 #include "estimate/Estimate.h"
 #include "main/FormMain.h"
+#include "energy/EnergyWorkbook.h"
 #include "main/steps/Customer.h"
+#include "main/steps/Duct.h"
 #include "main/steps/House.h"
 #include "main/steps/SupplyFan.h"
 #include "platform/IniFile.h"
@@ -26,11 +30,12 @@ using namespace automation;
 
 
 // The office with a clock: marks when the calls the phases end with return. Instances are kept, so
-// that the shown workbooks can be closed after each run.
+// that the shown workbooks can be closed after each run. The first instance is `output` ("estimate").
 class Clocked : public Backend {
  public:
   std::vector<std::pair<QString, qint64>> marks;
   QElapsedTimer clock;
+  QString output = QStringLiteral("estimate");
 
   void mark(const QString& what) { marks.emplace_back(what, clock.elapsed()); }
   qint64 at(const QString& what) const {
@@ -85,7 +90,7 @@ class Clocked : public Backend {
     Workbooks& workbooks() override { return *this; }
     std::shared_ptr<Workbook> open(const QString& path) override {
       auto book = inner_.workbooks().open(path);
-      owner_.mark("estimate template");
+      owner_.mark(owner_.output + " template");
       return book;
     }
     std::shared_ptr<Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
@@ -94,10 +99,10 @@ class Clocked : public Backend {
       return book;
     }
     void setVisible(bool visible) override {
-      const bool estimate = owner_.at("estimate shown") < 0;
-      if (estimate) owner_.mark("estimate written");
+      const bool first = owner_.at(owner_.output + " shown") < 0;
+      if (first) owner_.mark(owner_.output + " written");
       inner_.setVisible(visible);
-      owner_.mark(estimate ? "estimate shown" : "energy shown");
+      owner_.mark(first ? owner_.output + " shown" : "energy shown");
     }
     void setDisplayAlerts(bool show) override { inner_.setDisplayAlerts(show); }
     void showSaveAsDialog() override { inner_.showSaveAsDialog(); }
@@ -110,13 +115,15 @@ class Clocked : public Backend {
   std::vector<std::unique_ptr<Application>> apps_;
 };
 
-// A plan-0 house on the sample master, designed through its pages as a user would, ready for the estimate.
+// A plan-0 house on the sample master, designed through its pages as a user would, ready for the estimate;
+// with ducts, it stays on the duct page with two complete ticked rows (each calculated in the office).
 struct SampleHouse {
   QTemporaryDir dir;
   msg::Script script;
   std::unique_ptr<TFormMain> form;
 
-  bool design() {
+  // startOffice: as the program does once its window is shown.
+  bool design(bool ducts = false, bool startOffice = false) {
     IniFile ini(dir.filePath("Tolvernaxis.ini"));
     ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
     ini.writeString("SetUp", "PrintFileDirectory", TV_PROGRAM_DIR "/印刷用雛形ファイル");
@@ -127,6 +134,7 @@ struct SampleHouse {
     TFormMain& f = *form;
     f.FormCreate();
     f.show();
+    if (startOffice) startOfficeInBackground(templates());
     f.ComboBox1->userPick(0);
     f.ComboBox2->userPick(0);
     f.ComboBox3->userPick(0);
@@ -153,19 +161,71 @@ struct SampleHouse {
       if (extra.size() > 1) s->userEdit(5, r, extra.back());
     }
     if (!f.Button3->isEnabled()) return false;
-    script.answer(msg::Answer::No);  // no ducts
+    script.answer(ducts ? msg::Answer::Yes : msg::Answer::No);
     f.SupplyFans->Button3Click();
+    if (ducts) return ductRows();
     for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) c->userPick(0);
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
     return script.shown.size() == 1 && f.AdvStringGrid9->cell(1, 1).size() > 0;
   }
+
+  bool ductRows() {
+    TFormMain& f = *form;
+    f.ComboBox6->userPick(0);
+    TextGrid* d = f.AdvStringGrid8;
+    int ticked = 0;
+    for (int r = 1; r < d->rowCount() && ticked < 2; ++r) {
+      d->userEdit(3, r, "4");
+      d->userEdit(4, r, "2");
+      for (int col : {5, 6, 7}) {
+        const QStringList items = d->editorItems(col, r);
+        if (!items.isEmpty() && d->cell(col, r).isEmpty()) d->userEdit(col, r, items.front());
+      }
+      d->userToggle(0, r);
+      if (!d->cell(8, r).isEmpty()) ++ticked;
+    }
+    return ticked == 2 && script.shown.size() == 1;
+  }
+
+  QStringList templates() const {
+    return {EstimateTemplatePath(*form), EnergyTemplatePath(form->PrintFileDirectory), form->Ducts->TemplatePath()};
+  }
 };
+
+const QStringList kPhases = {"estimate template", "estimate written", "estimate shown", "energy template",
+                             "energy filled",     "energy stored",    "energy opened",  "energy shown"};
+
+// Adds one run's phases (each from the end of the one before) and the two totals to `sums`.
+void addPhases(const Clocked& office, std::map<QString, double>& sums) {
+  qint64 previous = 0;
+  for (const QString& phase : kPhases) {
+    const qint64 at = office.at(phase);
+    sums[phase] += double(at - previous);
+    previous = at;
+  }
+  sums["= estimate visible"] += double(office.at("estimate shown"));
+  sums["= energy visible after it"] += double(office.at("energy shown") - office.at("estimate shown"));
+}
+
+void report(benchmark::State& state, const std::map<QString, double>& sums) {
+  for (const auto& [phase, sum] : sums) state.counters[phase.toStdString()] = sum / double(state.iterations());
+}
+
+// Lets a user's time pass with the window's events running (the office starts meanwhile, or not).
+void userTime(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+}
 
 void BM_EstimateAndEnergyWorkbookShown(benchmark::State& state) {
   ensureApp();
   SampleHouse house;
-  if (!house.design()) return state.SkipWithError("the sample plan-0 house could not be designed");
+  if (!house.design(false, true)) return state.SkipWithError("the sample plan-0 house could not be designed");
   Clocked office;
   ScopedBackend use(office);
   auto run = [&] {
@@ -177,25 +237,76 @@ void BM_EstimateAndEnergyWorkbookShown(benchmark::State& state) {
   office.closeAll();
   if (house.script.shown.size() != 1) return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
   std::map<QString, double> sums;
-  const QStringList phases = {"estimate template", "estimate written", "estimate shown", "energy template",
-                              "energy filled",     "energy stored",    "energy opened",  "energy shown"};
   for (auto _ : state) {
     run();
     state.PauseTiming();
-    qint64 previous = 0;
-    for (const QString& phase : phases) {
-      const qint64 at = office.at(phase);
-      sums[phase] += double(at - previous);
-      previous = at;
-    }
-    sums["= estimate visible"] += double(office.at("estimate shown"));
-    sums["= energy visible after it"] += double(office.at("energy shown") - office.at("estimate shown"));
+    addPhases(office, sums);
     office.closeAll();
     state.ResumeTiming();
   }
-  for (const auto& [phase, sum] : sums) state.counters[phase.toStdString()] = sum / double(state.iterations());
+  report(state, sums);
   if (house.script.shown.size() != 1) state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
 }
 BENCHMARK(BM_EstimateAndEnergyWorkbookShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first output after the program's start: the office ended, the window shown (the office started in
+// the background as the program does, or not: 0), the house designed, 3 s of the user's time passed.
+void BM_FirstOutputAfterStart(benchmark::State& state) {
+  ensureApp();
+  std::map<QString, double> sums;
+  for (auto _ : state) {
+    state.PauseTiming();
+    shutdownOffice();
+    SampleHouse house;
+    if (!house.design(false, state.range(0) != 0)) return state.SkipWithError("the sample plan-0 house could not be designed");
+    userTime(3000);
+    Clocked office;
+    ScopedBackend use(office);
+    office.clock.start();
+    state.ResumeTiming();
+    ExportEstimateWorkbook(*house.form);
+    state.PauseTiming();
+    if (house.script.shown.size() != 1) return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+    addPhases(office, sums);
+    office.closeAll();
+    state.ResumeTiming();
+  }
+  report(state, sums);
+}
+BENCHMARK(BM_FirstOutputAfterStart)->ArgName("startedInBackground")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pressure-loss workbook of a house with two ducts, warm office: one row's airflow calculated in the
+// workbook, and the output of the ticked rows until the user sees it.
+void BM_PressureLossOutputShown(benchmark::State& state) {
+  ensureApp();
+  SampleHouse house;
+  if (!house.design(true, true)) return state.SkipWithError("the sample house with ducts could not be designed");
+  Clocked office;
+  office.output = QStringLiteral("pressure-loss");
+  ScopedBackend use(office);
+  std::map<QString, double> sums;
+  for (auto _ : state) {
+    office.marks.clear();
+    office.clock.start();
+    const QString airflow = house.form->Ducts->CalcDuctAirVolume(1);
+    sums["= duct row calculated"] += double(office.clock.elapsed());
+    office.marks.clear();
+    office.clock.start();
+    house.form->Ducts->Button5Click();
+    state.PauseTiming();
+    if (airflow.isEmpty() || house.script.shown.size() != 1)
+      return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+    qint64 previous = 0;
+    for (const char* phase : {"pressure-loss template", "pressure-loss written", "pressure-loss shown"}) {
+      sums[phase] += double(office.at(phase) - previous);
+      previous = office.at(phase);
+    }
+    sums["= pressure-loss visible"] += double(previous);
+    office.closeAll();
+    state.ResumeTiming();
+  }
+  report(state, sums);
+}
+BENCHMARK(BM_PressureLossOutputShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

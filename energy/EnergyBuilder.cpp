@@ -136,19 +136,22 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
   // The cover reads the frequency from here whatever the supply holds (the estimate of a plan without supply
   // fans has no supply row).
   PutText(*book.sheetAt(Type1Data), QStringLiteral("H23"), mark);
+  auto isDk = [&](int j) { return supply->cell(FanListCol::DkType, j) == QStringLiteral("DK"); };
+  int dkRows = 0, fanRows = 0;
+  for (int j = FanListRow::FirstData; j < supply->rowCount(); ++j) ++(isDk(j) ? dkRows : fanRows);
+  // Each sheet's rows in one insertion (every row is formatted whole after it): one office round for all.
+  if (dkRows > 0) {
+    heat = book.sheetAt(HeatData);
+    PutText(*heat, QStringLiteral("H5"), mark);
+    heat->insertRows(kFirstDkRow, dkRows);
+  }
+  if (fanRows > 0) {
+    data = book.sheetAt(Type1Data);
+    data->insertRows(kFirstFanRow, fanRows);
+  }
   for (int j = FanListRow::FirstData; j < supply->rowCount(); ++j) {
-    if (supply->cell(FanListCol::DkType, j) == QStringLiteral("DK")) {
-      if (!heat) {
-        heat = book.sheetAt(HeatData);
-        PutText(*heat, QStringLiteral("H5"), mark);
-      }
-      heat->insertRows(dkRow, 1);
-      WriteDkFanRow(*heat, supply, j, dkRow++);
-    } else {
-      if (!data) data = book.sheetAt(Type1Data);
-      data->insertRows(row, 1);
-      WriteFanRow(*data, supply, j, row++);
-    }
+    if (isDk(j)) WriteDkFanRow(*heat, supply, j, dkRow++);
+    else WriteFanRow(*data, supply, j, row++);
   }
   const bool type1 = data != nullptr, dk = heat != nullptr;
   if (type1) WriteTotalRow(*data, kFirstFanRow, row);
@@ -203,7 +206,7 @@ void FillDkOnly(automation::Workbook& book, TFormMain& f, const QString& mark) {
 }
 // The template, or an error that names it for the user.
 std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
-  const QString path = folder + QLatin1Char('/') + kTemplateName;
+  const QString path = EnergyTemplatePath(folder);
   try {
     return automation::openHiddenWorkbook(path);
   } catch (const automation::Error& e) {
@@ -214,6 +217,8 @@ std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
   }
 }
 }  // namespace
+
+QString EnergyTemplatePath(const QString& folder) { return folder + QLatin1Char('/') + kTemplateName; }
 
 QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
   const bool hz60 = frequency != 0;

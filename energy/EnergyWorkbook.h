@@ -13,6 +13,8 @@ class Sheet;
 // kind: 0 type 1 with supply and exhaust fans, 1 type 3 (exhaust fans only), 2 type 1 with DK fans only.
 // frequency: 0 = 50 Hz, 1 = 60 Hz.
 QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency);
+// The energy template in a template folder.
+QString EnergyTemplatePath(const QString& folder);
 // Formats one row of a sheet of that workbook: layout 1 fan row, 2 total row, 5 DK fan row, 6 closing line
 // (other layouts do nothing). The sheet stands for the active sheet the layouts were drawn on.
 void FormatEnergySheetRow(automation::Sheet& sheet, int layout, int row);

@@ -19,6 +19,8 @@ void BuildSummaryGrids(TFormMain& f);
 // estimate shows "Excel転送エラー" and quits its instance; a failure of the energy workbook is shown with
 // its reason and leaves the estimate open.
 void ExportEstimateWorkbook(TFormMain& f);
+// The estimate template in the template folder.
+QString EstimateTemplatePath(const TFormMain& f);
 
 // Stages of ExportEstimateWorkbook, in its order.
 // Item list, totals, summary cells; returns the rows inserted for a list longer than the template's area.

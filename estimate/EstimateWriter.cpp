@@ -35,6 +35,8 @@ void WritePriceExcludedNote(TFormMain& f, automation::Sheet& estimate, automatio
 
 }  // namespace
 
+QString EstimateTemplatePath(const TFormMain& f) { return f.PrintFileDirectory + QStringLiteral("/トルヴェルナ見積シート.xls"); }
+
 void ExportEstimateWorkbook(TFormMain& f) {
   f.TotalFanPower = 0;
   f.PlannedSupplyVolume = 0;
@@ -47,7 +49,7 @@ void ExportEstimateWorkbook(TFormMain& f) {
   // A failure to start the application is not this writer's to report.
   const std::unique_ptr<automation::Application> app = automation::newApplication();
   try {
-    auto book = app->workbooks().open(f.PrintFileDirectory + QStringLiteral("/トルヴェルナ見積シート.xls"));
+    auto book = app->workbooks().open(EstimateTemplatePath(f));
     auto estimate = book->sheet(kEstimateSheet);
     auto equipment = book->sheet(kEquipmentSheet);
     auto localParts = book->sheet(kLocalPartsSheet);

@@ -2,6 +2,7 @@
 #include "automation/MasterCheck.h"
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
+#include "automation/lo/QuickCopies.h"
 #include "platform/UserFile.h"
 #include "platform/XlsReader.h"
 
@@ -162,8 +163,19 @@ class LoBackend : public Backend {
   }
 
   std::shared_ptr<Workbook> openHidden(const QString& path) override {
-    return std::make_shared<LoWorkbook>(
-        load(path, {property("Hidden", uno::Any(true)), property("AsTemplate", uno::Any(true))}, true));
+    Office& office = Office::instance();
+    office.ensureRunning();
+    const QString copy = quickcopies::find(path);
+    const Properties hidden = {property("Hidden", uno::Any(true)), property("AsTemplate", uno::Any(true))};
+    if (copy.isEmpty()) {
+      auto doc = load(path, hidden, true);
+      quickcopies::keep(path, doc->component(), false);
+      return std::make_shared<LoWorkbook>(doc);
+    }
+    auto props = hidden;
+    props.push_back(property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)));
+    // Messages name the workbook the caller asked for, not our copy of it.
+    return std::make_shared<LoWorkbook>(std::make_shared<DocState>(office.load(copy, sequence(props)), path, true));
   }
 
   QList<QStringList> readSheet(const QString& path, const QString& sheetName) override {
@@ -264,6 +276,10 @@ Backend& libreOffice() {
   static lo::LoBackend backend;
   return backend;
 }
+
+void startOfficeInBackground(const QStringList& warmUp) { lo::Office::instance().startInBackground(warmUp); }
+
+void setPlainWrites(bool plain) { lo::plainWrites = plain; }
 
 void shutdownOffice() { lo::Office::instance().shutdown(); }
 

@@ -3,6 +3,7 @@
 #include "automation/lo/Office.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
@@ -36,6 +38,23 @@ namespace automation::lo {
 
 using css::sheet::XSpreadsheet;
 
+bool plainWrites = false;
+
+namespace {
+// Whether writing the text may change its cell's number format: texts the office may read as a number of
+// some kind, whatever the locale (digits with signs, currency symbols, separators, a percent or an
+// exponent; dates and times), except a plain decimal typed in, which becomes a number under the cell's own
+// format. A literal text of that kind is marked as text.
+bool setsOwnFormat(const QString& text, bool literal) {
+  static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+  if (!literal && plain.match(text).hasMatch()) return false;
+  static const QRegularExpression number(QStringLiteral(
+      "^\\s*[-+(]?\\s*[￥¥$€£]?\\s*[-+]?[0-9.,][0-9.,\\s]*([eE][-+]?[0-9]+)?\\s*[%)]?\\s*$|"
+      "^\\s*[0-9]+([-/:.年月日時分秒][0-9]*){1,5}\\s*$"));
+  return number.match(text).hasMatch();
+}
+}  // namespace
+
 DocState::DocState(const uno::Reference<css::lang::XComponent>& component, const QString& path,
                    bool closeWithLastHandle)
     : component_(component), path_(path), closeWithLastHandle_(closeWithLastHandle) {
@@ -52,9 +71,19 @@ DocState::~DocState() {
 
 void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col, const QString& text, bool literal) {
   check();
+  // A value that reads as a number (a currency, a date, "0120") can set its cell's number format itself: a
+  // format given to the cell before it goes first, as the calls were made.
+  if (!formats_.empty() && setsOwnFormat(text, literal))
+    for (const PendingFormat& f : formats_)
+      if (f.kind == PendingFormat::Set && f.sheet.get() == sheet.get() && f.rect.row0 <= row && row <= f.rect.row1 &&
+          f.rect.col0 <= col && col <= f.rect.col1) {
+        flush();
+        break;
+      }
   if (pendingSheet_.get() != sheet.get()) writeValues();
   pendingSheet_ = sheet;
   pending_[{row, col}] = {text, literal};
+  if (plainWrites) writeValues();
 }
 
 void DocState::check() const {
@@ -75,11 +104,13 @@ void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const Cell
                            Properties properties) {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
   formats_.push_back({sheet, rect, what, std::move(properties)});
+  if (plainWrites) applyFormats();
 }
 
 void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, bool merge) {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
   formats_.push_back({sheet, rect, QStringLiteral("結合"), {}, merge ? PendingFormat::Merge : PendingFormat::Unmerge});
+  if (plainWrites) applyFormats();
 }
 
 void DocState::flush() {
@@ -95,39 +126,55 @@ void DocState::writeValues() {
   pending_.clear();
   pendingSheet_.clear();
 
-  // Runs of adjacent cells in a row, stacked into rectangles where the rows below match.
+  // Runs of adjacent cells in a row, stacked into rectangles where the rows below match; typed values and
+  // literal texts apart, as each kind goes out in calls of its own.
   struct Block { int row0, row1, col0, col1; };
-  std::vector<Block> blocks;
-  std::map<std::pair<int, int>, size_t> lastWithColumns;
-  auto addRun = [&](int row, int col0, int col1) {
-    auto it = lastWithColumns.find({col0, col1});
-    if (it != lastWithColumns.end() && blocks[it->second].row1 == row - 1) {
-      blocks[it->second].row1 = row;
-    } else {
-      lastWithColumns[{col0, col1}] = blocks.size();
-      blocks.push_back({row, row, col0, col1});
-    }
-  };
-  int runRow = -1, runStart = 0, runEnd = -2;
-  for (const auto& [at, value] : cells) {
-    if (value.literal) continue;
-    if (at.first == runRow && at.second == runEnd + 1) {
-      runEnd = at.second;
-      continue;
+  auto blocksOf = [&](bool literal) {
+    std::vector<Block> blocks;
+    std::map<std::pair<int, int>, size_t> lastWithColumns;
+    auto addRun = [&](int row, int col0, int col1) {
+      auto it = lastWithColumns.find({col0, col1});
+      if (it != lastWithColumns.end() && blocks[it->second].row1 == row - 1) {
+        blocks[it->second].row1 = row;
+      } else {
+        lastWithColumns[{col0, col1}] = blocks.size();
+        blocks.push_back({row, row, col0, col1});
+      }
+    };
+    int runRow = -1, runStart = 0, runEnd = -2;
+    for (const auto& [at, value] : cells) {
+      if (value.literal != literal) continue;
+      if (at.first == runRow && at.second == runEnd + 1) {
+        runEnd = at.second;
+        continue;
+      }
+      if (runRow >= 0) addRun(runRow, runStart, runEnd);
+      runRow = at.first;
+      runStart = runEnd = at.second;
     }
     if (runRow >= 0) addRun(runRow, runStart, runEnd);
-    runRow = at.first;
-    runStart = runEnd = at.second;
-  }
-  if (runRow >= 0) addRun(runRow, runStart, runEnd);
+    return blocks;
+  };
 
   guarded(QStringLiteral("セルへの書き込み"), [&] {
     // Texts as they stand: never read as a number or formula.
-    for (const auto& [at, value] : cells)
-      if (value.literal)
-        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(at.second, at.first), uno::UNO_QUERY_THROW)
-            ->setString(ou(value.text));
-    for (const Block& b : blocks) {
+    for (const Block& b : blocksOf(true)) {
+      if (b.row0 == b.row1 && b.col0 == b.col1) {
+        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(b.col0, b.row0), uno::UNO_QUERY_THROW)
+            ->setString(ou(cells.at({b.row0, b.col0}).text));
+        continue;
+      }
+      uno::Sequence<uno::Sequence<uno::Any>> rows(b.row1 - b.row0 + 1);
+      for (int r = b.row0; r <= b.row1; ++r) {
+        uno::Sequence<uno::Any> row(b.col1 - b.col0 + 1);
+        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] <<= ou(cells.at({r, c}).text);
+        rows[r - b.row0] = row;
+      }
+      uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(b.col0, b.row0, b.col1, b.row1),
+                                                 uno::UNO_QUERY_THROW)
+          ->setDataArray(rows);
+    }
+    for (const Block& b : blocksOf(false)) {
       if (b.row0 == b.row1 && b.col0 == b.col1) {
         sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0}).text));
         continue;

@@ -22,6 +22,9 @@
 
 namespace automation::lo {
 
+// Set: writes and formats go out one by one as they are made, and no quick copy is read (setPlainWrites).
+extern bool plainWrites;
+
 // One open document, shared by every handle to it.
 class DocState {
  public:

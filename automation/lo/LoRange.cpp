@@ -19,6 +19,7 @@
 #include <com/sun/star/util/XMergeable.hpp>
 
 #include <cmath>
+#include <functional>
 
 namespace automation::lo {
 
@@ -35,6 +36,83 @@ QString numberText(const uno::Reference<XCell>& cell) {
   for (const char* word : {"TRUE", "FALSE"})
     if (shown.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return QLatin1String(word);
   return generalNumberText(cell->getValue());
+}
+
+// Whether a formula reads the same in the other application's grammar and in the office's own, so that it
+// can go out with the values: arithmetic over numbers and cell references of this sheet, and SUM, MAX or MIN
+// of one argument. Anything else ("," between arguments, other sheets, texts) goes through the parser.
+bool readsTheSameInBothGrammars(const QString& formula) {
+  int at = 1;
+  const int n = int(formula.size());
+  auto peek = [&] { return at < n ? formula[at].unicode() : u'\0'; };
+  auto digits = [&] {
+    const int from = at;
+    while (peek() >= u'0' && peek() <= u'9') ++at;
+    return at - from;
+  };
+  auto reference = [&] {
+    if (peek() == u'$') ++at;
+    int letters = 0, column = 0;
+    while (peek() >= u'A' && peek() <= u'Z') column = column * 26 + (formula[at++].unicode() - u'A' + 1), ++letters;
+    if (letters == 0 || column > 702) return false;  // up to ZZ: within every sheet
+    if (peek() == u'$') ++at;
+    const int from = at;
+    const int length = digits();
+    return length > 0 && length <= 7 && formula[from] != u'0' && formula.mid(from, length).toInt() <= 1048576;
+  };
+  std::function<bool()> expression;
+  auto primary = [&]() -> bool {
+    if (peek() == u'(') {
+      ++at;
+      if (!expression() || peek() != u')') return false;
+      ++at;
+      return true;
+    }
+    if (peek() >= u'0' && peek() <= u'9') {
+      digits();
+      if (peek() == u'.') {
+        ++at;
+        if (digits() == 0) return false;
+      }
+      return true;
+    }
+    const int start = at;
+    for (const char* function : {"SUM(", "MAX(", "MIN("})
+      if (formula.mid(at, 4) == QLatin1String(function)) {
+        at += 4;
+        if (!expression() || peek() != u')') return false;
+        ++at;
+        return true;
+      }
+    at = start;
+    if (!reference()) return false;
+    if (peek() == u':') {
+      ++at;
+      return reference();
+    }
+    return true;
+  };
+  auto unary = [&] {
+    if (peek() == u'-' || peek() == u'+') ++at;
+    return primary();
+  };
+  auto term = [&] {
+    if (!unary()) return false;
+    while (peek() == u'*' || peek() == u'/') {
+      ++at;
+      if (!unary()) return false;
+    }
+    return true;
+  };
+  expression = [&] {
+    if (!term()) return false;
+    while (peek() == u'+' || peek() == u'-') {
+      ++at;
+      if (!term()) return false;
+    }
+    return true;
+  };
+  return expression() && at == n;
 }
 
 // Error codes the office gives a formula it could not read (501, 507..512, 520).
@@ -60,7 +138,7 @@ LoRange::LoRange(std::shared_ptr<DocState> doc, uno::Reference<css::sheet::XSpre
     : doc_(std::move(doc)), sheet_(std::move(sheet)), rect_(rect) {}
 
 void LoRange::setValue(const QString& text) {
-  if (text.startsWith(QLatin1Char('='))) {
+  if (text.startsWith(QLatin1Char('=')) && (plainWrites || !readsTheSameInBothGrammars(text))) {
     doc_->flushValues();  // a value pending for the same cell goes first
     writeFormula(text);
     return;

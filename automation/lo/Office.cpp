@@ -1,4 +1,5 @@
 #include "automation/lo/Office.h"
+#include "automation/lo/QuickCopies.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +158,11 @@ bool noDisplay() {
 
 Office::Office() { setProgram({}); }
 
+void Office::shutdownAtExit() {
+  static const bool registered = std::atexit([] { Office::instance().shutdown(); }) == 0;
+  (void)registered;
+}
+
 void Office::setProgram(const QString& path) {
   program_ = path.isEmpty() ? QStringLiteral(TV_LO_PROGRAM_DIR "/soffice") : path;
 }
@@ -167,14 +173,48 @@ Office& Office::instance() {
 }
 
 void Office::ensureRunning() {
+  awaitBackgroundStart();
   if (desktop_.is() && answers()) return;
   if (desktop_.is() || pid_ > 0) {  // ours, but gone or deaf: start afresh
     forget();
     endProcess();
   }
   start();
-  static const bool registered = std::atexit([] { Office::instance().shutdown(); }) == 0;
-  (void)registered;
+  shutdownAtExit();
+}
+
+void Office::startInBackground(const QStringList& warmUp) {
+  awaitBackgroundStart();
+  if (desktop_.is() || pid_ > 0) return;
+  // An exit while the thread runs waits for it; the office itself is ended at exit by the handler
+  // registered once it is connected, as for a start in the foreground.
+  static const bool awaited = std::atexit([] { Office::instance().awaitBackgroundStart(); }) == 0;
+  (void)awaited;
+  starter_ = std::thread([this, warmUp] {
+    try {
+      start();
+    } catch (...) {
+      return;  // not the user's concern yet: an output starts the office itself and reports what fails then
+    }
+    shutdownAtExit();
+    for (const QString& path : warmUp) {
+      try {
+        if (!QFileInfo(path).isFile()) continue;
+        uno::Sequence<css::beans::PropertyValue> hidden(2);
+        hidden[0] = property("Hidden", uno::Any(true));
+        hidden[1] = property("AsTemplate", uno::Any(true));
+        auto document = load(path, hidden);
+        quickcopies::keep(path, document, true);
+        uno::Reference<css::util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
+      } catch (...) {
+        // The output that needs this workbook reads it itself and reports what fails.
+      }
+    }
+  });
+}
+
+void Office::awaitBackgroundStart() {
+  if (starter_.joinable()) starter_.join();
 }
 
 bool Office::answers() {
@@ -439,6 +479,7 @@ uno::Reference<css::lang::XComponent> Office::load(const QString& path,
 }
 
 void Office::shutdown() {
+  awaitBackgroundStart();
   if (!desktop_.is() && pid_ == 0) return;
   bool keep = false;
   try {

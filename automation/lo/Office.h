@@ -10,9 +10,12 @@
 #include <QLockFile>
 #include <QSet>
 
+#include <QStringList>
+
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 #include <sys/types.h>
 
@@ -24,6 +27,9 @@ class Office {
 
   // Connects, starting the office when none of ours answers; throws Error saying why it cannot.
   void ensureRunning();
+  // Starts the office on a thread of its own and opens these files once, hidden, so that their filters
+  // are loaded; returns at once. A failure is dropped: the next use starts the office as usual.
+  void startInBackground(const QStringList& warmUp);
   bool headless() const { return headless_; }
   uno::Reference<uno::XComponentContext> context() const { return context_; }
   uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
@@ -45,6 +51,8 @@ class Office {
 
  private:
   Office();
+  void awaitBackgroundStart();
+  static void shutdownAtExit();
   bool answers();
   void start();
   void launch();
@@ -77,6 +85,7 @@ class Office {
   QSet<QString> handedOver_;  // profiles whose start went to an office we cannot watch
   uno::Reference<uno::XComponentContext> context_;
   uno::Reference<css::frame::XDesktop2> desktop_;
+  std::thread starter_;  // the background start; nothing else touches the office while it runs
 };
 
 // True when this program runs without a display, so the office must run headless.

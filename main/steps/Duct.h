@@ -50,6 +50,8 @@ class DuctStep {
   // The output's sheet name for a row: floor and room with the characters a sheet name cannot hold
   // replaced, cut to the 31 characters a sheet name may have, numbered when `taken` already has it.
   static QString OutputSheetName(const QString& floorAndRoom, const QStringList& taken);
+  // The pressure-loss template in the template folder.
+  QString TemplatePath() const;
 
  private:
   bool RowComplete(int row) const;
@@ -62,7 +64,6 @@ class DuctStep {
   const TextGrid* CurveTable() const;
   int CurveRow() const;
   QStringList HoodNames() const;
-  QString TemplatePath() const;
   // Writes one row's inputs and the fan curve into the form sheet (output: the output's cell set).
   void WriteRowInputs(automation::Sheet& form, int row, bool output);
   // The hood block for the hood of that master row; output's second block shortens the part number

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace automation {
@@ -90,6 +92,15 @@ TEST_F(Office, FormatsReachTheStoredXls) {
     sheet->range("A97", "C97")->setMergeCells(true);
     sheet->range("A98", "C98")->setMergeCells(true);
     sheet->range("A97", "A98")->setMergeCells(true);
+    // Merges sent together over rows: one meets a merged area made before and takes it in, the others
+    // (in rows with no merged area, too) stay as given.
+    sheet->range("D100", "E101")->setMergeCells(true);
+    EXPECT_EQ(sheet->range("D100")->value(), "");  // sent
+    for (int row : {100, 101, 103, 104}) {
+      sheet->range(QStringLiteral("A%1").arg(row), QStringLiteral("B%1").arg(row))->setMergeCells(true);
+      sheet->range(QStringLiteral("F%1").arg(row), QStringLiteral("G%1").arg(row))->setMergeCells(true);
+    }
+    sheet->range("C100", "D100")->setMergeCells(true);
     book->sheet("局所換気部材")->setVisible(false);
     EXPECT_EQ(sheet->range("AH18")->value(), "1234567");
     book->saveAs(stored);
@@ -117,6 +128,12 @@ TEST_F(Office, FormatsReachTheStoredXls) {
   EXPECT_EQ(look("A30", "style:shrink-to-fit"), "true");
   EXPECT_EQ(look("A97", "table:number-columns-spanned"), "3");
   EXPECT_EQ(look("A97", "table:number-rows-spanned"), "2");
+  for (const char* cell : {"A100", "F100", "A101", "F101", "A103", "F103", "A104", "F104"}) {
+    EXPECT_EQ(look(cell, "table:number-columns-spanned"), "2") << cell;
+    EXPECT_EQ(look(cell, "table:number-rows-spanned"), "1") << cell;
+  }
+  EXPECT_EQ(look("C100", "table:number-columns-spanned"), "3");
+  EXPECT_EQ(look("C100", "table:number-rows-spanned"), "2");
   EXPECT_TRUE(xml.contains("1,234,567"));
   EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
 }
@@ -279,4 +296,66 @@ TEST_F(Office, SheetWriteBackKeepsTheXlsAndIsWholeOrNothing) {
 }
 
 }  // namespace
+// Calls in an order where batching them could change the result, made once sent one by one as made and once
+// batched: every cell looks the same.
+TEST_F(Office, BatchedCallsLookAsSentOneByOne) {
+  const QString path = dir.path("雛形.xls");
+  makeWorkbook(path, {{"見積シート", {{"a"}}}});
+  struct Step {
+    const char* what;
+    std::function<void(Sheet&)> call;
+  };
+  const std::vector<Step> steps = {
+      // A format, then a value that would set its cell's format itself.
+      {"literal number text", [](Sheet& s) { s.range("A1")->setNumberFormatLocal("\\#,##,0"); s.range("A1")->setLiteral("0120"); }},
+      {"currency text", [](Sheet& s) { s.range("A2", "C2")->setNumberFormatLocal("\\#,##,0"); s.range("A2")->setValue("￥177,600"); }},
+      {"percent", [](Sheet& s) { s.range("A3")->setNumberFormatLocal("0.0"); s.range("A3")->setValue("50%"); }},
+      {"plain number", [](Sheet& s) { s.range("A4")->setNumberFormatLocal("0.0"); s.range("A4")->setValue("12"); }},
+      // A value first, then a format over it.
+      {"format after text", [](Sheet& s) { s.range("A5")->setLiteral("0120"); s.range("A5")->setNumberFormatLocal("0.0"); }},
+      // Borders of different sides over the same cells, and the line between cells of a range.
+      {"borders", [](Sheet& s) {
+         s.range("B7")->setBorder(BorderSide::Left, BorderLine::Hair);
+         s.range("B7", "E7")->setBorder(BorderSide::Right, BorderLine::Thin);
+         s.range("C7")->setBorder(BorderSide::Left, BorderLine::Double);
+         s.range("B7", "E7")->setBorder(BorderSide::Bottom, BorderLine::Medium);
+         s.range("D7")->setBorder(BorderSide::Left, BorderLine::Thin);
+       }},
+      // Formulas that go out with the values and ones that go through the parser, over values written before.
+      {"formulas", [](Sheet& s) {
+         s.range("A12")->setValue("=A4*2");
+         s.range("A13")->setValue("=SUM(A3:A4)");
+         s.range("A14")->setValue("=(MAX($A$3:A4)-A4)/2+-1.5");
+         s.range("A15")->setValue("=MIN(A3,A4)");
+         s.range("A16")->setValue("=AMJ1+A4");
+       }},
+      // Merged areas with borders and settings before and after the merge.
+      {"merges", [](Sheet& s) {
+         s.range("B9", "D9")->setBorder(BorderSide::Bottom, BorderLine::Thin);
+         s.range("B9", "D9")->setMergeCells(true);
+         s.range("B9")->setHorizontalAlignment(3);
+         s.range("B9", "D9")->setBorder(BorderSide::Right, BorderLine::Medium);
+         s.range("B10", "D10")->setMergeCells(true);
+         s.range("C10", "E10")->setMergeCells(true);
+         s.range("B10")->setInteriorColor(10092543);
+       }},
+  };
+  auto build = [&](bool plain, const QString& out) {
+    setPlainWrites(plain);
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    for (const Step& step : steps) step.call(*sheet);
+    book->saveAs(out);
+    setPlainWrites(false);
+    return storedXml(out);
+  };
+  const QString plain = build(true, dir.path("plain.xls"));
+  const QString batched = build(false, dir.path("batched.xls"));
+  for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "A12", "A13", "A14", "A15", "A16", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
+    EXPECT_EQ(testing::cellLook(batched, "見積シート", cell), testing::cellLook(plain, "見積シート", cell)) << cell;
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A1").value("office:value-type"), "string");  // "0120" stays text
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A14").value("office:value"), "-1.5");  // (12 - 12) / 2 - 1.5
+  EXPECT_EQ(testing::cellLook(batched, "見積シート", "C10").value("table:number-columns-spanned"), "");  // taken in
+}
+
 }  // namespace automation

@@ -160,8 +160,8 @@ TEST_F(EnergyBuilder, TypeOneWithSupplyDkAndExhaustFans) {
   const QStringList log = office.log();
   EXPECT_EQ(log.first(), QString(R"(OpenHidden("%1"))").arg(templatePath()));
   EXPECT_EQ(log.last(), QString(R"(Workbook.SaveAs("%1"))").arg(outputPath()));
-  EXPECT_EQ(log.filter("Rows.Insert"), QStringList({"第1種データ.Rows.Insert(28, 1)", "第1種データ.Rows.Insert(29, 1)",
-                                                    "熱交換型データ.Rows.Insert(10, 1)"}));
+  // Each sheet's rows in one insertion.
+  EXPECT_EQ(log.filter("Rows.Insert"), QStringList({"熱交換型データ.Rows.Insert(10, 1)", "第1種データ.Rows.Insert(28, 2)"}));
   // The texts are written as texts; the frequency mark too.
   for (const char* line : {R"(第1種データ!Range("H23").Literal = "50")", R"(第1種データ!Range("B28").Literal = "給気ファンA")",
                            R"(第1種データ!Range("Y30").Literal = "合計")", R"(熱交換型データ!Range("B10").Literal = "TV-DK1")",
