@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
           {EstimateTemplatePath(form), EnergyTemplatePath(form.PrintFileDirectory), form.Ducts->TemplatePath()});
     });
     rc = app.exec();
+    // While the program's objects still live: a start still under way is awaited, and the office ends
+    // unless it shows the user a workbook.
+    automation::shutdownOffice();
   } catch (const std::exception& e) {
     Application::showException(&e);
   } catch (...) {
