@@ -6,36 +6,43 @@
 #include "tests/main/steps/RoadWalk.h"
 #include "tests/support/PassThroughOffice.h"
 
-class OutdatedDesign : public RoadWalk {
- public:
-  static void TearDownTestSuite() { automation::shutdownOffice(); }
-};
-
 namespace {
 const QList<std::array<QString, 3>> kThreeRooms = {{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}};
 }  // namespace
+
+class OutdatedDesign : public RoadWalk {
+ public:
+  static void TearDownTestSuite() { automation::shutdownOffice(); }
+
+ protected:
+  // Plan 0 designed to its exhaust count, then the customer page's plan switched to 第1種(DKファンのみ)
+  // (re-design: Yes) and the pages passed again to the DK page.
+  void PlanSwitchToDkOnly(TFormMain& f) {
+    Begin(f, 0, 0);
+    f.Customer->Button1Click();
+    Rooms(kThreeRooms).run(f);
+    f.House->Button2Click();
+    supplyFans(f);
+    ASSERT_TRUE(f.Button3->isEnabled());
+    f.SupplyFans->Button3Click();
+    exhaustChoices(f);
+    ASSERT_GT(f.DesignedExhaustVolume, 0);
+    f.GoToStep("顧客情報");
+    f.ComboBox3->userPick(3);
+    f.Customer->Button1Click();
+    f.House->Button2Click();
+    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
+    DkChoices(f, 0);
+  }
+};
 
 // A plan switch after an exhaust design: the DK-only estimate has no planned exhaust and equals a fresh one.
 TEST_F(OutdatedDesign, PlanSwitchLeavesNothingOfTheOldExhaust) {
   TFormMain& f = window();
   Answerer a;
   a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("設計済み")) ? Answer::Yes : Answer::No; };
-  Begin(f, 0, 0);
-  f.Customer->Button1Click();
-  Rooms(kThreeRooms).run(f);
-  f.House->Button2Click();
-  supplyFans(f);
-  ASSERT_TRUE(f.Button3->isEnabled());
-  f.SupplyFans->Button3Click();
-  exhaustChoices(f);
-  ASSERT_GT(f.DesignedExhaustVolume, 0);
-
-  f.GoToStep("顧客情報");
-  f.ComboBox3->userPick(3);  // 第1種(DKファンのみ), re-design: Yes
-  f.Customer->Button1Click();
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
-  DkChoices(f, 0);
+  PlanSwitchToDkOnly(f);
+  if (HasFatalFailure()) return;
   const int before = office.instanceCount();
   f.DkFans->Button9Click();  // local parts: No
   const Cells got = lastEstimate(before);
@@ -155,7 +162,6 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
   }
 }
 
-
 // The plan-switch road once in LibreOffice: the estimate read back from its file equals that of a fresh
 // DK-only design, sheet by sheet.
 TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
@@ -188,17 +194,9 @@ TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
     TFormMain& f = window();
     Answerer a;
     a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("設計済み")) ? Answer::Yes : Answer::No; };
-    Begin(f, 0, 0);
-    f.Customer->Button1Click();
-    Rooms(kThreeRooms).run(f);
-    f.House->Button2Click();
-    supplyFans(f);
-    f.SupplyFans->Button3Click();
-    exhaustChoices(f);
-    ASSERT_GT(f.DesignedExhaustVolume, 0);
-    f.GoToStep("顧客情報");
-    f.ComboBox3->userPick(3);
-    dkOnly(f);
+    PlanSwitchToDkOnly(f);
+    if (HasFatalFailure()) return;
+    f.DkFans->Button9Click();  // local parts: No
     ASSERT_TRUE(a.texts.filter("エラー").isEmpty()) << a.texts.join("\n").toStdString();
   }
   form.reset();
