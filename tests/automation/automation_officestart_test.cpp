@@ -249,7 +249,7 @@ TEST(OfficeStart, ClosingTheLastWorkbookEndsTheOfficeOnceTheProgramHasEnded) {
     };
     if (c.closeFirst) {
       closeWorkbook();
-      usleep(500000);  // the office tells the program of the closed workbook right after its window goes
+      usleep(2000000);  // the office tells the program of the closed workbook soon after, later when busy
     }
     child.write(QByteArray(c.end) + "\n");
     child.closeWriteChannel();
