@@ -33,6 +33,15 @@ class Removal : public MainFixture {
   }
   QStringList supplyRow(int row) const { return {form->AdvStringGrid5->cell(5, row), form->AdvStringGrid5->cell(9, row)}; }
   int estimates = 0;
+  // The removal page shown, one living-room unit ticked and removed ("次へ", local parts: No).
+  void RemoveTheLivingRoomUnit(TFormMain& f) {
+    f.StepHistory << "給気ファン削除";
+    f.ShowFanRemovalStep(true);
+    ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+    script->answer(msg::Answer::No);
+    f.FanRemoval->Button8Click();
+    ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  }
   // Living room: two extra units of 130; bedroom: none of 180. Supply 390 + 180 = 570, less 50 of ducts.
   const std::vector<QStringList> house = {
       {"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "2", "○", "", "130", "390", "10"},
@@ -150,12 +159,8 @@ TEST_F(Removal, RemoveThenUndoOnTheExhaustPagesNext) {
 
 TEST_F(Removal, ReturnThroughHistoryUndoesAndNextRemovesOnce) {
   TFormMain& f = ready(house, 520);
-  f.StepHistory << "給気ファン削除";
-  f.ShowFanRemovalStep(true);
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
-  script->answer(msg::Answer::No);
-  f.FanRemoval->Button8Click();
-  ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  RemoveTheLivingRoomUnit(f);
+  if (HasFatalFailure()) return;
 
   f.GoToStep("給気ファン削除");
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
@@ -196,12 +201,8 @@ TEST_F(Removal, UnitGivenBackMakesThePageOutdated) {
 // no unit back on top of it.
 TEST_F(Removal, TypedCountGetsNoUnitBack) {
   TFormMain& f = ready(house, 520);
-  f.StepHistory << "給気ファン削除";
-  f.ShowFanRemovalStep(true);
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
-  script->answer(msg::Answer::No);
-  f.FanRemoval->Button8Click();
-  ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  RemoveTheLivingRoomUnit(f);
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(f.AdvStringGrid5->userEdit(5, 2, "3"));
   f.FanRemoval->UndoPendingRemoval();

@@ -309,6 +309,19 @@ class Samples : public SampleRoad {
     checkOutputs(office, false);
   }
 
+  // A plan-4 house from the house page's "次へ": the first vent series, no ducts, then on to the estimate.
+  void ventsToEstimate(TFormMain& f, const CapturingOffice& office, bool withoutFan = false) {
+    f.House->Button2Click();
+    ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
+    f.ComboBox5->userPick(0);
+    f.ComboBox5->userLeave();
+    ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
+    script->answer(msg::Answer::No);  // no ducts
+    f.SupplyVents->Button4Click();
+    ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    exhaustToEstimate(f, office, 2, withoutFan);
+  }
+
   testsupport::TempDir profile, copies;
 };
 
@@ -381,15 +394,7 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
          {"1階", "廊下", "4"},        {"1階", "玄関", "3"},        {"1階", "ホール", "3"},   {"1階", "階段", "2"},
          {"2階", "LDK", "22"},        {"2階", "主寝室", "13"},     {"2階", "子供室", "10"}});
   markDk(13);
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
-  f.ComboBox5->userPick(0);
-  f.ComboBox5->userLeave();
-  ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
-  script->answer(msg::Answer::No);  // no ducts
-  f.SupplyVents->Button4Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
-  exhaustToEstimate(f, office, 2);
+  ventsToEstimate(f, office);
 }
 
 // The estimate template itself with the longest names of the sample master, seven-digit amounts and an
@@ -453,13 +458,5 @@ TEST_F(Samples, HouseLargerThanEveryList) {
   }
   rooms(list);
   for (int row : dk) markDk(row);
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
-  f.ComboBox5->userPick(0);
-  f.ComboBox5->userLeave();
-  ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
-  script->answer(msg::Answer::No);  // no ducts
-  f.SupplyVents->Button4Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
-  exhaustToEstimate(f, office, 2, true);
+  ventsToEstimate(f, office, true);
 }
