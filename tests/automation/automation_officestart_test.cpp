@@ -137,7 +137,7 @@ class Display {
 // second start; "wait" shows it and ends when told.
 TEST(OfficeStart, ChildWithADisplay) {
   const QString mode = qEnvironmentVariable("TV_OFFICE_DISPLAY_CHILD");
-  if (mode.isEmpty()) GTEST_SKIP() << "run by OfficeWithADisplayEndsWithTheProgram";
+  if (mode.isEmpty()) GTEST_SKIP() << "run by the OfficeOnADisplay tests";
   auto app = newApplication();
   app->workbooks().open(qEnvironmentVariable("TV_OFFICE_TEMPLATE"));
   if (mode == "show" || mode == "wait") app->setVisible(true);
@@ -157,14 +157,21 @@ TEST(OfficeStart, ChildWithADisplay) {
   std::printf("second group %lld running %d\n", officeProcessId(), running(officeProcessId()));
 }
 
-TEST(OfficeStart, OfficeWithADisplayEndsWithTheProgram) {
-  testsupport::ensureApp();
+// Our office on a display of its own (Xvfb), started by a child program with a small workbook to show.
+class OfficeOnADisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ensureApp();
+    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
+    shutdownOffice();
+  }
   Display display;
-  if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
   testsupport::TempDir dir;
   const QString book = dir.path("雛形.xls");
-  testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
-  shutdownOffice();
+};
+
+TEST_F(OfficeOnADisplay, EndsWithTheProgram) {
   auto run = [&](const QString& mode) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -200,14 +207,7 @@ TEST(OfficeStart, OfficeWithADisplayEndsWithTheProgram) {
 
 // The user closes the last workbook (with Ctrl+W, the road that would bring up the Start Center) before or
 // after the program ends, normally or killed: ten seconds later no office of ours is left, nor any window.
-TEST(OfficeStart, ClosingTheLastWorkbookEndsTheOfficeOnceTheProgramHasEnded) {
-  testsupport::ensureApp();
-  Display display;
-  if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-  testsupport::TempDir dir;
-  const QString book = dir.path("雛形.xls");
-  testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
-  shutdownOffice();
+TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
   const QString calc = "LibreOffice Calc";
   const auto windowsOf = [&](const QString& part) {
     return x11windows::titles(display.name()).filter(part);

@@ -20,6 +20,15 @@ Row sensor(const QString& cd, const QString& name, const QString& kind, const QS
 
 class ExhaustPage : public MainFixture {
  protected:
+  // Plan 0 with four base units of 400 and the first large model chosen, at 150 m3/h.
+  TFormMain& largeModelChosen() {
+    TFormMain& f = ready(0, 400);
+    baseUnits(4, 400);
+    f.ComboBox9->onDropDown();
+    f.ComboBox9->setItemIndex(0);
+    f.LargeFanVolume = 150;
+    return f;
+  }
   TFormMain& ready(int plan = 0, double supply = 400, double required = 380, double ducts = 0) {
     TFormMain& f = create();
     script->shown.clear();
@@ -321,11 +330,7 @@ TEST_F(ExhaustPage, DeclinedRedesignKeepsTheDesign) {
 }
 
 TEST_F(ExhaustPage, SelectEditPlacesTheModelAndClearingEmptiesTheUnit) {
-  TFormMain& f = ready(0, 400);
-  baseUnits(4, 400);
-  f.ComboBox9->onDropDown();
-  f.ComboBox9->setItemIndex(0);
-  f.LargeFanVolume = 150;
+  TFormMain& f = largeModelChosen();
   TextGrid* g = f.AdvStringGrid10;
   ASSERT_FALSE(f.ExhaustFans->AdvStringGrid10CanEditCell(8, 2));  // no unit yet: no room to give
   ASSERT_TRUE(g->userEdit(3, 8, "○"));
@@ -370,11 +375,7 @@ TEST_F(ExhaustPage, SelectCellTakesOnlyTheMarkOrEmpty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    TFormMain& f = ready(0, 400);
-    baseUnits(4, 400);
-    f.ComboBox9->onDropDown();
-    f.ComboBox9->setItemIndex(0);
-    f.LargeFanVolume = 150;
+    TFormMain& f = largeModelChosen();
     TextGrid* g = f.AdvStringGrid10;
     ASSERT_TRUE(g->userEdit(3, 8, "○"));
     ASSERT_TRUE(g->userEdit(2, 8, "1階トイレ"));
