@@ -22,7 +22,6 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 
-
 namespace automation {
 
 namespace lo {

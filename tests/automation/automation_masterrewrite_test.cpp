@@ -188,7 +188,10 @@ TEST_F(MasterRewrite, AMasterTheOfficeKeepsIsRewrittenWithEveryOtherSheetAsItWas
   const QString sample = dir.path("Tolvernaxis_Master.xls");  // the master shipped with the program
   ASSERT_TRUE(QFile::copy(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls", sample));
   const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"", ""}};
+  const QString copy = dir.path("before.xls");
   for (const QString& path : {made, byHand, sample}) {
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(path, copy));
     const XlsWorkbook before = XlsWorkbook::load(path);
     replaceSheet(path, "居室マスタ", rows);
     const XlsWorkbook after = XlsWorkbook::load(path);
@@ -205,7 +208,9 @@ TEST_F(MasterRewrite, AMasterTheOfficeKeepsIsRewrittenWithEveryOtherSheetAsItWas
           EXPECT_EQ(b.exists(r, c), a.exists(r, c)) << a.caption().toStdString() << " " << r << "," << c;
           EXPECT_EQ(b.text(r, c), a.text(r, c)) << a.caption().toStdString() << " " << r << "," << c;
         }
+      EXPECT_EQ(readSheet(path, a.caption()), readSheet(copy, a.caption())) << a.caption().toStdString();  // the office too
     }
+    EXPECT_EQ(readSheet(path, "居室マスタ"), rows.mid(0, 2)) << path.toStdString();
   }
 }
 
