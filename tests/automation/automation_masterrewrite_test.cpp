@@ -105,7 +105,8 @@ TEST_F(MasterRewrite, AMasterWithTextFormulasAndNowIsSavedWithEveryOtherSheetAsI
   const QString path = dir.path("Tolvernaxis_Master.xls"), copy = dir.path("before.xls");
   writeFile(path, handMadeMaster(true));
   writeFile(copy, handMadeMaster(true));
-  const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"納戸", ""}};
+  // A text longer than one record holds goes on in the records after it.
+  const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"納戸", ""}, {QString(5000, QChar(0x5BA4)), "○"}};
   replaceSheet(path, "居室マスタ", rows);
   const XlsWorkbook before = XlsWorkbook::load(copy), after = XlsWorkbook::load(path);
   EXPECT_EQ(firstChangeOutside(before, after, "居室マスタ"), "");
