@@ -27,6 +27,21 @@ QString firstChange(const XlsSheet& a, const XlsSheet& b) {
 
 }  // namespace
 
+QString firstMismatch(const XlsSheet& written, const QList<QStringList>& rows) {
+  int cols = written.colCount();
+  for (const QStringList& row : rows) cols = std::max(cols, int(row.size()));
+  const int rowCount = std::max(written.rowCount(), int(rows.size()));
+  for (int r = 0; r < rowCount; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const QString meant = rows.value(r).value(c);
+      if (written.text(r, c) == meant) continue;
+      const QString wanted = meant.isEmpty() ? QStringLiteral("(空欄)") : QStringLiteral("「%1」").arg(meant);
+      return QStringLiteral("シート「%1」のセル %2 が%3ではなく%4になります")
+          .arg(written.caption(), cellName(c, r), wanted, shown(written, r, c));
+    }
+  return {};
+}
+
 QString firstChangeOutside(const XlsWorkbook& before, const XlsWorkbook& after, const QString& keptSheet) {
   for (int i = 0; i < std::max(before.sheetCount(), after.sheetCount()); ++i) {
     if (i >= after.sheetCount()) return QStringLiteral("シート「%1」がなくなります").arg(before.sheet(i).caption());

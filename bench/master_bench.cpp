@@ -4,9 +4,12 @@
 #include "bench/BenchApp.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <array>
 #include <memory>
 
+#include "automation/MasterSave.h"
 #include "main/MasterTables.h"
 #include "platform/TextGrid.h"
 #include "platform/XlsReader.h"
@@ -73,5 +76,26 @@ void BM_ReloadRoomMaster(benchmark::State& state) {
   for (auto _ : state) LoadSheetToGrid(book, rooms, grid);
 }
 BENCHMARK(BM_ReloadRoomMaster)->Unit(benchmark::kMicrosecond);
+
+// The room master editor's save of the sample master, a room added: read, written by the program,
+// read back and compared, put in place (goal: under 50 ms; an office load and store before).
+void BM_SaveRoomMaster(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Tolvernaxis_Master.xls");
+  QFile::copy(kMasterPath, path);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  const QString rooms = masterSheetName(MasterTable::Room);
+  const XlsWorkbook book = XlsWorkbook::load(path);
+  const XlsSheet& sheet = *book.findSheet(rooms);
+  QList<QStringList> rows;
+  for (int r = 0; r < sheet.rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < sheet.colCount(); ++c) row << sheet.text(r, c);
+    rows << row;
+  }
+  rows << QStringList{QStringLiteral("趣味室"), QStringLiteral("○")};
+  for (auto _ : state) automation::writeMasterSheet(path, rooms, rows);
+}
+BENCHMARK(BM_SaveRoomMaster)->Unit(benchmark::kMillisecond);
 
 }  // namespace

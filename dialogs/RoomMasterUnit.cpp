@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "automation/Automation.h"
+#include "automation/MasterSave.h"
 #include "main/FormMain.h"
 #include "main/LongOperation.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
+#include "platform/XlsReader.h"
 
 namespace {
 const QString kSheet = QStringLiteral("居室マスタ");
@@ -57,6 +59,11 @@ void TFormRoomMaster::resizeEvent(QResizeEvent* e) {
 void TFormRoomMaster::FormActivate() {
   TextGrid* g = AdvStringGrid1;
   try {
+    // Read by the program first: a folder, a pipe or a file that is no workbook is refused with its reason.
+    if (!XlsWorkbook::load(f.MasterDirectory).findSheet(kSheet))
+      throw automation::Error(QStringLiteral("シート「%1」がありません: %2").arg(kSheet, f.MasterDirectory));
+    // Before the office reads: a save by someone else from now on is noticed when this one saves.
+    Opened = automation::masterBytes(f.MasterDirectory);
     const QList<QStringList> rows = automation::readSheet(f.MasterDirectory, kSheet);
     int cols = 0;
     for (const QStringList& row : rows) cols = std::max(cols, static_cast<int>(row.size()));
@@ -95,6 +102,13 @@ void TFormRoomMaster::Button1Click() {
   }
   try {
     const LongOperation busy;
+    // Two saves never interleave, and one never goes over a save made since this editor read the sheet.
+    const automation::MasterLock lock(f.MasterDirectory);
+    if (lock.bytes() != Opened)
+      throw automation::Error(QStringLiteral("%1 を書き換えられません。(この画面を開いた後に、ほかの人がマスタファイルを"
+                                             "変更しました。マスタファイルはその変更のままです。この画面を開き直すと"
+                                             "今の居室が表示されます)")
+                                  .arg(f.MasterDirectory));
     automation::replaceSheet(f.MasterDirectory, kSheet, rows);
   } catch (const std::exception& e) {
     Application::showException(&e);  // e.g. the file is open elsewhere: the edits stay for another try

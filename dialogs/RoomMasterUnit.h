@@ -20,6 +20,8 @@ class TFormRoomMaster : public QDialog, public Ui::RoomMasterForm {
 
   // The sheet was read; without it OK would write an empty table over the user's rooms.
   bool SheetLoaded = false;
+  // The master file's bytes when the sheet was read.
+  QByteArray Opened;
 
  protected:
   void showEvent(QShowEvent* e) override;

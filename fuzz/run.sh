@@ -8,14 +8,14 @@ build=$1
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-"xls ini rooms energy_dat energy_pattern"}
+targets=${*:-"xls xlswrite ini rooms energy_dat energy_pattern"}
 status=0
 for t in $targets; do
   work=$build/fuzz-work/$t
   found=$build/fuzz-artifacts/$t
   mkdir -p "$work" "$found"
   seeds="$here/seeds/$t $here/corpus/$t"
-  if [ "$t" = xls ]; then seeds="$seeds $build/program/MasterData $build/fixtures"; fi
+  if [ "$t" = xls ] || [ "$t" = xlswrite ]; then seeds="$seeds $build/program/MasterData $build/fixtures"; fi
   dirs=""
   for d in $seeds; do [ -d "$d" ] && dirs="$dirs $d"; done
   echo "== fuzz_$t for ${seconds}s"

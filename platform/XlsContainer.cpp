@@ -99,6 +99,7 @@ void Container::readDirectory(quint32 start) {
       entry.child = u32(e + 0x4C);
       entry.start = u32(e + 0x74);
       entry.size = v3_ ? u32(e + 0x78) : u64(e + 0x78);
+      entry.at = qint64(id + 1) * sectorSize_ + i * kEntrySize;
       entries_.push_back(std::move(entry));
     }
   }
@@ -124,7 +125,12 @@ QByteArray Container::chain(const std::vector<quint32>& table, quint32 start, qu
   return out;
 }
 
-bool Container::stream(const char* name, QByteArray& out) const {
+QByteArray Container::data(const Entry& e) const {
+  const bool mini = e.size < miniCutoff_;
+  return chain(mini ? miniFat_ : fat_, e.start, e.size, mini);
+}
+
+int Container::streamEntry(const char* name) const {
   // The root's children form a tree through their left and right siblings; a file may make it loop.
   std::vector<bool> seen(entries_.size());
   std::vector<quint32> todo{entries_.front().child};
@@ -136,15 +142,18 @@ bool Container::stream(const char* name, QByteArray& out) const {
     if (id >= entries_.size() || seen[id]) damaged("directory tree");
     seen[id] = true;
     const Entry& e = entries_[id];
-    if (e.type == 2 && e.name.compare(wanted, Qt::CaseInsensitive) == 0) {
-      const bool mini = e.size < miniCutoff_;
-      out = chain(mini ? miniFat_ : fat_, e.start, e.size, mini);
-      return true;
-    }
+    if (e.type == 2 && e.name.compare(wanted, Qt::CaseInsensitive) == 0) return int(id);
     todo.push_back(e.left);
     todo.push_back(e.right);
   }
-  return false;
+  return -1;
+}
+
+bool Container::stream(const char* name, QByteArray& out) const {
+  const int id = streamEntry(name);
+  if (id < 0) return false;
+  out = data(entries_[size_t(id)]);
+  return true;
 }
 
 }  // namespace xls

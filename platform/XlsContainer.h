@@ -20,6 +20,11 @@ class Container {
   explicit Container(const QByteArray& file);  // throws Damaged
   // The stream named `name` (ASCII, letter case ignored) directly under the root; false when missing.
   bool stream(const char* name, QByteArray& out) const;
+  // The directory entry of that stream; -1 when missing.
+  int streamEntry(const char* name) const;
+  // The whole file again with the stream of entry `id` holding `data`: every other stream and storage
+  // (summary information, macros) keeps its bytes and its directory entry. Sectors of 512 bytes.
+  QByteArray withStream(int id, const QByteArray& data) const;  // throws Damaged
 
  private:
   struct Entry {
@@ -27,7 +32,9 @@ class Container {
     int type = 0;
     quint32 left = 0, right = 0, child = 0, start = 0;
     quint64 size = 0;
+    qint64 at = 0;  // where its 128 bytes lie in the file
   };
+  QByteArray data(const Entry& e) const;
   QByteArray chain(const std::vector<quint32>& table, quint32 start, quint64 size, bool mini) const;
   void readFat(const uchar* header, quint32 fatSectors, quint32 difatStart);
   void readDirectory(quint32 start);

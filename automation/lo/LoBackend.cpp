@@ -1,14 +1,8 @@
 #include "automation/LibreOffice.h"
-#include "automation/MasterCheck.h"
+#include "automation/MasterSave.h"
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
 #include "automation/lo/QuickCopies.h"
-#include "platform/UserFile.h"
-#include "platform/XlsReader.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
@@ -22,16 +16,11 @@
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
-#include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
-
-#include <optional>
-#include <unistd.h>
 
 namespace automation {
 
@@ -199,73 +188,9 @@ class LoBackend : public Backend {
     });
   }
 
+  // Written by the program itself: an office would not keep every formula's stored result.
   void replaceSheet(const QString& path, const QString& sheetName, const QList<QStringList>& rows) override {
-    // Refused before the office is asked anything: a read-only master stays as the user made it. A
-    // symbolic link stays a link: the file it leads to is the one replaced.
-    QString real;
-    try {
-      real = userfile::target(path);
-    } catch (const userfile::WriteError& e) {
-      throw Error(QStringLiteral("%1 を書き換えられません。(%2)").arg(path, e.reason()));
-    }
-    // The master as the program reads it, to hold the stored file against: the office does not keep
-    // everything it loaded (a formula's text result comes back as 0, some error results change).
-    std::optional<XlsWorkbook> before;
-    try {
-      before = XlsWorkbook::load(real);
-    } catch (const std::exception&) {
-      throw Error(QStringLiteral("%1 を書き換えられません。(今のマスタファイルを読み込めないため、保存後の内容を確かめられません)")
-                      .arg(path));
-    }
-    auto doc = load(path, {property("Hidden", uno::Any(true))}, true);
-    const QFileInfo target(real);
-    const QString written = target.absoluteDir().filePath(
-        QStringLiteral(".~%1.%2.%3").arg(target.completeBaseName()).arg(getpid()).arg(target.suffix()));
-    guarded(QStringLiteral("%1 の書き換え").arg(path), [&] {
-      auto sheet = sheetNamed(*doc, sheetName);
-      const auto used = usedArea(sheet);
-      using namespace css::sheet::CellFlags;
-      uno::Reference<css::sheet::XSheetOperation>(sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow),
-                                                  uno::UNO_QUERY_THROW)
-          ->clearContents(VALUE | DATETIME | STRING | ANNOTATION | FORMULA);
-      qsizetype width = 0;
-      for (const QStringList& row : rows) width = std::max(width, row.size());
-      if (rows.isEmpty() || width == 0) return;
-      uno::Sequence<uno::Sequence<uno::Any>> data(rows.size());
-      for (qsizetype r = 0; r < rows.size(); ++r) {
-        uno::Sequence<uno::Any> row(width);
-        for (qsizetype c = 0; c < width; ++c) row[c] <<= ou(rows[r].value(c));  // texts stay texts
-        data[r] = row;
-      }
-      uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(0, 0, width - 1, rows.size() - 1),
-                                                 uno::UNO_QUERY_THROW)
-          ->setDataArray(data);
-    });
-    // The master file is the user's only copy: it is replaced whole or not at all.
-    try {
-      storeAs(doc->component(), written);
-    } catch (...) {
-      QFile::remove(written);
-      throw;
-    }
-    doc->close();
-    QString change;
-    try {
-      change = firstChangeOutside(*before, XlsWorkbook::load(written), sheetName);
-    } catch (const std::exception&) {
-      change = QStringLiteral("ファイルがこのプログラムで読み込めなくなります");
-    }
-    if (!change.isEmpty()) {
-      QFile::remove(written);
-      throw Error(QStringLiteral("%1 を書き換えられません。(保存すると%2。表計算ソフトで保存すると数式の結果が変わる"
-                                 "ことがあるため、マスタファイルは元のままです)")
-                      .arg(path, change));
-    }
-    try {
-      userfile::commit(written, real);  // with the master's permissions
-    } catch (const userfile::WriteError& e) {
-      throw Error(QStringLiteral("%1 を書き換えられません。(%2)").arg(path, e.reason()));
-    }
+    writeMasterSheet(path, sheetName, rows);
   }
 };
 

@@ -50,4 +50,31 @@ TEST(MasterCheck, NamesTheFirstSheetAndCellThatWouldChange) {
   }
 }
 
+// The written room sheet against the texts the editor holds: an empty text and a missing cell are alike.
+TEST(MasterCheck, NamesTheFirstCellOfTheWrittenSheetThatIsNotWhatWasMeant) {
+  const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", ""}, {"", ""}};
+  const struct Case {
+    const char* name;
+    std::function<void(XlsSheet&)> edit;
+    QString mismatch;
+  } cases[] = {
+      {"as meant", [](XlsSheet&) {}, ""},
+      {"a blank cell for an empty text", [](XlsSheet& s) { s.setCell(2, 1, ""); }, ""},
+      {"a text changed", [](XlsSheet& s) { s.setCell(1, 0, "書"); },
+       "シート「居室マスタ」のセル A2 が「書斎」ではなく「書」になります"},
+      {"a cell dropped", [](XlsSheet& s) { s.setCell(1, 0, "", XlsSheet::Kind::Missing); },
+       "シート「居室マスタ」のセル A2 が「書斎」ではなく(セルなし)になります"},
+      {"a cell beyond the rows", [](XlsSheet& s) { s.setCell(65535, 0, "物置"); },
+       "シート「居室マスタ」のセル A65536 が(空欄)ではなく「物置」になります"},
+  };
+  for (const Case& c : cases) {
+    XlsSheet written("居室マスタ");
+    for (int r = 0; r < rows.size(); ++r)
+      for (int col = 0; col < rows[r].size(); ++col)
+        if (!rows[r][col].isEmpty()) written.setCell(r, col, rows[r][col]);
+    c.edit(written);
+    EXPECT_EQ(automation::firstMismatch(written, rows), c.mismatch) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,13 +1,19 @@
-// The room master's write-back into the user's .xls file, through LibreOffice: what the user set on the
-// file (permissions, a symbolic link, read-only) survives it.
+// The room master's write-back into the user's .xls file, by the program itself: what the user set on
+// the file (permissions, a symbolic link, read-only) and everything outside the room sheet survive it,
+// and the office reads the result as the program does.
 #include "WorkbookFiles.h"
 #include "automation/LibreOffice.h"
+#include "automation/MasterCheck.h"
+#include "automation/MasterSave.h"
 #include "platform/XlsReader.h"
 #include "tests/platform/XlsBuild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,32 +23,15 @@ namespace {
 using testing::fileBytes;
 using testing::makeWorkbook;
 
-// Hand-made records: LibreOffice never writes the stored text result of a formula.
-QByteArray label(int row, int col, const QString& text) {
-  using namespace xlsbuild;
-  return record(0x0204, cell(row, col) + le16(int(text.size())) + '\1' + utf16(text));
-}
-QByteArray number(int row, int col, double value) {
-  using namespace xlsbuild;
-  return record(0x0203, cell(row, col) + leDouble(value));
-}
-// ="<a>"&"<b>" with its text result stored after it.
-QByteArray textFormula(int row, int col, const QByteArray& a, const QByteArray& b) {
-  using namespace xlsbuild;
-  const QByteArray tokens = '\x17' + QByteArray(1, char(a.size())) + '\0' + a + '\x17' + char(b.size()) + '\0' + b + '\x08';
-  return record(0x0006, cell(row, col) + QByteArray(6, '\0') + le16(0xFFFF) + le16(0) + le32(0) +
-                            le16(int(tokens.size())) + tokens) +
-         record(0x0207, le16(int(a.size() + b.size())) + '\0' + a + b);
-}
-
-// Fans and hoods whose part numbers are formulas (or plain texts), and the room master.
-QByteArray handMadeMaster(bool formulas) {
+// Fans and hoods whose part numbers are formulas (or plain texts), and the room master; with formulas,
+// the hoods also hold =NOW(). LibreOffice never writes the stored text result of a formula.
+QByteArray handMadeStream(bool formulas) {
   using namespace xlsbuild;
   const auto partNumber = [&](int row, int col, const QByteArray& a, const QByteArray& b) {
     return formulas ? textFormula(row, col, a, b) : label(row, col, QString::fromLatin1(a + b));
   };
   // The office takes a sheet's cells only after its DIMENSIONS record.
-  const QByteArray dimensions = record(0x0200, le32(0) + le32(3) + le16(0) + le16(3) + le16(0));
+  const QByteArray dimensions = record(0x0200, le32(0) + le32(3) + le16(0) + le16(4) + le16(0));
   std::vector<xlsbuild::Sheet> sheets(3);
   sheets[0].wideName = QStringLiteral("ファンマスタ");
   sheets[0].cells = dimensions + label(0, 0, "CD") + label(0, 1, "品番") + label(0, 2, "単価") + label(1, 0, "F1") +
@@ -51,8 +40,12 @@ QByteArray handMadeMaster(bool formulas) {
   sheets[1].cells = dimensions + label(0, 0, "室名") + label(0, 1, "居室区分") + label(1, 0, "居間") + label(1, 1, "○");
   sheets[2].wideName = QStringLiteral("フードマスタ");
   sheets[2].cells = dimensions + label(0, 0, "CD") + label(0, 2, "品番") + label(1, 0, "H1") + number(1, 1, 2) +
-                    partNumber(1, 2, "VH-", "100");
-  return compound(workbook(sheets), QStringLiteral("Workbook"), true);  // the office detects it in the mini stream
+                    partNumber(1, 2, "VH-", "100") + (formulas ? nowFormula(1, 3, 46000.25) : number(1, 3, 46000.25));
+  return workbook(sheets);
+}
+QByteArray handMadeMaster(bool formulas) {
+  // The office detects the workbook in the mini stream.
+  return xlsbuild::compound(handMadeStream(formulas), QStringLiteral("Workbook"), true);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -106,21 +99,83 @@ TEST_F(MasterRewrite, KeepsPermissionsWritesThroughALinkAndRefusesAReadOnlyMaste
   EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
-TEST_F(MasterRewrite, AMasterTheOfficeWouldChangeOutsideTheRoomSheetIsKept) {
-  const QString path = dir.path("Tolvernaxis_Master.xls");
+// Formulas whose results are texts and =NOW() on other sheets: the program writes the room sheet itself,
+// so every other sheet reads back as it was, by the program and by the office.
+TEST_F(MasterRewrite, AMasterWithTextFormulasAndNowIsSavedWithEveryOtherSheetAsItWas) {
+  const QString path = dir.path("Tolvernaxis_Master.xls"), copy = dir.path("before.xls");
   writeFile(path, handMadeMaster(true));
-  ASSERT_EQ(XlsWorkbook::load(path).findSheet("ファンマスタ")->text(1, 1), "TV-HS100");
+  writeFile(copy, handMadeMaster(true));
+  // A text longer than one record holds goes on in the records after it.
+  const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"納戸", ""}, {QString(5000, QChar(0x5BA4)), "○"}};
+  replaceSheet(path, "居室マスタ", rows);
+  const XlsWorkbook before = XlsWorkbook::load(copy), after = XlsWorkbook::load(path);
+  EXPECT_EQ(firstChangeOutside(before, after, "居室マスタ"), "");
+  EXPECT_EQ(after.findSheet("ファンマスタ")->text(1, 1), "TV-HS100");
+  EXPECT_EQ(after.findSheet("フードマスタ")->text(1, 3), "46000.25");
+  EXPECT_EQ(firstMismatch(*after.findSheet("居室マスタ"), rows), "");
+  EXPECT_EQ(readSheet(path, "ファンマスタ"), readSheet(copy, "ファンマスタ"));
+  // The office works =NOW() out again on every load, from either file.
+  QList<QStringList> hoods = readSheet(path, "フードマスタ"), hoodsBefore = readSheet(copy, "フードマスタ");
+  EXPECT_GT(hoods[1][3].toDouble(), 46000.25);
+  hoods[1][3] = hoodsBefore[1][3] = "NOW()";
+  EXPECT_EQ(hoods, hoodsBefore);
+  EXPECT_EQ(readSheet(path, "居室マスタ"), rows);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"Tolvernaxis_Master.xls", "before.xls"}));
+}
+
+TEST_F(MasterRewrite, AMasterWithMacrosKeepsThemByteForByte) {
+  using namespace xlsbuild;
+  QByteArray module(6000, '\0'), project(300, '\0');
+  for (int i = 0; i < module.size(); ++i) module[i] = char(i * 7 + i / 251);
+  for (int i = 0; i < project.size(); ++i) project[i] = char(255 - i * 3);
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, compoundTree({streamNode("Workbook", handMadeStream(false)),
+                                storageNode("_VBA_PROJECT_CUR", {streamNode("PROJECT", project),
+                                                                 storageNode("VBA", {streamNode("Module1", module)})})}));
+  const QList<QStringList> rows = {{"室名"}, {"書斎"}};
+  replaceSheet(path, "居室マスタ", rows);
+  const QByteArray after = fileBytes(path);
+  EXPECT_TRUE(after.contains(module));
+  EXPECT_TRUE(after.contains(project));
+  EXPECT_EQ(readSheet(path, "居室マスタ"), rows);
+  EXPECT_EQ(readSheet(path, "ファンマスタ").value(1).value(1), "TV-HS100");
+}
+
+TEST_F(MasterRewrite, MoreRowsThanASheetHoldsAreRefusedBeforeAnythingIsWritten) {
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, handMadeMaster(false));
   const QByteArray before = fileBytes(path);
   try {
-    replaceSheet(path, "居室マスタ", {{"室名", "居室区分"}, {"書斎", "○"}});
+    replaceSheet(path, "居室マスタ", QList<QStringList>(65537, {"居間"}));
     ADD_FAILURE() << "replaced";
   } catch (const Error& e) {
-    const QString message = QString::fromUtf8(e.what());
-    EXPECT_TRUE(message.startsWith(QStringLiteral("%1 を書き換えられません。(保存するとシート「ファンマスタ」のセル B2 が「TV-HS100」から").arg(path)))
-        << message.toStdString();
+    EXPECT_EQ(e.message(), QStringLiteral("%1 を書き換えられません。(1 つのシートに書ける行は 65,536 行までですが、65,537 行あります)").arg(path));
   }
   EXPECT_EQ(fileBytes(path), before);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvernaxis_Master.xls"});
+}
+
+// A save that starts while another is replacing the master waits for it and sees the file it wrote.
+TEST_F(MasterRewrite, SavesNeverInterleave) {
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, handMadeMaster(false));
+  std::atomic<bool> locked{false};
+  std::thread other([&] {
+    const MasterLock lock(path);
+    locked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeMasterSheet(path, "居室マスタ", {{"室名"}, {"納戸"}});
+  });
+  while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QElapsedTimer waited;
+  waited.start();
+  {
+    const MasterLock mine(path);
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_EQ(mine.bytes(), fileBytes(path));
+    EXPECT_EQ(XlsWorkbook::read(mine.bytes(), path).findSheet("居室マスタ")->text(1, 0), "納戸");
+  }
+  other.join();
 }
 
 // Every other sheet reads back cell for cell as it read before, whether the office or the hand made it.
@@ -134,7 +189,10 @@ TEST_F(MasterRewrite, AMasterTheOfficeKeepsIsRewrittenWithEveryOtherSheetAsItWas
   const QString sample = dir.path("Tolvernaxis_Master.xls");  // the master shipped with the program
   ASSERT_TRUE(QFile::copy(TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls", sample));
   const QList<QStringList> rows = {{"室名", "居室区分"}, {"書斎", "○"}, {"", ""}};
+  const QString copy = dir.path("before.xls");
   for (const QString& path : {made, byHand, sample}) {
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(path, copy));
     const XlsWorkbook before = XlsWorkbook::load(path);
     replaceSheet(path, "居室マスタ", rows);
     const XlsWorkbook after = XlsWorkbook::load(path);
@@ -151,7 +209,9 @@ TEST_F(MasterRewrite, AMasterTheOfficeKeepsIsRewrittenWithEveryOtherSheetAsItWas
           EXPECT_EQ(b.exists(r, c), a.exists(r, c)) << a.caption().toStdString() << " " << r << "," << c;
           EXPECT_EQ(b.text(r, c), a.text(r, c)) << a.caption().toStdString() << " " << r << "," << c;
         }
+      EXPECT_EQ(readSheet(path, a.caption()), readSheet(copy, a.caption())) << a.caption().toStdString();  // the office too
     }
+    EXPECT_EQ(readSheet(path, "居室マスタ"), rows.mid(0, 2)) << path.toStdString();
   }
 }
 

@@ -1,10 +1,15 @@
+#include <QDir>
 #include <QFile>
 
 #include "automation/FakeOffice.h"
+#include "automation/MasterSave.h"
 #include "dialogs/ModalRun.h"
 #include "dialogs/RoomMasterUnit.h"
 #include "main/steps/House.h"
+#include "platform/XlsReader.h"
 #include "tests/main/MainFixture.h"
+#include "tests/platform/XlsBuild.h"
+#include "tests/support/TestSupport.h"
 
 using msg::Answer;
 
@@ -18,6 +23,44 @@ const QList<QStringList> kRooms = {{"室名", "居室区分", "換気対象", "�
 QList<QStringList> sheetRows(automation::FakeOffice& office, const QString& path, const QString& sheet) {
   return office.readSheet(path, sheet);
 }
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The sheets as an .xls file, rooms and all, for what the editor reads and writes itself.
+QByteArray masterFile() {
+  using namespace xlsbuild;
+  std::vector<Sheet> sheets(3);
+  sheets[0].wideName = QStringLiteral("ファンマスタ");
+  sheets[0].cells = label(0, 0, "CD") + label(1, 1, "AB-1");
+  sheets[1].wideName = kSheet;
+  for (int r = 0; r < kRooms.size(); ++r)
+    for (int c = 0; c < kRooms[r].size(); ++c)
+      if (!kRooms[r][c].isEmpty()) sheets[1].cells += label(r, c, kRooms[r][c]);
+  sheets[2].wideName = QStringLiteral("色マスタ");
+  return compound(workbook(sheets), QStringLiteral("Workbook"), true);
+}
+
+// Sheets read and saved as the program itself does, without an office.
+class OwnFiles : public automation::FakeOffice {
+ public:
+  QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
+    const XlsWorkbook book = XlsWorkbook::load(path);
+    const XlsSheet* s = book.findSheet(sheet);
+    QList<QStringList> rows;
+    for (int r = 0; r < s->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < s->colCount(); ++c) row << s->text(r, c);
+      rows << row;
+    }
+    return rows;
+  }
+  void replaceSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows) override {
+    automation::writeMasterSheet(path, sheet, rows);
+  }
+};
 }  // namespace
 
 class RoomMaster : public MainFixture {
@@ -25,6 +68,10 @@ class RoomMaster : public MainFixture {
   void SetUp() override {
     MainFixture::SetUp();
     master = dir.path("master.xls");
+    QFile file(master);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(masterFile());
+    file.close();
     automation::FakeBook& book = office.addFile(master, {"ファンマスタ", kSheet, "色マスタ"});
     book.sheet("ファンマスタ")->setCell("A1", "CD");
     book.sheet("ファンマスタ")->setCell("B2", "AB-1");
@@ -129,22 +176,44 @@ TEST_F(RoomMaster, AFailedWriteKeepsTheEditorAndItsEdits) {
   EXPECT_EQ(sheetRows(office, master, kSheet).value(4).value(0), "書斎");
 }
 
-TEST_F(RoomMaster, AnUnreadableSheetIsReportedAndNeverOverwritten) {
+TEST_F(RoomMaster, AnUnreadableSheetIsReportedWithItsReasonAndNeverOverwritten) {
+  const QString other = dir.path("other");
   struct Case {
     const char* name;
     std::function<void()> breakIt;
+    QString reason;  // the end of the message; empty: the office's own
   };
   const Case cases[] = {
-      {"missing file", [this] { form->MasterDirectory = dir.path("none.xls"); }},
-      {"read fails", [this] { office.failOn("ReadSheet"); }},
+      {"missing file", [&] { form->MasterDirectory = dir.path("none.xls"); }, "(ファイルがありません)"},
+      {"a folder", [&] { QDir().mkpath(other); form->MasterDirectory = other; }, "(ファイルではありません)"},
+      {"a pipe", [&] { testsupport::makeSpecial(other, testsupport::Special::Fifo); form->MasterDirectory = other; },
+       "(ファイルではありません)"},
+      {"a device", [&] { form->MasterDirectory = "/dev/zero"; }, "(ファイルではありません)"},
+      {"a text file", [&] {
+         QFile f(other);
+         f.open(QIODevice::WriteOnly);
+         f.write("室名,居室区分\n");
+         form->MasterDirectory = other;
+       }, "(Excel 97-2003 ブック(.xls)ではありません)"},
+      {"no room sheet", [&] {
+         QFile f(other);
+         f.open(QIODevice::WriteOnly);
+         f.write(xlsbuild::compound(xlsbuild::workbook({xlsbuild::Sheet{"Fans", {}, 0, {}}})));
+         form->MasterDirectory = other;
+       }, "シート「居室マスタ」がありません: " + other},
+      {"read fails", [this] { office.failOn("ReadSheet"); }, ""},
   };
   for (const Case& c : cases) {
     script->shown.clear();
+    QDir(other).removeRecursively();
+    QFile::remove(other);
+    const testsupport::NoHang noHang(20);
     c.breakIt();
     TFormRoomMaster d(*form);
     d.show();
     ASSERT_EQ(script->shown.size(), 1u) << c.name;
     EXPECT_EQ(script->shown[0].caption, "エラー") << c.name;
+    EXPECT_TRUE(script->shown[0].text.endsWith(c.reason)) << c.name << ": " << script->shown[0].text.toStdString();
     EXPECT_FALSE(d.Button1->isEnabled()) << c.name;
     d.Button1Click();  // even if reached: no question, no write
     EXPECT_EQ(script->shown.size(), 1u) << c.name;
@@ -153,6 +222,46 @@ TEST_F(RoomMaster, AnUnreadableSheetIsReportedAndNeverOverwritten) {
     form->MasterDirectory = master;
   }
   EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
+}
+
+// A and B edit one master; B saves first. A's save is refused and keeps A's rows; reopened, A's
+// editor shows B's room and A's room goes in beside it.
+TEST_F(RoomMaster, TwoEditorsOnOneMasterNeverSaveOverEachOther) {
+  OwnFiles files;
+  const automation::ScopedBackend own{files};
+  TFormRoomMaster a(*form);
+  a.show();
+  ASSERT_TRUE(a.AdvStringGrid1->userEdit(0, 4, "書斎"));
+  TFormRoomMaster b(*form);
+  b.show();
+  ASSERT_TRUE(b.AdvStringGrid1->userEdit(0, 4, "趣味室"));
+  script->answer(Answer::Yes);
+  b.Button1Click();
+  EXPECT_EQ(b.result(), QDialog::Accepted);
+  const QByteArray saved = fileBytes(master);
+
+  script->shown.clear();
+  script->answer(Answer::Yes);
+  a.Button1Click();
+  EXPECT_TRUE(a.isVisible());
+  ASSERT_EQ(script->shown.size(), 2u);
+  EXPECT_EQ(script->shown[1].caption, "エラー");
+  EXPECT_EQ(script->shown[1].text,
+            master + " を書き換えられません。(この画面を開いた後に、ほかの人がマスタファイルを変更しました。"
+                     "マスタファイルはその変更のままです。この画面を開き直すと今の居室が表示されます)");
+  EXPECT_EQ(a.AdvStringGrid1->cell(0, 4), "書斎");
+  EXPECT_EQ(fileBytes(master), saved);
+
+  TFormRoomMaster again(*form);
+  again.show();
+  ASSERT_EQ(again.AdvStringGrid1->cell(0, 4), "趣味室");
+  ASSERT_TRUE(again.AdvStringGrid1->userEdit(0, 5, "書斎"));
+  script->answer(Answer::Yes);
+  again.Button1Click();
+  EXPECT_EQ(again.result(), QDialog::Accepted);
+  const XlsSheet rooms = *XlsWorkbook::load(master).findSheet(kSheet);
+  EXPECT_EQ(rooms.text(4, 0), "趣味室");
+  EXPECT_EQ(rooms.text(5, 0), "書斎");
 }
 
 // Through the real office and the sample master: what the editor saves is what the next start offers.

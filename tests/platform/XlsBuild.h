@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace xlsbuild {
@@ -42,6 +44,22 @@ inline QByteArray utf16(const QString& s) {
   QByteArray out;
   for (const QChar c : s) out += le16(c.unicode());
   return out;
+}
+
+// Cell records: a text of its own, a number, ="<a>"&"<b>" with its text result after it, =NOW() with
+// its last result.
+inline QByteArray label(int row, int col, const QString& text) {
+  return record(0x0204, cell(row, col) + le16(int(text.size())) + '\1' + utf16(text));
+}
+inline QByteArray number(int row, int col, double value) { return record(0x0203, cell(row, col) + leDouble(value)); }
+inline QByteArray textFormula(int row, int col, const QByteArray& a, const QByteArray& b) {
+  const QByteArray tokens = '\x17' + QByteArray(1, char(a.size())) + '\0' + a + '\x17' + char(b.size()) + '\0' + b + '\x08';
+  return record(0x0006, cell(row, col) + QByteArray(6, '\0') + le16(0xFFFF) + le16(0) + le32(0) +
+                            le16(int(tokens.size())) + tokens) +
+         record(0x0207, le16(int(a.size() + b.size())) + '\0' + a + b);
+}
+inline QByteArray nowFormula(int row, int col, double last) {
+  return record(0x0006, cell(row, col) + leDouble(last) + le16(0x0001) + le32(0) + le16(3) + QByteArray("\x21\x4A\x00", 3));
 }
 
 struct Sheet {
@@ -132,6 +150,93 @@ inline QByteArray compound(const QByteArray& stream, const QString& name = QStri
   QByteArray body = data;
   body += QByteArray(sectors * 512 - data.size(), '\0');
   return h + fat + dir + miniFat + body;
+}
+
+// A stream (data) or a storage (children) of compoundTree().
+struct Node {
+  QString name;
+  QByteArray data;
+  bool storage = false;
+  std::vector<Node> children;
+};
+inline Node streamNode(const QString& name, const QByteArray& data) { return Node{name, data, false, {}}; }
+inline Node storageNode(const QString& name, std::vector<Node> children) { return Node{name, {}, true, std::move(children)}; }
+
+// An OLE2 compound file of 512-byte sectors with storages, as a workbook with macros is: the FAT
+// first, then the directory, then every stream in sectors of its own (mini stream cutoff 0). Siblings
+// are sorted as the format sorts names and linked through their right siblings.
+inline QByteArray compoundTree(const std::vector<Node>& top) {
+  struct Flat {
+    const Node* node;
+    quint32 child = kFree, right = kFree;
+  };
+  std::vector<Flat> flat{{nullptr}};
+  const std::function<quint32(const std::vector<Node>&)> add = [&](const std::vector<Node>& nodes) -> quint32 {
+    std::vector<const Node*> sorted;
+    for (const Node& n : nodes) sorted.push_back(&n);
+    std::sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
+      return a->name.size() != b->name.size() ? a->name.size() < b->name.size() : a->name.toUpper() < b->name.toUpper();
+    });
+    std::vector<quint32> ids;
+    for (const Node* n : sorted) {
+      ids.push_back(quint32(flat.size()));
+      flat.push_back({n});
+    }
+    for (size_t i = 0; i + 1 < ids.size(); ++i) flat[ids[i]].right = ids[i + 1];
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (sorted[i]->storage) flat[ids[i]].child = add(sorted[i]->children);
+    return ids.empty() ? kFree : ids.front();
+  };
+  flat[0].child = add(top);
+  const int dirSectors = int((flat.size() + 3) / 4);
+  int dataSectors = 0;
+  for (const Flat& f : flat)
+    if (f.node && !f.node->storage) dataSectors += int((f.node->data.size() + 511) / 512);
+  const int fatSectors = (dirSectors + dataSectors + 127 + 1) / 127;  // the FAT's own sectors included
+  QByteArray fat, dir, body;
+  for (int i = 0; i < fatSectors; ++i) fat += le32(0xFFFFFFFD);
+  int next = fatSectors;
+  for (int i = 0; i < dirSectors; ++i, ++next) fat += le32(i + 1 < dirSectors ? quint32(next + 1) : kEnd);
+  for (const Flat& f : flat) {
+    QByteArray e(128, '\0');
+    const QString name = f.node ? f.node->name : QStringLiteral("Root Entry");
+    e.replace(0, 2 * name.size(), utf16(name));
+    set16(e, 0x40, 2 * int(name.size()) + 2);
+    e[0x42] = char(!f.node ? 5 : f.node->storage ? 1 : 2);
+    e[0x43] = 1;
+    set32(e, 0x44, kFree);
+    set32(e, 0x48, f.right);
+    set32(e, 0x4C, f.child);
+    set32(e, 0x74, kEnd);
+    if (f.node && !f.node->storage && !f.node->data.isEmpty()) {
+      const int n = int((f.node->data.size() + 511) / 512);
+      set32(e, 0x74, quint32(next));
+      set32(e, 0x78, quint32(f.node->data.size()));
+      for (int i = 0; i < n; ++i, ++next) fat += le32(i + 1 < n ? quint32(next + 1) : kEnd);
+      body += f.node->data + QByteArray(n * 512 - f.node->data.size(), '\0');
+    }
+    dir += e;
+  }
+  while (dir.size() % 512) {
+    QByteArray e(128, '\0');
+    for (const int at : {0x44, 0x48, 0x4C}) set32(e, at, kFree);
+    dir += e;
+  }
+  fat += QByteArray(fatSectors * 512 - fat.size(), '\xFF');
+  QByteArray h(512, '\0');
+  h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  set16(h, 0x18, 0x3E);
+  set16(h, 0x1A, 3);
+  set16(h, 0x1C, 0xFFFE);
+  set16(h, 0x1E, 9);
+  set16(h, 0x20, 6);
+  set32(h, 0x2C, quint32(fatSectors));
+  set32(h, 0x30, quint32(fatSectors));
+  set32(h, 0x38, 0);
+  set32(h, 0x3C, kEnd);
+  set32(h, 0x44, kEnd);
+  for (int i = 0; i < 109; ++i) set32(h, 0x4C + 4 * i, i < fatSectors ? quint32(i) : kFree);
+  return h + fat + dir + body;
 }
 
 }  // namespace xlsbuild
