@@ -37,8 +37,11 @@ class EquipmentSheetWriter {
     EquipmentSheetWriter count(f, sheet_, true);
     count.Fill();
     Grow(count);
+    const int firstOfFloor[3] = {top_[0], top_[1], top_[2]};
+    const int lastOfFloor[3] = {bottom_[0], bottom_[1], bottom_[2]};
     ResetFanLists(f);
     Fill();
+    HideUnusedRows(firstOfFloor, lastOfFloor);
   }
 
  private:
@@ -55,6 +58,17 @@ class EquipmentSheetWriter {
     } else {
       WriteRooms();
     }
+  }
+
+  // Rows no room took stay out of the print, and so does a floor without rooms, its label with it; the
+  // cells stay where they are.
+  void HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+    for (int k = 0; k < 3; ++k) {
+      if (top_[k] > bottom_[k]) continue;
+      const bool empty = top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
+      sheet_.setRowsHidden(empty ? firstOfFloor[k] : top_[k], bottom_[k], true);
+    }
+    if (dkRow_ <= dkLast_) sheet_.setRowsHidden(dkRow_, dkLast_, true);
   }
 
   // Rows a floor block or the DK block lacks, as a dry writer counted them.
@@ -150,6 +164,7 @@ class EquipmentSheetWriter {
 
   void WritePlannedVentilation() {
     Put("A", 8, QStringLiteral("1"));
+    PutText("E", plannedRow_ - 1, QStringLiteral("エリア1"));
     Put("H", plannedRow_, Num(f.RequiredVolume));
     const double exhaust = f.DesignedExhaustVolume + f.DuctExhaustVolume;
     double planned = exhaust;
@@ -435,7 +450,11 @@ class EquipmentSheetWriter {
 
     const QString c = blockCol_;
     const int b = blockRow_;
-    if (b > plannedRow_ + 4) DrawBlock(c, b);  // past the template's two rows of blocks
+    if (c != QStringLiteral("H") || b != plannedRow_) DrawBlock(c, b);  // the template holds the first block only
+    // The block names its room: its area (numbered as the estimate sheet numbers the DK rooms), floor and name.
+    const int area = (plan_ == 3 ? 1 : 2) + (k - DkRow::FirstData);
+    PutText(LabelColumn(c), b - 1,
+            QStringLiteral("エリア%1 %2 %3").arg(area).arg(dk->cell(DkCol::Floor, k), dk->cell(DkCol::Room, k)));
     Put(c, b, dk->cell(DkCol::Required, k));
     const QString airflow = dk->cell(DkCol::BestAirflow, k);
     Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
@@ -449,14 +468,20 @@ class EquipmentSheetWriter {
     }
   }
 
-  // A ventilation block as the template draws its own: labels on a blue field to the left of the values,
-  // framed, hair lines between the three rows, the rate with two decimals.
+  // The first label column of the block whose values stand in `valueCol`.
+  static QString LabelColumn(const QString& valueCol) {
+    return valueCol == QStringLiteral("H")   ? QStringLiteral("E")
+           : valueCol == QStringLiteral("M") ? QStringLiteral("J")
+           : valueCol == QStringLiteral("R") ? QStringLiteral("O")
+                                             : QStringLiteral("T");
+  }
+
+  // A ventilation block as the template draws its own: its name in bold across the row above, labels on a
+  // blue field to the left of the values, framed, hair lines between the three rows, figures with up to two
+  // decimals and the rate with two.
   void DrawBlock(const QString& valueCol, int b) {
     if (dry_) return;
-    const QString first = valueCol == QStringLiteral("H")   ? QStringLiteral("E")
-                          : valueCol == QStringLiteral("M") ? QStringLiteral("J")
-                          : valueCol == QStringLiteral("R") ? QStringLiteral("O")
-                                                            : QStringLiteral("T");
+    const QString first = LabelColumn(valueCol);
     const QString lastLabel = QString(QChar(valueCol[0].unicode() - 1));
     const auto at = [](const QString& col, int row) { return col + QString::number(row); };
     const QString labels[] = {QStringLiteral("必要換気量"), QStringLiteral("給気量"), QStringLiteral("換気回数(回/h)")};
@@ -464,8 +489,13 @@ class EquipmentSheetWriter {
       sheet_.range(at(first, b + i), at(lastLabel, b + i))->setMergeCells(true);
       PutText(first, b + i, labels[i]);
     }
+    auto name = sheet_.range(at(first, b - 1), at(valueCol, b - 1));
+    name->setMergeCells(true);
+    name->setFontSize(QStringLiteral("8"));
+    name->setFontStyle(QStringLiteral("太字"));
     sheet_.range(at(first, b), at(valueCol, b + 2))->setFontSize(QStringLiteral("8"));
     sheet_.range(at(first, b), at(lastLabel, b + 2))->setInteriorColor(0xF7EBDD);  // #DDEBF7
+    sheet_.range(at(valueCol, b), at(valueCol, b + 1))->setNumberFormatLocal(QStringLiteral("0.##"));
     sheet_.range(at(valueCol, b + 2))->setNumberFormatLocal(QStringLiteral("0.00"));
     sheet_.range(at(first, b), at(valueCol, b + 1))->setBorderLineStyle(4, 9);
     sheet_.range(at(valueCol, b), at(valueCol, b + 2))->setBorderLineStyle(1, 9);

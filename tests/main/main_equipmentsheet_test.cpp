@@ -356,8 +356,8 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
                // the eleventh block follows the ten others, one row lower like them
                {"H63", "1"}, {"M71", "10"}, {"R71", "11"}, {"R73", "=R72/(R71/0.5)"}});
   EXPECT_EQ(f.AdvStringGrid40->rowCount(), 12);
-  // Blocks past the template's two rows of blocks get its labels, fields and number format; the template's
-  // own blocks and the places without a room are left alone.
+  // Blocks past the template's first get its labels, fields and number format; the template's own block and
+  // the places without a room are left alone.
   for (const char* col : {"E", "J", "O"}) {
     SCOPED_TRACE(col);
     expectCells({{QString(col) + "71", "必要換気量"}, {QString(col) + "72", "給気量"},
@@ -371,7 +371,7 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
                               QString(R"(機材選定表!Range("O71","R71").Borders(3).LineStyle = 1)"),
                               QString(R"(機材選定表!Range("R71","R73").Borders(2).LineStyle = 1)")})
     EXPECT_TRUE(log.contains(call)) << call.toStdString();
-  EXPECT_TRUE(log.filter(R"(Range("E67)").isEmpty());
+  EXPECT_TRUE(log.filter(R"(Range("E63","G63"))").isEmpty());
   EXPECT_TRUE(log.filter(R"(Range("T71)").isEmpty());
 }
 
