@@ -374,14 +374,25 @@ void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
   int breakdownLines = 0;
   if (dkStep) breakdownLines = WriteDkBreakdown(f, estimate, breakdownRow + tableRows + pairRows);
 
+  // Rows of the template's lists that the house leaves empty stay out of the print, each block keeping the
+  // empty row above the next title: below the rooms list and the DK rooms (their title and header too
+  // without DK rooms), and below the airflow pairs.
+  const int powerTitle = powerTitleRow + tableRows;
+  const int tablesEnd = std::max(roomsEnd, dkStep ? dkEnd : dkRow - 3);
+  const int tablesHidden = std::max(0, powerTitle - 1 - tablesEnd);
+  if (tablesHidden > 0) estimate.setRowsHidden(tablesEnd, powerTitle - 2, true);
+  const int breakdownTitle = breakdownRow + tableRows + pairRows;
+  const int pairsEnd = pairEnd + tableRows;
+  const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
+  if (pairsHidden > 0) estimate.setRowsHidden(pairsEnd, breakdownTitle - 2, true);
+
   // Page 1 is the priced estimate; the design follows on the next pages, each block whole on one page where
   // it fits: the rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans.
   const int designRow = kRoomsRow - 2 + itemRowsAdded;
   const int pairTitleRow = kPairRow - 2 + itemRowsAdded + tableRows;
-  const int breakdownTitle = breakdownRow + tableRows + pairRows;
   estimate.addPageBreak(designRow);
-  int used = pairTitleRow - designRow - (f.PlanTypeFlag == 3 ? 1 : 0);
-  const int pairs = breakdownTitle - pairTitleRow;
+  int used = pairTitleRow - designRow - tablesHidden - (f.PlanTypeFlag == 3 ? 1 : 0);
+  const int pairs = breakdownTitle - pairTitleRow - pairsHidden;
   if (used + pairs > kRowsPerPage) {
     estimate.addPageBreak(pairTitleRow);
     used = 0;

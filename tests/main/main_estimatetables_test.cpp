@@ -134,8 +134,10 @@ TEST_F(EstimateTables, SmallSupplyFanDesign) {
       L("R78", "排気ファン"), L("R79", "排気フード"), L("AC79", "100 m3/h"),
       B("R78", "AH78", 4, 1), B("R78", "AH78", 3, 9), B("R78", "R79", 1, 9), B("AH78", "AH79", 2, 9),
       B("R79", "AH79", 4, 9),
-      // the design after the estimate's page; the airflows too long to follow it on the same page
-      "見積シート.HPageBreaks.Add(43)", "見積シート.HPageBreaks.Add(76)"};
+      // the empty rows of the lists left out of the print, the DK rooms' title and header with them; the design
+      // after the estimate's page
+      R"(見積シート.Rows("57:68").Hidden = true)", R"(見積シート.Rows("80:93").Hidden = true)",
+      "見積シート.HPageBreaks.Add(43)"};
   EXPECT_EQ(run(), expected);
   EXPECT_EQ(f.TotalFanPower, 50);
   EXPECT_EQ(f.ListedCodes, QStringList({"F1,H1", "E1,H2"}));
@@ -218,8 +220,9 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
            << Area(98, 99, "3", "寝室");
   expected << B("D96", "D99", 1, 1) << B("M96", "M99", 1, 1) << B("AG96", "AG99", 1, 1) << B("AX96", "AX99", 1, 1)
            << B("A96", "A99", 1, 9) << B("AX96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
-  // The design after the estimate's page; the DK fans, too long to follow on the page that holds the rest.
-  expected << "見積シート.HPageBreaks.Add(43)" << "見積シート.HPageBreaks.Add(95)";
+  // The empty rows of the lists left out of the print; the design after the estimate's page.
+  expected << R"(見積シート.Rows("63:68").Hidden = true)" << R"(見積シート.Rows("78:93").Hidden = true)"
+           << "見積シート.HPageBreaks.Add(43)";
   EXPECT_EQ(run(), expected);
   EXPECT_EQ(f.ListedCodes, QStringList({"D1,1階LDK", "D1,2階寝室", "D2,2階寝室"}));
 }
