@@ -29,6 +29,9 @@ constexpr int kBreakdownRow = 95;
 // Rows of the template's height (0.45 cm) that an A4 landscape page holds at the size the sheet prints, scaled
 // to the page's width (about 0.82).
 constexpr int kRowsPerPage = 51;
+// The item area ends in row 42 unless the list grew; row 39 keeps the version stamp.
+constexpr int kLastItemAreaRow = 42;
+constexpr int kStampRow = 39;
 
 QString At(const char* col, int row) { return QLatin1String(col) + QString::number(row); }
 
@@ -349,7 +352,8 @@ int WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
 }
 }  // namespace
 
-void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
+void WriteEstimateTables(TFormMain& f, Sheet& estimate, const EstimateItemRows& items) {
+  const int itemRowsAdded = items.added;
   const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
   // Every template row of this stage lies below the item list, which may have grown.
   const int roomsRow = kRoomsRow + itemRowsAdded, dkRow = kDkRow + itemRowsAdded;
@@ -386,12 +390,19 @@ void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
   const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
   if (pairsHidden > 0) estimate.setRowsHidden(pairsEnd, breakdownTitle - 2, true);
 
-  // Page 1 is the priced estimate; the design follows on the next pages, each block whole on one page where
-  // it fits: the rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans.
+  // Page 1 holds the priced estimate; the design follows, each block whole on one page where it fits: the
+  // rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans.
   const int designRow = kRoomsRow - 2 + itemRowsAdded;
   const int pairTitleRow = kPairRow - 2 + itemRowsAdded + tableRows;
-  estimate.addPageBreak(designRow);
-  int used = pairTitleRow - designRow - tablesHidden - (f.PlanTypeFlag == 3 ? 1 : 0);
+  const int lastItemRow = items.totalRow > 0 ? items.totalRow : kLastItemAreaRow + itemRowsAdded;
+  // The heading's taller rows take about one row more than their number.
+  const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
+  const int design = pairTitleRow - designRow - tablesHidden - (f.PlanTypeFlag == 3 ? 1 : 0);
+  int used = estimateRows + design;
+  if (used > kRowsPerPage) {
+    estimate.addPageBreak(designRow);
+    used = design;
+  }
   const int pairs = breakdownTitle - pairTitleRow - pairsHidden;
   if (used + pairs > kRowsPerPage) {
     estimate.addPageBreak(pairTitleRow);

@@ -55,8 +55,7 @@ class ItemWriter {
  public:
   ItemWriter(TFormMain& form, automation::Sheet& sheet) : f(form), s(sheet) {}
 
-  // Returns the rows inserted for a list longer than the template's item area.
-  int Run() {
+  EstimateItemRows Run() {
     const std::vector<Category> categories = {
         {"給気", f.AdvStringGrid28, false, FanCol::Delivery, false, false},
         {"給気口", f.AdvStringGrid32, false, FanCol::VentDelivery, false, false},
@@ -78,7 +77,7 @@ class ItemWriter {
     WriteLinesAndTotal();
     WriteSummaryCells(added);
     HideEmptyRows();
-    return added;
+    return {added, row + 1};
   }
 
  private:
@@ -239,4 +238,4 @@ class ItemWriter {
 };
 }  // namespace
 
-int WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }
+EstimateItemRows WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }
