@@ -393,3 +393,21 @@ TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
   EXPECT_EQ(cell("M97"), "DKファンB DK-2");
   EXPECT_EQ(f.ListedCodes, QStringList({"D2,"}));
 }
+
+// Page 1 holds the priced estimate; the design follows it there when both fit on the page, else it starts
+// page 2.
+TEST_F(EstimateTables, DesignFollowsTheEstimateOnPageOneWhenItFits) {
+  const struct {
+    int totalRow;
+    bool ownPage;
+  } cases[] = {{20, false}, {38, true}, {42, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.totalRow);
+    TFormMain& f = ready(0);
+    SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
+                                  {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {10, "13"}}});
+    office.clearLog();
+    WriteEstimateTables(f, *sheet, {0, c.totalRow});
+    EXPECT_EQ(office.log().contains("見積シート.HPageBreaks.Add(43)"), c.ownPage);
+  }
+}
