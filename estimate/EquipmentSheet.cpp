@@ -61,12 +61,12 @@ class EquipmentSheetWriter {
   }
 
   // Rows no room took stay out of the print, and so does a floor without rooms, its label with it; the
-  // cells stay where they are.
+  // cells stay where they are. The first row keeps the area's label (A8).
   void HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
     for (int k = 0; k < 3; ++k) {
-      if (top_[k] > bottom_[k]) continue;
       const bool empty = top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
-      sheet_.setRowsHidden(empty ? firstOfFloor[k] : top_[k], bottom_[k], true);
+      const int from = empty && k > 0 ? firstOfFloor[k] : std::max(top_[k], firstOfFloor[0] + 1);
+      if (from <= bottom_[k]) sheet_.setRowsHidden(from, bottom_[k], true);
     }
     if (dkRow_ <= dkLast_) sheet_.setRowsHidden(dkRow_, dkLast_, true);
   }
