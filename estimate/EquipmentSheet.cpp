@@ -41,7 +41,7 @@ class EquipmentSheetWriter {
     const int lastOfFloor[3] = {bottom_[0], bottom_[1], bottom_[2]};
     ResetFanLists(f);
     Fill();
-    HideUnusedRows(firstOfFloor, lastOfFloor);
+    KeepBlocksWhole(HideUnusedRows(firstOfFloor, lastOfFloor));
   }
 
  private:
@@ -62,13 +62,45 @@ class EquipmentSheetWriter {
 
   // Rows no room took stay out of the print, and so does a floor without rooms, its label with it; the
   // cells stay where they are. The first row keeps the area's label (A8).
-  void HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+  // Returns the rooms, total and DK rows left in the print.
+  int HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+    int shown = dkLast_ - firstOfFloor[0] + 1;
     for (int k = 0; k < 3; ++k) {
       const bool empty = top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
       const int from = empty && k > 0 ? firstOfFloor[k] : std::max(top_[k], firstOfFloor[0] + 1);
-      if (from <= bottom_[k]) sheet_.setRowsHidden(from, bottom_[k], true);
+      if (from > bottom_[k]) continue;
+      sheet_.setRowsHidden(from, bottom_[k], true);
+      shown -= bottom_[k] - from + 1;
     }
-    if (dkRow_ <= dkLast_) sheet_.setRowsHidden(dkRow_, dkLast_, true);
+    if (dkRow_ <= dkLast_) {
+      sheet_.setRowsHidden(dkRow_, dkLast_, true);
+      shown -= dkLast_ - dkRow_ + 1;
+    }
+    return shown;
+  }
+
+  // A row of ventilation blocks that would not end on its page starts the next one, its names with it. The
+  // page as the template prints it, in cm of the sheet: A4 landscape scaled to its width (about 0.88), the
+  // heading, the column titles printed again on every page, rows of rooms, the grand total and the note.
+  void KeepBlocksWhole(int roomRowsShown) {
+    constexpr double kPage = 23.1, kHeading = 3.15, kTitles = 1.3, kRoomRow = 1.25, kLowRow = 0.45;
+    constexpr double kBlockRow = 0.8 + 3 * kLowRow, kSpare = 0.3;
+    double y = kHeading + kTitles;
+    const auto add = [&](double height) {
+      if (y + height > kPage) y = kTitles;
+      y += height;
+    };
+    for (int i = 0; i < roomRowsShown; ++i) add(kRoomRow);
+    add(kLowRow);
+    add(kLowRow);
+    const int rowsOfBlocks = (blockRow_ - plannedRow_) / 4 + (blockCol_ == QStringLiteral("H") ? 0 : 1);
+    for (int i = 0; i < rowsOfBlocks; ++i) {
+      if (y + kBlockRow + kSpare > kPage) {
+        sheet_.addPageBreak(plannedRow_ - 1 + 4 * i);
+        y = kTitles;
+      }
+      y += kBlockRow;
+    }
   }
 
   // Rows a floor block or the DK block lacks, as a dry writer counted them.

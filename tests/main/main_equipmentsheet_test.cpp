@@ -420,3 +420,22 @@ TEST_F(EquipmentSheet, UnusedRowsHiddenAndBlocksNamed) {
   EXPECT_TRUE(logged(R"(機材選定表!Range("M62","M63").NumberFormatLocal = "0.##")"));
   EXPECT_TRUE(office.log().filter(R"(Range("E62","G62"))").isEmpty());
 }
+
+// A row of ventilation blocks that would not end on its page starts the next page, its names with it.
+TEST_F(EquipmentSheet, BlocksThatWouldNotEndOnThePageStartTheNext) {
+  const struct {
+    int rooms;
+    QStringList breaks;
+  } cases[] = {{10, {}}, {11, {"機材選定表.HPageBreaks.Add(61)"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rooms);
+    TFormMain& f = ready(0);
+    std::vector<QStringList> house;
+    for (int i = 1; i <= c.rooms; ++i) house.push_back({"1階", QString("納戸%1").arg(i), "2.4", "1", "2.4", "", "", ""});
+    house.push_back({"2階", "DK", "2.4", "10", "24", kO, kO, kO});
+    rows(f.AdvStringGrid3, 1, house);
+    rows(f.AdvStringGrid12, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
+    run();
+    EXPECT_EQ(office.log().filter("HPageBreaks"), c.breaks);
+  }
+}
