@@ -76,6 +76,11 @@ class Sheet {
   // As insertRows, and each new row is merged as the row above (`row` - 1) is: a list's new rows look
   // like its rows. Merges are not taken over by insertRows.
   virtual void insertRowsLikeAbove(int row, int count) = 0;
+  // Rows(first:last).Hidden: hidden rows keep their cells and do not print.
+  virtual void setRowsHidden(int firstRow, int lastRow, bool hidden) = 0;
+  virtual bool rowHidden(int row) = 0;
+  // HPageBreaks.Add(Before:=Rows(row)): a printed page ends above `row` (1-based).
+  virtual void addPageBreak(int row) = 0;
 };
 
 class Workbook {

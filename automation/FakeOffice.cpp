@@ -139,6 +139,24 @@ class FakeSheetHandle : public Sheet {
   }
   void insertRows(int row, int count) override { insert("Rows.Insert", row, count); }
   void insertRowsLikeAbove(int row, int count) override { insert("Rows.InsertLikeAbove", row, count); }
+  void setRowsHidden(int firstRow, int lastRow, bool hidden) override {
+    office_->record(call(Call::Set, QStringLiteral("Rows(\"%1:%2\").Hidden").arg(firstRow).arg(lastRow), {hidden}));
+    if (firstRow < 1 || lastRow < firstRow) throw Error(QStringLiteral("行の範囲が正しくありません"));
+    for (int r = firstRow - 1; r < lastRow; ++r) {
+      if (hidden) sheet().hiddenRows.insert(r);
+      else sheet().hiddenRows.remove(r);
+    }
+  }
+  bool rowHidden(int row) override {
+    const int index = office_->record(call(Call::Get, QStringLiteral("Rows(%1).Hidden").arg(row)));
+    const bool hidden = sheet().hiddenRows.contains(row - 1);
+    office_->setResult(index, hidden ? QStringLiteral("true") : QStringLiteral("false"));
+    return hidden;
+  }
+  void addPageBreak(int row) override {
+    office_->record(call(Call::Method, "HPageBreaks.Add", {row}));
+    if (row < 2) throw Error(QStringLiteral("改ページの位置が正しくありません"));
+  }
 
  private:
   void insert(const char* member, int row, int count) {
@@ -148,6 +166,9 @@ class FakeSheetHandle : public Sheet {
     for (auto it = sheet().cells.cbegin(); it != sheet().cells.cend(); ++it)
       moved[{it.key().first >= row - 1 ? it.key().first + count : it.key().first, it.key().second}] = it.value();
     sheet().cells = moved;
+    QSet<int> hidden;
+    for (int r : sheet().hiddenRows) hidden.insert(r >= row - 1 ? r + count : r);
+    sheet().hiddenRows = hidden;
   }
   FakeSheet& sheet() {
     if (book_->open)

@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -39,6 +40,7 @@ struct FakeSheet {
   QString name;
   bool visible = true;
   QMap<QPair<int, int>, QString> cells;  // (row, column), 0-based: the text as stored
+  QSet<int> hiddenRows;                  // 0-based
   QString cell(const QString& address) const;
   void setCell(const QString& address, const QString& text);
 };

@@ -37,8 +37,11 @@ class EquipmentSheetWriter {
     EquipmentSheetWriter count(f, sheet_, true);
     count.Fill();
     Grow(count);
+    const int firstOfFloor[3] = {top_[0], top_[1], top_[2]};
+    const int lastOfFloor[3] = {bottom_[0], bottom_[1], bottom_[2]};
     ResetFanLists(f);
     Fill();
+    KeepBlocksWhole(HideUnusedRows(firstOfFloor, lastOfFloor));
   }
 
  private:
@@ -54,6 +57,49 @@ class EquipmentSheetWriter {
       WritePlanThree();
     } else {
       WriteRooms();
+    }
+  }
+
+  // Rows no room took stay out of the print, and so does a floor without rooms, its label with it; the
+  // cells stay where they are. The first row keeps the area's label (A8).
+  // Returns the rooms, total and DK rows left in the print.
+  int HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+    int shown = dkLast_ - firstOfFloor[0] + 1;
+    for (int k = 0; k < 3; ++k) {
+      const bool empty = top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
+      const int from = empty && k > 0 ? firstOfFloor[k] : std::max(top_[k], firstOfFloor[0] + 1);
+      if (from > bottom_[k]) continue;
+      sheet_.setRowsHidden(from, bottom_[k], true);
+      shown -= bottom_[k] - from + 1;
+    }
+    if (dkRow_ <= dkLast_) {
+      sheet_.setRowsHidden(dkRow_, dkLast_, true);
+      shown -= dkLast_ - dkRow_ + 1;
+    }
+    return shown;
+  }
+
+  // A row of ventilation blocks that would not end on its page starts the next one, its names with it. The
+  // page as the template prints it, in cm of the sheet: A4 landscape scaled to its width (about 0.88), the
+  // heading, the column titles printed again on every page, rows of rooms, the grand total and the note.
+  void KeepBlocksWhole(int roomRowsShown) {
+    constexpr double kPage = 23.1, kHeading = 3.15, kTitles = 1.3, kRoomRow = 1.25, kLowRow = 0.45;
+    constexpr double kBlockRow = 0.8 + 3 * kLowRow, kSpare = 0.3;
+    double y = kHeading + kTitles;
+    const auto add = [&](double height) {
+      if (y + height > kPage) y = kTitles;
+      y += height;
+    };
+    for (int i = 0; i < roomRowsShown; ++i) add(kRoomRow);
+    add(kLowRow);
+    add(kLowRow);
+    const int rowsOfBlocks = (blockRow_ - plannedRow_) / 4 + (blockCol_ == QStringLiteral("H") ? 0 : 1);
+    for (int i = 0; i < rowsOfBlocks; ++i) {
+      if (y + kBlockRow + kSpare > kPage) {
+        sheet_.addPageBreak(plannedRow_ - 1 + 4 * i);
+        y = kTitles;
+      }
+      y += kBlockRow;
     }
   }
 
@@ -150,6 +196,7 @@ class EquipmentSheetWriter {
 
   void WritePlannedVentilation() {
     Put("A", 8, QStringLiteral("1"));
+    PutText("E", plannedRow_ - 1, QStringLiteral("エリア1"));
     Put("H", plannedRow_, Num(f.RequiredVolume));
     const double exhaust = f.DesignedExhaustVolume + f.DuctExhaustVolume;
     double planned = exhaust;
@@ -435,7 +482,11 @@ class EquipmentSheetWriter {
 
     const QString c = blockCol_;
     const int b = blockRow_;
-    if (b > plannedRow_ + 4) DrawBlock(c, b);  // past the template's two rows of blocks
+    if (c != QStringLiteral("H") || b != plannedRow_) DrawBlock(c, b);  // the template holds the first block only
+    // The block names its room: its area (numbered as the estimate sheet numbers the DK rooms), floor and name.
+    const int area = (plan_ == 3 ? 1 : 2) + (k - DkRow::FirstData);
+    PutText(LabelColumn(c), b - 1,
+            QStringLiteral("エリア%1 %2 %3").arg(area).arg(dk->cell(DkCol::Floor, k), dk->cell(DkCol::Room, k)));
     Put(c, b, dk->cell(DkCol::Required, k));
     const QString airflow = dk->cell(DkCol::BestAirflow, k);
     Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
@@ -449,14 +500,20 @@ class EquipmentSheetWriter {
     }
   }
 
-  // A ventilation block as the template draws its own: labels on a blue field to the left of the values,
-  // framed, hair lines between the three rows, the rate with two decimals.
+  // The first label column of the block whose values stand in `valueCol`.
+  static QString LabelColumn(const QString& valueCol) {
+    return valueCol == QStringLiteral("H")   ? QStringLiteral("E")
+           : valueCol == QStringLiteral("M") ? QStringLiteral("J")
+           : valueCol == QStringLiteral("R") ? QStringLiteral("O")
+                                             : QStringLiteral("T");
+  }
+
+  // A ventilation block as the template draws its own: its name in bold across the row above, labels on a
+  // blue field to the left of the values, framed, hair lines between the three rows, figures with up to two
+  // decimals and the rate with two.
   void DrawBlock(const QString& valueCol, int b) {
     if (dry_) return;
-    const QString first = valueCol == QStringLiteral("H")   ? QStringLiteral("E")
-                          : valueCol == QStringLiteral("M") ? QStringLiteral("J")
-                          : valueCol == QStringLiteral("R") ? QStringLiteral("O")
-                                                            : QStringLiteral("T");
+    const QString first = LabelColumn(valueCol);
     const QString lastLabel = QString(QChar(valueCol[0].unicode() - 1));
     const auto at = [](const QString& col, int row) { return col + QString::number(row); };
     const QString labels[] = {QStringLiteral("必要換気量"), QStringLiteral("給気量"), QStringLiteral("換気回数(回/h)")};
@@ -464,8 +521,13 @@ class EquipmentSheetWriter {
       sheet_.range(at(first, b + i), at(lastLabel, b + i))->setMergeCells(true);
       PutText(first, b + i, labels[i]);
     }
+    auto name = sheet_.range(at(first, b - 1), at(valueCol, b - 1));
+    name->setMergeCells(true);
+    name->setFontSize(QStringLiteral("8"));
+    name->setFontStyle(QStringLiteral("太字"));
     sheet_.range(at(first, b), at(valueCol, b + 2))->setFontSize(QStringLiteral("8"));
     sheet_.range(at(first, b), at(lastLabel, b + 2))->setInteriorColor(0xF7EBDD);  // #DDEBF7
+    sheet_.range(at(valueCol, b), at(valueCol, b + 1))->setNumberFormatLocal(QStringLiteral("0.##"));
     sheet_.range(at(valueCol, b + 2))->setNumberFormatLocal(QStringLiteral("0.00"));
     sheet_.range(at(first, b), at(valueCol, b + 1))->setBorderLineStyle(4, 9);
     sheet_.range(at(valueCol, b), at(valueCol, b + 2))->setBorderLineStyle(1, 9);

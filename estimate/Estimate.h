@@ -23,10 +23,16 @@ void ExportEstimateWorkbook(TFormMain& f);
 QString EstimateTemplatePath(const TFormMain& f);
 
 // Stages of ExportEstimateWorkbook, in its order.
-// Item list, totals, summary cells; returns the rows inserted for a list longer than the template's area.
-int WriteEstimateItems(TFormMain& f, automation::Sheet& estimate);
-// Room, DK, airflow tables, power, running cost, below `itemRowsAdded` rows inserted by the item list.
-void WriteEstimateTables(TFormMain& f, automation::Sheet& estimate, int itemRowsAdded = 0);
+// Where the item list left the sheet: the rows inserted for a list longer than the template's area, and the
+// total row (0: unknown, the whole area prints).
+struct EstimateItemRows {
+  int added = 0;
+  int totalRow = 0;
+};
+// Item list, totals, summary cells.
+EstimateItemRows WriteEstimateItems(TFormMain& f, automation::Sheet& estimate);
+// Room, DK, airflow tables, power, running cost, below the item list.
+void WriteEstimateTables(TFormMain& f, automation::Sheet& estimate, const EstimateItemRows& items = {});
 void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts);    // the sheet "局所換気部材"
 void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment);      // the sheet "機材選定表" with the fan lists
 

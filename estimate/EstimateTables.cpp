@@ -26,6 +26,12 @@ constexpr int kPowerTitleRow = 70;
 constexpr int kPowerRow = 71;
 constexpr int kPairRow = 78;
 constexpr int kBreakdownRow = 95;
+// Rows of the template's height (0.45 cm) that an A4 landscape page holds at the size the sheet prints, scaled
+// to the page's width (about 0.82).
+constexpr int kRowsPerPage = 51;
+// The item area ends in row 42 unless the list grew; row 39 keeps the version stamp.
+constexpr int kLastItemAreaRow = 42;
+constexpr int kStampRow = 39;
 
 QString At(const char* col, int row) { return QLatin1String(col) + QString::number(row); }
 
@@ -93,6 +99,17 @@ int RoomLineCount(const RoomSource& src) {
   return n;
 }
 
+// A house ventilated by DK fans only lists no rooms here: the heading row above the list stays out of the
+// print, and the column titles, which share their row with the building volume's title, are blanked.
+void HideRoomsHeading(Sheet& s, int top) {
+  s.setRowsHidden(top - 2, top - 2, true);
+  const int head = top - 1;
+  for (const char* col : {"AD", "AG", "AK", "AO", "AR"}) s.range(At(col, head))->setValue(QString());
+  auto titles = s.range(At("AD", head), At("BC", head));
+  titles->setInteriorColor(0xFFFFFF);
+  for (int side = 1; side <= 4; ++side) titles->setBorderLineStyle(side, -4142);
+}
+
 // The list from row `top` (45 on the template).
 void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
   const RoomSource src = RoomsOf(f);
@@ -117,11 +134,17 @@ void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
     }
     if (row > first) {
       Border(s, At("AD", row - 1), At("BC", row - 1), 4, 9);
-      Merge(s, At("AD", first), At("AD", row - 1));
+      // The floor's field spans the header's columns, so the room lines end at its side; the office draws
+      // the field's bottom line from its first cell.
+      Merge(s, At("AD", first), At("AF", row - 1));
+      Border(s, At("AD", first), At("AF", row - 1), 4, 9);
       s.range(At("AD", first))->setValue(floor);
     }
   }
-  if (f.PlanTypeFlag == 3) return;
+  if (f.PlanTypeFlag == 3) {
+    HideRoomsHeading(s, top);
+    return;
+  }
   const int last = row - 1;
   Border(s, At("AG", top), At("AG", last), 1, 1);
   Border(s, At("AK", top), At("AK", last), 1, 9);
@@ -240,7 +263,8 @@ void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
 
 // ---- DK fan breakdown (title in row `title`, 95 on the template; header below; lines after) ----
 
-void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
+// Returns the number of lines written.
+int WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   const TextGrid* dk = f.AdvStringGrid12;
   const TextGrid* units = f.AdvStringGrid30;
   const int head = title + 1;
@@ -324,10 +348,12 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   // On the whole merged area: the office draws an area's lines from its first cell.
   Border(s, At("AX", head), At("BA", last), 2, 9);
   Border(s, At("A", last), At("BA", last), 4, 9);
+  return row - head - 1;
 }
 }  // namespace
 
-void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
+void WriteEstimateTables(TFormMain& f, Sheet& estimate, const EstimateItemRows& items) {
+  const int itemRowsAdded = items.added;
   const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
   // Every template row of this stage lies below the item list, which may have grown.
   const int roomsRow = kRoomsRow + itemRowsAdded, dkRow = kDkRow + itemRowsAdded;
@@ -349,5 +375,39 @@ void WriteEstimateTables(TFormMain& f, Sheet& estimate, int itemRowsAdded) {
   if (dkStep) WriteDkRooms(f, estimate, dkRow);
   WritePowerAndCost(f, estimate, kPowerRow + itemRowsAdded + tableRows);
   WriteAirflowPairs(f, estimate, pairRow - 1 + tableRows);
-  if (dkStep) WriteDkBreakdown(f, estimate, breakdownRow + tableRows + pairRows);
+  int breakdownLines = 0;
+  if (dkStep) breakdownLines = WriteDkBreakdown(f, estimate, breakdownRow + tableRows + pairRows);
+
+  // Rows of the template's lists that the house leaves empty stay out of the print, each block keeping the
+  // empty row above the next title: below the rooms list and the DK rooms (their title and header too
+  // without DK rooms), and below the airflow pairs.
+  const int powerTitle = powerTitleRow + tableRows;
+  const int tablesEnd = std::max(roomsEnd, dkStep ? dkEnd : dkRow - 3);
+  const int tablesHidden = std::max(0, powerTitle - 1 - tablesEnd);
+  if (tablesHidden > 0) estimate.setRowsHidden(tablesEnd, powerTitle - 2, true);
+  const int breakdownTitle = breakdownRow + tableRows + pairRows;
+  const int pairsEnd = pairEnd + tableRows;
+  const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
+  if (pairsHidden > 0) estimate.setRowsHidden(pairsEnd, breakdownTitle - 2, true);
+
+  // Page 1 holds the priced estimate; the design follows, each block whole on one page where it fits: the
+  // rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans.
+  const int designRow = kRoomsRow - 2 + itemRowsAdded;
+  const int pairTitleRow = kPairRow - 2 + itemRowsAdded + tableRows;
+  const int lastItemRow = items.totalRow > 0 ? items.totalRow : kLastItemAreaRow + itemRowsAdded;
+  // The heading's taller rows take about one row more than their number.
+  const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
+  const int design = pairTitleRow - designRow - tablesHidden - (f.PlanTypeFlag == 3 ? 1 : 0);
+  int used = estimateRows + design;
+  if (used > kRowsPerPage) {
+    estimate.addPageBreak(designRow);
+    used = design;
+  }
+  const int pairs = breakdownTitle - pairTitleRow - pairsHidden;
+  if (used + pairs > kRowsPerPage) {
+    estimate.addPageBreak(pairTitleRow);
+    used = 0;
+  }
+  used += pairs;
+  if (dkStep && used + 2 + breakdownLines > kRowsPerPage) estimate.addPageBreak(breakdownTitle);
 }

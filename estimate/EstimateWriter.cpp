@@ -61,8 +61,7 @@ void ExportEstimateWorkbook(TFormMain& f) {
     estimate->range(QStringLiteral("AB6"))->setLiteral(f.Edit2->text());
     if (f.HasPriceExcludedItems) WritePriceExcludedNote(f, *estimate, *localParts, *equipment);
 
-    const int itemRowsAdded = WriteEstimateItems(f, *estimate);
-    WriteEstimateTables(f, *estimate, itemRowsAdded);
+    WriteEstimateTables(f, *estimate, WriteEstimateItems(f, *estimate));
     WriteLocalPartsSheet(f, *localParts);
     WriteEquipmentSheet(f, *equipment);
 

@@ -17,6 +17,7 @@ constexpr int kFirstItemRow = 17;
 // The total row may stand at most here: row 43 holds the rooms list's heading. A longer list gets rows
 // inserted above this row, and everything below moves down with its labels.
 constexpr int kLastTotalRow = 42;
+constexpr int kStampRow = 39;
 
 struct Category {
   const char* label;
@@ -54,8 +55,7 @@ class ItemWriter {
  public:
   ItemWriter(TFormMain& form, automation::Sheet& sheet) : f(form), s(sheet) {}
 
-  // Returns the rows inserted for a list longer than the template's item area.
-  int Run() {
+  EstimateItemRows Run() {
     const std::vector<Category> categories = {
         {"給気", f.AdvStringGrid28, false, FanCol::Delivery, false, false},
         {"給気口", f.AdvStringGrid32, false, FanCol::VentDelivery, false, false},
@@ -76,7 +76,8 @@ class ItemWriter {
     for (const auto& [category, list] : lists) WriteCategory(*category, list);
     WriteLinesAndTotal();
     WriteSummaryCells(added);
-    return added;
+    HideEmptyRows();
+    return {added, row + 1};
   }
 
  private:
@@ -120,9 +121,10 @@ class ItemWriter {
       ++row;
     }
     const int end = row - 1;
-    s.range(Cell("A", start), Cell("A", end))->setMergeCells(true);
+    // The label's field spans the header's columns; the office draws its bottom line from its first cell.
+    s.range(Cell("A", start), Cell("D", end))->setMergeCells(true);
     s.range(Cell("A", start))->setValue(QString::fromUtf8(c.label));
-    s.range(Cell("A", end), Cell("AU", end))->setBorderLineStyle(4, 1);
+    s.range(Cell("A", start), Cell("AU", end))->setBorderLineStyle(4, 1);
   }
 
   // One line at the current row; a code the master lacks leaves the line empty.
@@ -200,6 +202,14 @@ class ItemWriter {
     s.range(Cell("A", f1), Cell("AU", t))->setBorderLineStyle(4, 9);
   }
 
+  // The item area's rows below the total row that no item took stay out of the print; the program's
+  // version stamp in AW39 keeps its row.
+  void HideEmptyRows() {
+    const int total = row + 1;
+    if (total < kStampRow - 1) s.setRowsHidden(total + 1, kStampRow - 1, true);
+    if (total < kLastTotalRow) s.setRowsHidden(std::max(total, kStampRow) + 1, kLastTotalRow, true);
+  }
+
   // `added`: rows inserted above the cells below the item list.
   void WriteSummaryCells(int added) {
     const bool plan3 = f.PlanTypeFlag == 3;
@@ -210,7 +220,7 @@ class ItemWriter {
     below("M", 47)->setValue(numtext::general(f.DkRoomVolume));
     below("M", 48)->setValue(f.ComboBox2->text());
     f.VersionStamp = QStringLiteral("tolvernaxis") + (AboutBox ? AboutBox->Version->text() : QString());
-    s.range(QStringLiteral("AW39"))->setValue(f.VersionStamp + QStringLiteral("-"));
+    s.range(Cell("AW", kStampRow))->setValue(f.VersionStamp + QStringLiteral("-"));
     if (!plan3) below("I", 56)->setValue(QStringLiteral("=機材選定表!H64"));
     if (!plan3) below("I", 53)->setValue(numtext::general(f.RequiredVolume));
     below("I", 54)->setValue(numtext::general(f.DesignedExhaustVolume + f.DuctExhaustVolume));
@@ -228,4 +238,4 @@ class ItemWriter {
 };
 }  // namespace
 
-int WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }
+EstimateItemRows WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }

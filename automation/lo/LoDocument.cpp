@@ -353,6 +353,39 @@ void LoSheet::insertRowsLikeAbove(int row, int count) {
     for (const auto& [from, to] : spans) doc_->queueMerge(sheet_, CellRect{from, r, to, r}, true);
 }
 
+void LoSheet::setRowsHidden(int firstRow, int lastRow, bool hidden) {
+  doc_->prepare();
+  if (firstRow < 1 || lastRow < firstRow) throw Error(QStringLiteral("行の範囲が正しくありません: %1").arg(firstRow));
+  guarded(QStringLiteral("行の非表示"), [&] {
+    uno::Reference<css::table::XColumnRowRange> rows(sheet_->getCellRangeByPosition(0, firstRow - 1, 0, lastRow - 1),
+                                                     uno::UNO_QUERY_THROW);
+    uno::Reference<css::beans::XPropertySet>(rows->getRows(), uno::UNO_QUERY_THROW)
+        ->setPropertyValue("IsVisible", uno::Any(!hidden));
+  });
+}
+
+bool LoSheet::rowHidden(int row) {
+  doc_->prepare();
+  if (row < 1) throw Error(QStringLiteral("行の位置が正しくありません: %1").arg(row));
+  return guarded(QStringLiteral("行の表示の確認"), [&] {
+    auto rows = uno::Reference<css::table::XColumnRowRange>(sheet_, uno::UNO_QUERY_THROW)->getRows();
+    bool visible = true;
+    uno::Reference<css::beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)
+        ->getPropertyValue("IsVisible") >>= visible;
+    return !visible;
+  });
+}
+
+void LoSheet::addPageBreak(int row) {
+  doc_->prepare();
+  if (row < 2) throw Error(QStringLiteral("改ページの位置が正しくありません: %1").arg(row));
+  guarded(QStringLiteral("改ページ"), [&] {
+    auto rows = uno::Reference<css::table::XColumnRowRange>(sheet_, uno::UNO_QUERY_THROW)->getRows();
+    uno::Reference<css::beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)
+        ->setPropertyValue("IsStartOfNewPage", uno::Any(true));
+  });
+}
+
 // ---- workbooks
 
 std::shared_ptr<Sheet> LoWorkbook::sheet(const QString& name) {

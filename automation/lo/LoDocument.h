@@ -147,6 +147,9 @@ class LoSheet : public Sheet {
   std::unique_ptr<Range> cells(int row, int column) override;
   void insertRows(int row, int count) override;
   void insertRowsLikeAbove(int row, int count) override;
+  void setRowsHidden(int firstRow, int lastRow, bool hidden) override;
+  bool rowHidden(int row) override;
+  void addPageBreak(int row) override;
 
  private:
   std::unique_ptr<Range> make(CellRect rect);

@@ -20,18 +20,22 @@
 //   margins <cm>                      all four margins
 //   zoom <percent>                    the sheet's zoom on screen
 //   print <range>                     print area
+//   repeat <rows>                     rows printed again at the top of every page ("7" or "7:8")
 //   width <columns> <length>          column width ("A:D 0.5cm")
 //   height <rows> <length>            row height ("1 1.2cm")
 //   merge <range>                     one merged cell
 //   merge-rows <range>                one merged cell per row of the range
 //   box <range> [thin|hair|medium]    outline of the range
 //   left|right|top|bottom <range> [line]   that side of every cell of the range
-//   format <range> <code>             number format: "#,##0", "0.0", "￥#,##0", "#,##0円"
+//   format <range> <code>             number format: "#,##0", "0.0", "￥#,##0", "#,##0円"; "0.##" shows
+//                                     up to two decimals and no point for a whole number
 //   bold|wrap|shrink <range>
 //   size <range> <points>
 //   align <range> left|center|right
 //   fill|color <range> #RRGGBB
 // A value of the CSV inside a merged cell other than its first cell is refused: it would not show.
+// A quoted field may hold line breaks: each line becomes a paragraph of the cell.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -160,6 +164,7 @@ struct Layout {
   std::string margins = "1cm";
   int zoom = 100;
   std::string printRange;
+  int repeat0 = -1, repeat1 = -1;  // rows repeated on every page, 0-based
   std::map<int, std::string> widths, heights;
   std::vector<Rect> merges;
   std::map<std::pair<int, int>, Look> looks;
@@ -245,6 +250,11 @@ void readLayout(const std::string& path, Layout& l) {
         need(1);
         l.printRange = args[0];
         parseRange(args[0]);
+      } else if (op == "repeat") {
+        need(1);
+        const Rect r = parseRange(args[0]);
+        l.repeat0 = r.row0;
+        l.repeat1 = r.row1;
       } else if (op == "width" || op == "height") {
         need(2);
         const Rect r = parseRange(args[0]);
@@ -311,10 +321,11 @@ std::string numberStyleXml(const std::string& name, const std::string& code) {
                     after = code.substr(last + 1);
   const size_t point = number.find('.');
   const int decimals = point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1);
+  const int least = point == std::string::npos ? 0 : static_cast<int>(std::count(number.begin() + point, number.end(), '0'));
   std::string x = "<number:number-style style:name=\"" + name + "\">";
   if (!before.empty()) x += "<number:text>" + textEscape(before) + "</number:text>";
   x += "<number:number number:decimal-places=\"" + std::to_string(decimals) + "\" number:min-decimal-places=\"" +
-       std::to_string(decimals) + "\" number:min-integer-digits=\"1\"" +
+       std::to_string(least) + "\" number:min-integer-digits=\"1\"" +
        (number.find(',') != std::string::npos ? " number:grouping=\"true\"" : "") + "/>";
   if (!after.empty()) x += "<number:text>" + textEscape(after) + "</number:text>";
   return x + "</number:number-style>\n";
@@ -355,7 +366,14 @@ std::string cellContent(const std::string& field) {
   if (field[0] == '=') return " table:formula=\"of:" + attrEscape(field) + "\">";
   if (std::regex_match(field, number))
     return " office:value-type=\"float\" office:value=\"" + field + "\"><text:p>" + field + "</text:p>";
-  return " office:value-type=\"string\"><text:p>" + textEscape(field) + "</text:p>";
+  std::string lines;
+  for (size_t from = 0;;) {
+    const size_t end = field.find('\n', from);
+    lines += "<text:p>" + textEscape(field.substr(from, end == std::string::npos ? end : end - from)) + "</text:p>";
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return " office:value-type=\"string\">" + lines;
 }
 
 // The cell reference of a print range in the file's own grammar: 'Sheet'.A1:'Sheet'.D5.
@@ -530,6 +548,7 @@ class Writer {
     }
     x += "\n";
     for (int y = 0; y < rows; ++y) {
+      if (y == l.repeat0) x += "<table:table-header-rows>";
       const auto h = l.heights.find(y);
       x += h == l.heights.end() ? "<table:table-row>"
                                 : "<table:table-row table:style-name=\"" + lengthStyle("table-row", h->second) + "\">";
@@ -552,6 +571,7 @@ class Writer {
         x += content.empty() ? "/>" : content + "</" + cell + ">";
       }
       x += "</table:table-row>\n";
+      if (y == l.repeat1) x += "</table:table-header-rows>\n";
     }
     return x + "</table:table>\n";
   }

@@ -356,8 +356,8 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
                // the eleventh block follows the ten others, one row lower like them
                {"H63", "1"}, {"M71", "10"}, {"R71", "11"}, {"R73", "=R72/(R71/0.5)"}});
   EXPECT_EQ(f.AdvStringGrid40->rowCount(), 12);
-  // Blocks past the template's two rows of blocks get its labels, fields and number format; the template's
-  // own blocks and the places without a room are left alone.
+  // Blocks past the template's first get its labels, fields and number format; the template's own block and
+  // the places without a room are left alone.
   for (const char* col : {"E", "J", "O"}) {
     SCOPED_TRACE(col);
     expectCells({{QString(col) + "71", "必要換気量"}, {QString(col) + "72", "給気量"},
@@ -371,7 +371,7 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
                               QString(R"(機材選定表!Range("O71","R71").Borders(3).LineStyle = 1)"),
                               QString(R"(機材選定表!Range("R71","R73").Borders(2).LineStyle = 1)")})
     EXPECT_TRUE(log.contains(call)) << call.toStdString();
-  EXPECT_TRUE(log.filter(R"(Range("E67)").isEmpty());
+  EXPECT_TRUE(log.filter(R"(Range("E63","G63"))").isEmpty());
   EXPECT_TRUE(log.filter(R"(Range("T71)").isEmpty());
 }
 
@@ -395,4 +395,47 @@ TEST_F(EquipmentSheet, FailingWriteEndsTheStageAndKeepsTheRowsListedSoFar) {
   EXPECT_THROW(run(), automation::Error);
   EXPECT_EQ(listed(f.AdvStringGrid40), (QStringList{"TV-SF100|TV-HS100S|1"}));
   EXPECT_EQ(f.AdvStringGrid41->rowCount(), 1);
+}
+
+// Rows no room took stay out of the print (a floor without rooms with its label, the unused DK rows); each
+// ventilation block names its area and room: area 1 the planned ventilation, the DK rooms from area 2.
+TEST_F(EquipmentSheet, UnusedRowsHiddenAndBlocksNamed) {
+  TFormMain& f = ready(0);
+  rows(f.AdvStringGrid3, 1,
+       {{"1階", "トイレ", "2.4", "1.62", "3.888", kO, "", ""},
+        {"1階", "洗面所", "2.4", "2", "4.8", kO, "", ""},
+        {"2階", "LDK", "2.4", "16.56", "39.744", kO, kO, kO},
+        {"3階", "DK", "2.4", "10", "24", kO, kO, kO}});
+  rows(f.AdvStringGrid12, 1,
+       {{"2階", "LDK", "同時給排型", "DKフード", "", "60", "19.872", "1", "2.4", "16.56", "39.744", "", "K2:1,"},
+        {"3階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", "K2:1,"}});
+  run();
+  EXPECT_EQ(office.log().filter("Hidden"),
+            QStringList({R"(機材選定表.Rows("10:22").Hidden = true)", R"(機材選定表.Rows("23:37").Hidden = true)",
+                         R"(機材選定表.Rows("38:47").Hidden = true)", R"(機材選定表.Rows("51:58").Hidden = true)"}));
+  expectCells({{"E61", "エリア1"}, {"H62", "100"}, {"J61", "エリア2 2階 LDK"}, {"M62", "19.872"},
+               {"O61", "エリア3 3階 DK"}, {"R62", "12"}});
+  // The template holds the first block; the program draws the others, their names merged above them.
+  EXPECT_TRUE(logged(R"(機材選定表!Range("J61","M61").MergeCells = true)"));
+  EXPECT_TRUE(logged(R"(機材選定表!Range("M62","M63").NumberFormatLocal = "0.##")"));
+  EXPECT_TRUE(office.log().filter(R"(Range("E62","G62"))").isEmpty());
+}
+
+// A row of ventilation blocks that would not end on its page starts the next page, its names with it.
+TEST_F(EquipmentSheet, BlocksThatWouldNotEndOnThePageStartTheNext) {
+  const struct {
+    int rooms;
+    QStringList breaks;
+  } cases[] = {{10, {}}, {11, {"機材選定表.HPageBreaks.Add(61)"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rooms);
+    TFormMain& f = ready(0);
+    std::vector<QStringList> house;
+    for (int i = 1; i <= c.rooms; ++i) house.push_back({"1階", QString("納戸%1").arg(i), "2.4", "1", "2.4", "", "", ""});
+    house.push_back({"2階", "DK", "2.4", "10", "24", kO, kO, kO});
+    rows(f.AdvStringGrid3, 1, house);
+    rows(f.AdvStringGrid12, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
+    run();
+    EXPECT_EQ(office.log().filter("HPageBreaks"), c.breaks);
+  }
 }

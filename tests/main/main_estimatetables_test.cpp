@@ -122,9 +122,9 @@ TEST_F(EstimateTables, SmallSupplyFanDesign) {
   const QStringList expected = {
       L("AG45", "LDK"), V("AK45", "20.5"), V("AO45", "2"), L("AR45", "給気フード"), B("AD45", "BC45", 4, 1),
       L("AG46", "和室"), V("AK46", "9.5"), V("AO46", "1"), L("AR46", "給気フード"), B("AD46", "BC46", 4, 1),
-      B("AD46", "BC46", 4, 9), M("AD45", "AD46"), V("AD45", "1階"),
+      B("AD46", "BC46", 4, 9), M("AD45", "AF46"), B("AD45", "AF46", 4, 9), V("AD45", "1階"),
       L("AG47", "寝室"), V("AK47", "13"), V("AO47", "1"), L("AR47", "給気フード"), B("AD47", "BC47", 4, 1),
-      B("AD47", "BC47", 4, 9), M("AD47", "AD47"), V("AD47", "2階"),
+      B("AD47", "BC47", 4, 9), M("AD47", "AF47"), B("AD47", "AF47", 4, 9), V("AD47", "2階"),
       B("AG45", "AG47", 1, 1), B("AK45", "AK47", 1, 9), B("AO45", "AO47", 1, 1), B("AR45", "AR47", 1, 1),
       B("AD45", "AD47", 1, 9), B("BC45", "BC47", 2, 9), B("AD47", "BC47", 4, 9),
       V("J71", "50"), V("J73", "972"), V("A74", "※電気代目安単価27円/kWh(税込)"),
@@ -133,7 +133,11 @@ TEST_F(EstimateTables, SmallSupplyFanDesign) {
       B("A78", "Q78", 4, 1), B("A78", "Q78", 3, 9), B("A78", "A79", 1, 9), B("Q78", "Q79", 2, 9), B("A79", "Q79", 4, 9),
       L("R78", "排気ファン"), L("R79", "排気フード"), L("AC79", "100 m3/h"),
       B("R78", "AH78", 4, 1), B("R78", "AH78", 3, 9), B("R78", "R79", 1, 9), B("AH78", "AH79", 2, 9),
-      B("R79", "AH79", 4, 9)};
+      B("R79", "AH79", 4, 9),
+      // the empty rows of the lists left out of the print, the DK rooms' title and header with them; the design
+      // after the estimate's page
+      R"(見積シート.Rows("57:68").Hidden = true)", R"(見積シート.Rows("80:93").Hidden = true)",
+      "見積シート.HPageBreaks.Add(43)"};
   EXPECT_EQ(run(), expected);
   EXPECT_EQ(f.TotalFanPower, 50);
   EXPECT_EQ(f.ListedCodes, QStringList({"F1,H1", "E1,H2"}));
@@ -167,7 +171,7 @@ TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
                                 {{0, "2階"}, {1, "洋室3"}, {3, "給気口フード"}, {5, "1.5"}, {6, "7"}}});
   const QStringList log = run();
   EXPECT_EQ(log.filter(QRegularExpression(R"(MergeCells|Value = "\d階")")),
-            QStringList({M("AD45", "AD47"), V("AD45", "2階")}));
+            QStringList({M("AD45", "AF47"), V("AD45", "2階")}));
   EXPECT_EQ(log.filter(QRegularExpression(R"(Range\("AD4\d","BC4\d"\).Borders\(4\))")),
             QStringList({B("AD45", "BC45", 4, 1), B("AD46", "BC46", 4, 1), B("AD47", "BC47", 4, 1),
                          B("AD47", "BC47", 4, 9), B("AD47", "BC47", 4, 9)}));
@@ -191,6 +195,10 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
   Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}, {"D1", "1階LDK"}, {"D1", "2階寝室"}, {"D2", "2階寝室"}});
 
   QStringList expected = {
+      // no rooms to list: the list's heading is hidden, its column titles blanked
+      R"(見積シート.Rows("43:43").Hidden = true)", V("AD44", ""), V("AG44", ""), V("AK44", ""), V("AO44", ""),
+      V("AR44", ""), Range2("AD44", "BC44", "Interior.Color = 16777215"), B("AD44", "BC44", 1, -4142),
+      B("AD44", "BC44", 2, -4142), B("AD44", "BC44", 3, -4142), B("AD44", "BC44", 4, -4142),
       V("A60", "1"), L("D60", "LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
       B("A60", "AB60", 4, 1),
       V("A61", "2"), L("D61", "子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
@@ -212,6 +220,9 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
            << Area(98, 99, "3", "寝室");
   expected << B("D96", "D99", 1, 1) << B("M96", "M99", 1, 1) << B("AG96", "AG99", 1, 1) << B("AX96", "AX99", 1, 1)
            << B("A96", "A99", 1, 9) << B("AX96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
+  // The empty rows of the lists left out of the print; the design after the estimate's page.
+  expected << R"(見積シート.Rows("63:68").Hidden = true)" << R"(見積シート.Rows("78:93").Hidden = true)"
+           << "見積シート.HPageBreaks.Add(43)";
   EXPECT_EQ(run(), expected);
   EXPECT_EQ(f.ListedCodes, QStringList({"D1,1階LDK", "D1,2階寝室", "D2,2階寝室"}));
 }
@@ -381,4 +392,22 @@ TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
   EXPECT_EQ(log.filter(R"(Range("AX)").filter("Value"), QStringList({V("AX96", "数量"), V("AX97", "1")}));
   EXPECT_EQ(cell("M97"), "DKファンB DK-2");
   EXPECT_EQ(f.ListedCodes, QStringList({"D2,"}));
+}
+
+// Page 1 holds the priced estimate; the design follows it there when both fit on the page, else it starts
+// page 2.
+TEST_F(EstimateTables, DesignFollowsTheEstimateOnPageOneWhenItFits) {
+  const struct {
+    int totalRow;
+    bool ownPage;
+  } cases[] = {{20, false}, {38, true}, {42, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.totalRow);
+    TFormMain& f = ready(0);
+    SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
+                                  {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {10, "13"}}});
+    office.clearLog();
+    WriteEstimateTables(f, *sheet, {0, c.totalRow});
+    EXPECT_EQ(office.log().contains("見積シート.HPageBreaks.Add(43)"), c.ownPage);
+  }
 }

@@ -185,8 +185,8 @@ TEST_F(EstimateWriter, CategoryLabelsFramesAndTotalRow) {
     if (l.contains('!') && !l.contains(".Value") && !l.contains(".Literal")) formats << l.mid(l.indexOf('!') + 1);
   const QStringList expected = {
       R"(Range("E17","AU17").Borders(4).LineStyle = 1)", R"(Range("E19","AU19").Borders(4).LineStyle = 1)",
-      R"(Range("A17","A19").MergeCells = true)", R"(Range("A19","AU19").Borders(4).LineStyle = 1)",
-      R"(Range("E20","AU20").Borders(4).LineStyle = 1)", R"(Range("A20","A20").MergeCells = true)",
+      R"(Range("A17","D19").MergeCells = true)", R"(Range("A17","AU19").Borders(4).LineStyle = 1)",
+      R"(Range("E20","AU20").Borders(4).LineStyle = 1)", R"(Range("A20","D20").MergeCells = true)",
       R"(Range("A20","AU20").Borders(4).LineStyle = 1)",
       R"(Range("E17","E20").Borders(1).LineStyle = 1)", R"(Range("W17","W20").Borders(1).LineStyle = 1)",
       R"(Range("AC17","AC20").Borders(1).LineStyle = 1)", R"(Range("AH17","AH20").Borders(1).LineStyle = 1)",

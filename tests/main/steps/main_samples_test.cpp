@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include "automation/LibreOffice.h"
@@ -231,7 +232,16 @@ class Samples : public SampleRoad {
     for (const auto& [size, text] : words) EXPECT_GE(size, floor) << text.toStdString();
     const QString text = NoSpace(p.text);
     const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
+    // Rows the house does not use are hidden: their cells stay, but do not print.
+    QSet<int> hidden;
+    {
+      auto wb = automation::openHiddenWorkbook(workbook);
+      auto sheet = wb->sheet(p.sheet);
+      for (int r = 0; r < rows.size(); ++r)
+        if (sheet->rowHidden(r + 1)) hidden.insert(r);
+    }
     for (int r = 0; r < rows.size(); ++r) {
+      if (hidden.contains(r)) continue;
       for (int c = 0; c < rows[r].size(); ++c) {
         const QString value = rows[r][c];
         if (NoSpace(value).isEmpty()) continue;
