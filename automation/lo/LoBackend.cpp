@@ -243,7 +243,7 @@ class LoBackend : public Backend {
     });
     // The master file is the user's only copy: it is replaced whole or not at all.
     try {
-      storeAs(doc->component(), written);
+      storeAs(doc->component(), written, path);
     } catch (...) {
       QFile::remove(written);
       throw;

@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -278,6 +279,10 @@ void Office::launch() {
   if (child == 0) {
     setpgid(0, 0);
     detachChild(null, log >= 0 ? log : null);
+    // The office makes its connection socket in the shared temporary folder with the process's umask:
+    // under 002 anyone of the user's group could connect and drive it as the user. What it stores for
+    // the user gets the user's own permissions back in storeAs.
+    umask(077);
     execv(argv[0], argv.data());
     _exit(127);
   }
