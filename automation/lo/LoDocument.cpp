@@ -255,15 +255,6 @@ bool unchanged(const FileState& a, const FileState& b) {
          a.st.st_size == b.st.st_size && a.st.st_mtim.tv_sec == b.st.st_mtim.tv_sec &&
          a.st.st_mtim.tv_nsec == b.st.st_mtim.tv_nsec;
 }
-// The permissions of a new file of the user: the office itself runs with umask 077.
-mode_t newFileMode() {
-  mode_t mask = 022;  // read, not set: umask() would change it for the program's other threads meanwhile
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("Umask:")) mask = mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-  return mode_t(0666 & ~mask);
-}
 }  // namespace
 
 void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path, const QString& shownAs) {
@@ -295,11 +286,6 @@ void storeAs(const uno::Reference<css::lang::XComponent>& component, const QStri
     throw Error(storeFailure(shownAs.isEmpty() ? path : shownAs, storeObstacle(target.absolutePath()), kept,
                              qs(e.Message)));
   }
-  // A file stored over keeps its permissions, a new one gets those of the user's own files.
-  const mode_t wanted = before.exists ? mode_t(before.st.st_mode & 07777) : newFileMode();
-  const FileState after = fileState(path);
-  if (after.exists && mode_t(after.st.st_mode & 07777) != wanted)
-    (void)::chmod(QFile::encodeName(path).constData(), wanted);  // a share that keeps its own stays as it is
 }
 
 // ---- sheets

@@ -142,6 +142,23 @@ void writeJapaneseSettings(const QString& profileDir) {
     throw Error(QStringLiteral("%1 に書き込めません").arg(path));
 }
 
+// The office makes its connection socket as <tmp>/OSL_PIPE_<uid>_<name> with its umask: under 002 anyone
+// of the user's group could connect and drive the office as the user. A name that passes through a folder
+// of the user's alone (mode 700) puts the socket where no one else can reach it, whatever the umask, while
+// the files the office stores for the user keep the user's permissions.
+bool privatePipeFolder(const QString& name, QString& folder) {
+  const char* base = access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";  // where the office puts its sockets
+  const QByteArray path = QByteArray(base) + "/OSL_PIPE_" + QByteArray::number(getuid()) + '_' + name.toUtf8();
+  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+  // One already there is used only when it is the user's own folder: never another's, never a link.
+  struct stat st {};
+  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+    return false;
+  unlink((path + "/socket").constData());  // of an office of a killed run that had this process id
+  folder = QString::fromUtf8(path);
+  return true;
+}
+
 }  // namespace
 
 QString fileUrl(const QString& path) {
@@ -260,7 +277,11 @@ void Office::launch() {
   }
 
   static int starts = 0;
-  pipeName_ = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
+  for (int tries = 0; pipeFolder_.isEmpty(); ++tries) {
+    if (tries == 100) startFailed(QStringLiteral("接続用のフォルダを作れません"));
+    const QString name = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
+    if (privatePipeFolder(name, pipeFolder_)) pipeName_ = name + QStringLiteral("/socket");
+  }
   const std::vector<std::string> args = {
       program_.toStdString(),
       "-env:UserInstallation=" + fileUrl(profileDir_).toStdString(),
@@ -279,10 +300,6 @@ void Office::launch() {
   if (child == 0) {
     setpgid(0, 0);
     detachChild(null, log >= 0 ? log : null);
-    // The office makes its connection socket in the shared temporary folder with the process's umask:
-    // under 002 anyone of the user's group could connect and drive it as the user. What it stores for
-    // the user gets the user's own permissions back in storeAs.
-    umask(077);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -443,6 +460,15 @@ void Office::endProcess() {
     pid_ = 0;
   }
   endGuardian();
+  forgetPipeFolder(true);
+}
+
+void Office::forgetPipeFolder(bool remove) {
+  if (remove && !pipeFolder_.isEmpty()) {
+    QFile::remove(pipeFolder_ + QStringLiteral("/socket"));
+    rmdir(QFile::encodeName(pipeFolder_).constData());
+  }
+  pipeFolder_.clear();
 }
 
 void Office::endGuardian() {
@@ -513,6 +539,7 @@ void Office::shutdown() {
     if (!reaped_) leftLaunchers_.push_back(pid_);
     pid_ = 0;
     profileLock_.reset();
+    forgetPipeFolder(false);  // the office still listens there; it removes its socket when it ends
     reapLeftLaunchers();
     return;
   }

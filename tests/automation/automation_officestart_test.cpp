@@ -265,7 +265,7 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
   }
 }
 
-// The office's connection socket lies in the shared temporary folder: only the user may connect to it,
+// The office's connection socket is made in the shared temporary folder: only the user may connect to it,
 // whatever the program's umask, while what the office stores for the user keeps the user's permissions.
 TEST(OfficeStart, OnlyTheUserCanConnect) {
   shutdownOffice();
@@ -280,26 +280,29 @@ TEST(OfficeStart, OnlyTheUserCanConnect) {
     ~Restore() { umask(mask); }
   } restore{before};
   auto book = openHiddenWorkbook(existing);
+  // The socket lies in a folder of the user's that no one else may pass through.
   const QString prefix = QStringLiteral("OSL_PIPE_%1_tolvernaxis_%2_").arg(getuid()).arg(getpid());
-  const QFileInfoList sockets = QDir("/tmp").entryInfoList({prefix + "*"}, QDir::System);
-  ASSERT_FALSE(sockets.isEmpty()) << "no connection socket in /tmp";
-  for (const QFileInfo& socket : sockets) {
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(socket.filePath()).constData(), &st), 0);
-    EXPECT_TRUE(S_ISSOCK(st.st_mode));
-    EXPECT_EQ(st.st_mode & 077, 0u) << socket.fileName().toStdString() << " mode " << std::oct << (st.st_mode & 0777);
-  }
+  const QFileInfoList ours = QDir("/tmp").entryInfoList({prefix + "*"}, QDir::AllEntries | QDir::System);
+  ASSERT_EQ(ours.size(), 1) << "one connection socket of this office in /tmp";
+  const QString folder = ours[0].filePath();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the socket lies open in the shared folder";
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(st.st_mode & 077, 0u) << "mode " << std::oct << (st.st_mode & 0777);
+  ASSERT_EQ(::stat(QFile::encodeName(folder + "/socket").constData(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
   const struct {
     QString path;
     mode_t mode;
   } stores[] = {{dir.path("新規.xlsx"), 0664}, {existing, 0640}};
   for (const auto& s : stores) {
     book->saveAs(s.path);
-    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(s.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, s.mode) << s.path.toStdString() << " mode " << std::oct << (st.st_mode & 0777);
   }
   shutdownOffice();
+  EXPECT_FALSE(QFileInfo::exists(folder)) << "the socket's folder stays after the office";
 }
 
 }  // namespace
