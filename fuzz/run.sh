@@ -19,8 +19,9 @@ for t in $targets; do
   if [ "$t" = xls ]; then seeds="$seeds $build/program/MasterData $build/fixtures"; fi
   dirs=""
   for d in $seeds; do [ -d "$d" ] && dirs="$dirs $d"; done
+  inputs=""
   # shellcheck disable=SC2086
-  inputs=$(find $dirs -type f ! -name .gitkeep 2>/dev/null | sort)
+  [ -n "$dirs" ] && inputs=$(find $dirs -type f ! -name .gitkeep | sort)
   if [ -z "$inputs" ]; then
     echo "== fuzz_$t: no saved input to replay"
     status=1
