@@ -218,7 +218,7 @@ void TFormEnergy::InitForm() {
   // 7: without the master workbook the lists stay empty, but the kept names and the tables still come
   // back, so that the end of the run writes them out as they were.
   try {
-    dxSpreadSheet1 = std::make_unique<XlsWorkbook>(XlsWorkbook::load(f.MasterDirectory));
+    dxSpreadSheet1 = f.ReadMasterWorkbook();  // one read and one error message for both windows
   } catch (const std::exception& e) {
     dxSpreadSheet1.reset();
     Application::showException(&e);

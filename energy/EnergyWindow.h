@@ -51,8 +51,8 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   QStringList ExhaustFanCDs, ExhaustFanNums, ExhaustFanNames;
   QStringList PatternLines;  // the stored conditions of "EnergyPattern.dat", kept as they were read
 
-  // The master workbook as this window read it at creation (null when it could not be read).
-  std::unique_ptr<XlsWorkbook> dxSpreadSheet1;
+  // The master workbook as the main window read it at this window's creation (null when unreadable).
+  std::shared_ptr<const XlsWorkbook> dxSpreadSheet1;
   QTimer* Timer1 = nullptr;
 
   // ---- life cycle ----

@@ -41,4 +41,9 @@ void ensureApp() {
   boxes = &script;
 }
 
+void answerFileDialog(const QString& path) {
+  ensureApp();
+  boxes->file(path);
+}
+
 }  // namespace fuzzsupport

@@ -12,4 +12,6 @@ QString writeInput(const QString& name, const uint8_t* data, size_t size);
 // One offscreen QApplication and a message-box service that answers every box with OK; each call
 // forgets the boxes shown before it.
 void ensureApp();
+// Queues the path the next file dialog answers with.
+void answerFileDialog(const QString& path);
 }  // namespace fuzzsupport

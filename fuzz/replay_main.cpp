@@ -40,5 +40,6 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "%d inputs replayed\n", count);
-  return failed ? 1 : 0;
+  if (count == 0) std::fprintf(stderr, "no input to replay: the seeds or the corpus are missing\n");
+  return failed || count == 0 ? 1 : 0;
 }

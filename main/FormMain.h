@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "main/DesignState.h"
 #include "ui_CustomerPage.h"
@@ -89,6 +90,9 @@ class TFormMain : public QMainWindow,
   // ---- master workbook ----
   void LoadMasterTables();
   void ReloadRoomMaster();  // from the workbook in memory
+  // The master workbook, read from MasterDirectory once for both windows: the first caller gets the error
+  // of a file that cannot be read, later callers get null and say nothing, the error being shown once.
+  std::shared_ptr<XlsWorkbook> ReadMasterWorkbook();
   std::shared_ptr<XlsWorkbook> MasterWorkbook;  // the loaded master workbook (null when unreadable)
 
   // ---- step flow ----
@@ -183,6 +187,7 @@ class TFormMain : public QMainWindow,
   void BuildPages();
   void BuildStepRow();
   bool activatedOnce_ = false;
+  std::optional<QString> masterReadFrom_;  // the path of the one read of the master workbook
 };
 
 // The master tables in their state before any load.

@@ -9,11 +9,21 @@ std::array<TextGrid*, kMasterTableCount> masterGrids(TFormMain& f) {
 }
 }  // namespace
 
+std::shared_ptr<XlsWorkbook> TFormMain::ReadMasterWorkbook() {
+  if (masterReadFrom_ != MasterDirectory) {
+    masterReadFrom_ = MasterDirectory;
+    MasterWorkbook.reset();
+    MasterWorkbook = std::make_shared<XlsWorkbook>(XlsWorkbook::load(MasterDirectory));
+  }
+  return MasterWorkbook;
+}
+
 void TFormMain::LoadMasterTables() {
   // Read into memory first: a file that cannot be read leaves the tables in their empty state.
-  MasterWorkbook = std::make_shared<XlsWorkbook>(XlsWorkbook::load(MasterDirectory));
+  const auto book = ReadMasterWorkbook();
+  if (!book) return;  // its error was shown when the energy window read it
   const auto grids = masterGrids(*this);
-  ::LoadMasterTables(*MasterWorkbook, grids);
+  ::LoadMasterTables(*book, grids);
 }
 
 void TFormMain::ReloadRoomMaster() {

@@ -512,12 +512,35 @@ XlsWorkbook XlsWorkbook::load(const QString& path) {
   if (!info.isFile()) fail(path, QStringLiteral("ファイルではありません"));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("ファイルを開けません"));
-  QByteArray bytes;
+  // A file of anything is refused by its first bytes, and a huge one by its size, before it is read.
+  QByteArray bytes = f.read(8);
+  if (f.error() != QFileDevice::NoError) fail(path, QStringLiteral("ファイルを開けません"));
+  if (!xls::Container::hasSignature(bytes)) fail(path, kNotXls);
+  const auto tooLarge = [&](qint64 size) {
+    const qint64 mb = 1024 * 1024;
+    fail(path, QStringLiteral("ファイルが大きすぎます(%1 MB。読み込めるのは %2 MB までです)")
+                   .arg((size + mb - 1) / mb)
+                   .arg(kMaxMasterBytes / mb));
+  };
+  if (f.size() > kMaxMasterBytes) tooLarge(f.size());
   try {  // the whole file is held in memory: a huge one fails here, not inside the reader
-    bytes = f.readAll();
+    // Up to the bound and one byte more, to notice a file that grew meanwhile.
+    qsizetype done = bytes.size();
+    bytes.resize(qsizetype(std::min(f.size(), kMaxMasterBytes) + 1));
+    for (;;) {
+      if (done == bytes.size()) {
+        if (done > kMaxMasterBytes) break;
+        bytes.resize(qsizetype(std::min<qint64>(done + 1024 * 1024, kMaxMasterBytes + 1)));
+      }
+      const qint64 n = f.read(bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += qsizetype(n);
+    }
+    bytes.resize(done);
   } catch (const std::bad_alloc&) {
     fail(path, kNoMemory);
   }
   if (f.error() != QFileDevice::NoError) fail(path, QStringLiteral("ファイルを開けません"));
+  if (bytes.size() > kMaxMasterBytes) tooLarge(bytes.size());
   return read(bytes, path);
 }

@@ -44,10 +44,13 @@ class XlsSheet {
 // sheet can be copied again without touching the file.
 class XlsWorkbook {
  public:
+  // Far above any real master; a larger file is refused before it is read.
+  static constexpr qint64 kMaxMasterBytes = 256LL * 1024 * 1024;
+
   XlsWorkbook() = default;
   explicit XlsWorkbook(std::vector<XlsSheet> sheets, QString path = {});
 
-  // Reads the whole file. Throws std::runtime_error naming the file and the reason when it cannot.
+  // Reads the whole file, up to kMaxMasterBytes. Throws std::runtime_error naming the file and the reason when it cannot.
   static XlsWorkbook load(const QString& path);
   // The same for the file's bytes already in memory; errors name `path`.
   static XlsWorkbook read(const QByteArray& bytes, const QString& path);

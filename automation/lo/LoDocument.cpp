@@ -2,10 +2,14 @@
 
 #include "automation/lo/Office.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+#include <sys/stat.h>
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -236,7 +240,24 @@ sal_Int32 DocState::formatKey(const QString& code) {
   return key;
 }
 
-void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path) {
+namespace {
+struct FileState {
+  bool exists = false;
+  struct stat st {};
+};
+FileState fileState(const QString& path) {
+  FileState s;
+  s.exists = ::stat(QFile::encodeName(path).constData(), &s.st) == 0;
+  return s;
+}
+bool unchanged(const FileState& a, const FileState& b) {
+  return a.exists && b.exists && a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino &&
+         a.st.st_size == b.st.st_size && a.st.st_mtim.tv_sec == b.st.st_mtim.tv_sec &&
+         a.st.st_mtim.tv_nsec == b.st.st_mtim.tv_nsec;
+}
+}  // namespace
+
+void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path, const QString& shownAs) {
   static const QHash<QString, const char*> filters = {{"xlsx", "Calc MS Excel 2007 XML"},
                                                       {"xls", "MS Excel 97"},
                                                       {"ods", "calc8"},
@@ -246,9 +267,25 @@ void storeAs(const uno::Reference<css::lang::XComponent>& component, const QStri
   uno::Sequence<css::beans::PropertyValue> properties(2);
   properties[0] = property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter)));
   properties[1] = property("Overwrite", uno::Any(true));
-  guarded(QStringLiteral("%1 への保存").arg(path), [&] {
+  const FileState before = fileState(path);
+  const QFileInfo target(path);
+  const QString lock = target.absoluteDir().filePath(QStringLiteral(".~lock.%1#").arg(target.fileName()));
+  const bool lockedBefore = fileState(lock).exists;
+  try {
     uno::Reference<css::frame::XStorable>(component, uno::UNO_QUERY_THROW)->storeToURL(ou(fileUrl(path)), properties);
-  });
+  } catch (const uno::Exception& e) {
+    // On a full disk the office leaves its lock file behind, and the file would open as locked by someone.
+    if (!lockedBefore) QFile::remove(lock);
+    // Told in the user's terms: the file they chose, what stood in the way, and what became of their file.
+    std::optional<bool> kept;
+    if (!shownAs.isEmpty()) {
+      if (fileState(shownAs).exists) kept = true;  // written beside it, never over it
+    } else if (before.exists) {
+      kept = unchanged(before, fileState(path));
+    }
+    throw Error(storeFailure(shownAs.isEmpty() ? path : shownAs, storeObstacle(target.absolutePath()), kept,
+                             qs(e.Message)));
+  }
 }
 
 // ---- sheets

@@ -174,8 +174,10 @@ class LoWorkbook : public Workbook {
   std::shared_ptr<DocState> doc_;
 };
 
-// Stores a document in the format of the path's extension.
-void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path);
+// Stores a document in the format of the path's extension. A failure names `shownAs` when the path is
+// a temporary file written for it.
+void storeAs(const uno::Reference<css::lang::XComponent>& component, const QString& path,
+             const QString& shownAs = {});
 // The index of the sheet the document's own view shows, -1 when it has no view.
 int viewedSheet(const DocState& doc);
 // Makes the sheet at `index` the one a stored .xlsx opens on.

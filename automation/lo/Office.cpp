@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +140,23 @@ void writeJapaneseSettings(const QString& profileDir) {
   for (qsizetype i = 0; i < items.size(); ++i) lines.insert(at + i, items[i]);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines.join('\n')) < 0)
     throw Error(QStringLiteral("%1 に書き込めません").arg(path));
+}
+
+// The office makes its connection socket as <tmp>/OSL_PIPE_<uid>_<name> with its umask: under 002 anyone
+// of the user's group could connect and drive the office as the user. A name that passes through a folder
+// of the user's alone (mode 700) puts the socket where no one else can reach it, whatever the umask, while
+// the files the office stores for the user keep the user's permissions.
+bool privatePipeFolder(const QString& name, QString& folder) {
+  const char* base = access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";  // where the office puts its sockets
+  const QByteArray path = QByteArray(base) + "/OSL_PIPE_" + QByteArray::number(getuid()) + '_' + name.toUtf8();
+  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+  // One already there is used only when it is the user's own folder: never another's, never a link.
+  struct stat st {};
+  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+    return false;
+  unlink((path + "/socket").constData());  // of an office of a killed run that had this process id
+  folder = QString::fromUtf8(path);
+  return true;
 }
 
 }  // namespace
@@ -259,7 +277,11 @@ void Office::launch() {
   }
 
   static int starts = 0;
-  pipeName_ = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
+  for (int tries = 0; pipeFolder_.isEmpty(); ++tries) {
+    if (tries == 100) startFailed(QStringLiteral("接続用のフォルダを作れません"));
+    const QString name = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
+    if (privatePipeFolder(name, pipeFolder_)) pipeName_ = name + QStringLiteral("/socket");
+  }
   const std::vector<std::string> args = {
       program_.toStdString(),
       "-env:UserInstallation=" + fileUrl(profileDir_).toStdString(),
@@ -438,6 +460,15 @@ void Office::endProcess() {
     pid_ = 0;
   }
   endGuardian();
+  forgetPipeFolder(true);
+}
+
+void Office::forgetPipeFolder(bool remove) {
+  if (remove && !pipeFolder_.isEmpty()) {
+    QFile::remove(pipeFolder_ + QStringLiteral("/socket"));
+    rmdir(QFile::encodeName(pipeFolder_).constData());
+  }
+  pipeFolder_.clear();
 }
 
 void Office::endGuardian() {
@@ -508,6 +539,7 @@ void Office::shutdown() {
     if (!reaped_) leftLaunchers_.push_back(pid_);
     pid_ = 0;
     profileLock_.reset();
+    forgetPipeFolder(false);  // the office still listens there; it removes its socket when it ends
     reapLeftLaunchers();
     return;
   }

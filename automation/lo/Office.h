@@ -65,6 +65,7 @@ class Office {
   void tellGuardian(bool keep);  // with keepLock_ held
   void watchShown();
   void endProcess();
+  void forgetPipeFolder(bool remove);
   void forget();
   [[noreturn]] void startFailed(const QString& reason);
 
@@ -79,7 +80,8 @@ class Office {
   std::set<const uno::XInterface*> shown_;  // workbooks on the user's screen, by their identity
   uno::Reference<uno::XInterface> watch_;   // the listener told of their end
   std::vector<pid_t> leftLaunchers_;  // of offices left to the user, reaped once they end
-  QString pipeName_;
+  QString pipeName_;    // <folder's name>/socket
+  QString pipeFolder_;  // the user's own folder the connection socket is made in
   std::unique_ptr<QLockFile> profileLock_;
   QString profileDir_;
   QSet<QString> handedOver_;  // profiles whose start went to an office we cannot watch

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace automation {
@@ -262,6 +263,46 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
     EXPECT_EQ(windowsOf("LibreOffice"), QStringList());  // no Start Center
     ::kill(-group, SIGKILL);
   }
+}
+
+// The office's connection socket is made in the shared temporary folder: only the user may connect to it,
+// whatever the program's umask, while what the office stores for the user keeps the user's permissions.
+TEST(OfficeStart, OnlyTheUserCanConnect) {
+  shutdownOffice();
+  testsupport::TempDir dir;
+  const QString existing = dir.path("既存.xlsx");
+  testing::makeWorkbook(existing, {{"表", {{"a"}}}});
+  ASSERT_TRUE(QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  shutdownOffice();
+  const mode_t before = umask(002);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { umask(mask); }
+  } restore{before};
+  auto book = openHiddenWorkbook(existing);
+  // The socket lies in a folder of the user's that no one else may pass through.
+  const QString prefix = QStringLiteral("OSL_PIPE_%1_tolvernaxis_%2_").arg(getuid()).arg(getpid());
+  const QFileInfoList ours = QDir("/tmp").entryInfoList({prefix + "*"}, QDir::AllEntries | QDir::System);
+  ASSERT_EQ(ours.size(), 1) << "one connection socket of this office in /tmp";
+  const QString folder = ours[0].filePath();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the socket lies open in the shared folder";
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(st.st_mode & 077, 0u) << "mode " << std::oct << (st.st_mode & 0777);
+  ASSERT_EQ(::stat(QFile::encodeName(folder + "/socket").constData(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  const struct {
+    QString path;
+    mode_t mode;
+  } stores[] = {{dir.path("新規.xlsx"), 0664}, {existing, 0640}};
+  for (const auto& s : stores) {
+    book->saveAs(s.path);
+    ASSERT_EQ(::stat(QFile::encodeName(s.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, s.mode) << s.path.toStdString() << " mode " << std::oct << (st.st_mode & 0777);
+  }
+  shutdownOffice();
+  EXPECT_FALSE(QFileInfo::exists(folder)) << "the socket's folder stays after the office";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 #include "automation/FakeOffice.h"
 #include "automation/LibreOffice.h"
@@ -517,4 +521,36 @@ TEST_F(EnergyBuilderOffice, OpeningSheetAndFrequencyHoldInTheStoredWorkbook) {
     RemoveBuiltWorkbook(path);
   }
   shown->quit();
+}
+
+// The temporary folder's disk full when the workbook is stored: the user reads which disk lacks room,
+// and the build leaves nothing behind.
+TEST_F(EnergyBuilderOffice, FullTemporaryDiskIsSaidAndLeavesNothing) {
+  const QString small = dir.path("tmp");
+  ASSERT_TRUE(QDir().mkpath(small));
+  const QByteArray where = QFile::encodeName(small);
+  if (mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "a small disk cannot be mounted here (needs root): " << std::strerror(errno);
+  struct Restore {
+    QByteArray where, tmpdir = qgetenv("TMPDIR");
+    ~Restore() {
+      if (tmpdir.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", tmpdir);
+      umount2(where.constData(), MNT_DETACH);
+    }
+  } restore{where};
+  TFormMain& f = create();
+  script->shown.clear();  // the missing master workbook
+  f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
+  FillMasters(f);
+  HandOver(f.AdvStringGrid35, kSupply);
+  qputenv("TMPDIR", where);
+  try {
+    BuildEnergyWorkbook(f, 0, 0);
+    ADD_FAILURE() << "built on a full disk";
+  } catch (const automation::Error& e) {
+    EXPECT_TRUE(e.message().contains("保存先のディスク(" + small + "/tolvernaxis-energy-")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(")に空きがありません。")) << e.message().toStdString();
+  }
+  // the office's own working folder aside
+  EXPECT_EQ(QDir(small).entryList({"tolvernaxis-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }

@@ -731,10 +731,11 @@ TEST_F(EnergyWindow, SampleMasterFillsTheLists) {
     file.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
     file.save();
   }
-  create();
+  TFormMain& f = create();
   EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
   TFormEnergy& e = *FormEnergy;
   ASSERT_NE(e.dxSpreadSheet1, nullptr);
+  EXPECT_EQ(e.dxSpreadSheet1, f.MasterWorkbook) << "both windows share one read";
   EXPECT_TRUE(e.SupplyFanNames.contains("給気ファン SF100"));
   EXPECT_FALSE(e.SupplyFanNames.contains("給気ファン SF080(旧型)"));  // not sold
   EXPECT_TRUE(e.SupplyHoodNames.contains("ステンレス給気フード HS100S"));

@@ -126,35 +126,55 @@ TEST(XlsReader, UnreadableFilesThrowNamingFileAndReason) {
   }
 }
 
-// A master larger than the memory the program may take: the reason, never the allocator's own words.
-// The child limits its address space; the file is sparse, so it costs no disk.
-TEST(XlsReader, AMasterTooLargeForMemoryIsRefusedInPlainJapanese) {
+// A master beyond the size any real one has is refused by its size; one the memory the program may take
+// cannot hold gets the reason, never the allocator's own words. The child limits its address space to
+// what it uses plus a little; the files are sparse, so they cost no disk.
+TEST(XlsReader, AMasterTooLargeIsRefusedInPlainJapanese) {
   testsupport::TempDir tmp;
   const QString path = tmp.path("Tolvernaxis_Master.xls");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(xlsbuild::compound(xlsbuild::workbook({{"S", {}}})));
-    ASSERT_TRUE(f.resize(qint64(3) << 30));
-  }
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    const rlimit limit{qint64(1) << 30, qint64(1) << 30};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    try {
-      XlsWorkbook::load(path);
-    } catch (const std::runtime_error& e) {
-      _exit(QString::fromUtf8(e.what()) == "マスタファイルを読み込めません: " + path + " (メモリが不足しています)" ? 0 : 1);
-    } catch (...) {
-      _exit(2);
+  struct Case {
+    qint64 size;
+    bool limitMemory;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {qint64(3) << 30, false, "ファイルが大きすぎます(3072 MB。読み込めるのは 256 MB までです)"},
+      {qint64(200) << 20, true, "メモリが不足しています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(xlsbuild::compound(xlsbuild::workbook({{"S", {}}})));
+      ASSERT_TRUE(f.resize(c.size));
     }
-    _exit(4);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      if (c.limitMemory) {
+        QFile status("/proc/self/status");
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly))
+          for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) used = line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+        const rlimit limit{rlim_t(used + (qint64(64) << 20)), rlim_t(used + (qint64(64) << 20))};
+        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      }
+      try {
+        XlsWorkbook::load(path);
+      } catch (const std::runtime_error& e) {
+        _exit(QString::fromUtf8(e.what()) == "マスタファイルを読み込めません: " + path + " (" + c.reason + ")" ? 0 : 1);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: another exception, 3: no limit, 4: read";
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: another exception, 3: no limit, 4: read";
 }
 
 // A one-sheet workbook whose sheet holds one number, and the same with its parts changed.
