@@ -31,6 +31,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "platform/UserFile.h"
 
 TFormMain* FormMain = nullptr;
 
@@ -149,10 +150,26 @@ void TFormMain::BuildStepRow() {
 
 QString TFormMain::SettingsPath() const { return ProgramDir + QStringLiteral("/Tolvernaxis.ini"); }
 
+// A save killed part-way leaves its temporary file beside the file it was replacing.
+void TFormMain::RemoveStaleTemporaries() {
+  const auto beside = [](const QString& file, const QStringList& names) {
+    // Where the file really is: a linked file's temporary files lie beside the file the link leads to.
+    const QFileInfo info(file);
+    const QString real = info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : info.absolutePath();
+    userfile::removeStaleTemporaries(real, names);
+  };
+  beside(SettingsPath(), {QStringLiteral("Tolvernaxis.ini")});
+  for (const char* name : {"EnergyInputData.dat", "EnergyOutputData.dat", "EnergyPattern.dat"})
+    beside(ProgramDir + QLatin1Char('/') + QLatin1String(name), {QString::fromLatin1(name)});
+  beside(MasterDirectory, {QFileInfo(MasterDirectory).fileName()});
+  userfile::removeStaleTemporaries(Rooms->Folder(), {QStringLiteral("*.csv"), QStringLiteral("*.CSV")});
+}
+
 void TFormMain::FormCreate() {
   try {
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
+    RemoveStaleTemporaries();
     ::FormCalcNow = new TFormCalcNow(this);  // 3
     ::FormEnergy = new TFormEnergy(*this);  // reads its settings, the master workbook and its files
     ExcelColumnLetters.clear();  // 4
