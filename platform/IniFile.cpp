@@ -183,7 +183,8 @@ struct Lines {
     if (i >= 0) {
       Line& l = lines[size_t(i)];
       if (valueOf(l.text) == value) return;  // as it reads already: the line keeps its bytes
-      l.text = l.text.left(l.text.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + written(value);  // spelt as it was
+      // The key spelt as it was.
+      l.text = l.text.left(l.text.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + written(value);
       l.changed = true;
       return;
     }

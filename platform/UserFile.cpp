@@ -400,6 +400,7 @@ void replace(const QString& path, const QByteArray& data) {
 void removeStaleTemporaries(const QString& folder, const QStringList& names) {
   QStringList alternatives;
   for (const QString& name : names) {
+    if (name.isEmpty()) continue;  // a path that names a folder has no temporary files of its own
     const QFileInfo n(name);
     const auto pattern = [](const QString& glob) {
       return QRegularExpression::escape(glob).replace(QStringLiteral("\\*"), QStringLiteral(".*"));

@@ -196,8 +196,9 @@ TEST_F(Settings, APipeOrADeviceInPlaceOfTheFileGivesTheDefaultsAndSaysWhy) {
 TEST_F(Settings, TheStartRemovesTemporariesOfEarlierKilledSaves) {
   ASSERT_TRUE(QDir(dir.path()).mkpath("MasterData"));
   ASSERT_TRUE(QDir(dir.path()).mkpath("居室設計履歴"));
-  const QStringList stale = {".Tolvernaxis.ini.Ab12Cd", ".EnergyPattern.dat.Xy34Zw", "MasterData/.Tolvernaxis_Master.xls.Qq11Rr",
-                             "MasterData/.~Tolvernaxis_Master.4321.xls", "居室設計履歴/.家.csv.Pp22Oo"};
+  const QStringList stale = {".Tolvernaxis.ini.Ab12Cd", ".EnergyPattern.dat.Xy34Zw",
+                             "MasterData/.Tolvernaxis_Master.xls.Qq11Rr", "MasterData/.~Tolvernaxis_Master.4321.xls",
+                             "居室設計履歴/.家.csv.Pp22Oo"};
   for (const QString& name : stale) {
     QFile file(dir.path(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
