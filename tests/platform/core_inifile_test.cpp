@@ -152,6 +152,7 @@ TEST(IniFile, SaveIntoAMissingFolderThrows) {
 }
 
 // Root writes into read-only folders, so the attempt runs in a child that drops to an ordinary user.
+// The file is one that user may not write either (a file they may write is rewritten in place).
 TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
   testsupport::TempDir tmp;
   const QString dir = tmp.path("ro");
@@ -159,6 +160,7 @@ TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
   const QString path = dir + "/t.ini";
   const QByteArray before = "[S]\nk=old\n";
   writeText(path, before);
+  if (geteuid() != 0) QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);  // root's file is not theirs
   QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
   QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 
