@@ -152,16 +152,17 @@ QString TFormMain::SettingsPath() const { return ProgramDir + QStringLiteral("/T
 
 // A save killed part-way leaves its temporary file beside the file it was replacing.
 void TFormMain::RemoveStaleTemporaries() {
-  const auto beside = [](const QString& file, const QStringList& names) {
-    // Where the file really is: a linked file's temporary files lie beside the file the link leads to.
+  const auto beside = [](const QString& file) {
     const QFileInfo info(file);
-    const QString real = info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : info.absolutePath();
-    userfile::removeStaleTemporaries(real, names);
+    userfile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
+    // A linked file is replaced where the link leads, under the name it has there.
+    const QFileInfo real(info.canonicalFilePath());
+    if (info.isSymLink() && real.exists()) userfile::removeStaleTemporaries(real.absolutePath(), {real.fileName()});
   };
-  beside(SettingsPath(), {QStringLiteral("Tolvernaxis.ini")});
+  beside(SettingsPath());
   for (const char* name : {"EnergyInputData.dat", "EnergyOutputData.dat", "EnergyPattern.dat"})
-    beside(ProgramDir + QLatin1Char('/') + QLatin1String(name), {QString::fromLatin1(name)});
-  beside(MasterDirectory, {QFileInfo(MasterDirectory).fileName()});
+    beside(ProgramDir + QLatin1Char('/') + QLatin1String(name));
+  beside(MasterDirectory);
   userfile::removeStaleTemporaries(Rooms->Folder(), {QStringLiteral("*.csv"), QStringLiteral("*.CSV")});
 }
 

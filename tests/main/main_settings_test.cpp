@@ -206,6 +206,18 @@ TEST_F(Settings, TheStartRemovesTemporariesOfEarlierKilledSaves) {
     file.flush();  // before the time is set: writing would set it again
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
   }
+  // The settings file a link to a shared one: its save's temporary file lies beside the shared file.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("共有"));
+  QFile shared(dir.path("共有/設定.ini"));
+  ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+  shared.close();
+  ASSERT_TRUE(QFile::link(dir.path("共有/設定.ini"), dir.path("Tolvernaxis.ini")));
+  QFile left(dir.path("共有/.設定.ini.Mm55Nn"));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  left.close();
   create();
-  for (const QString& name : stale) EXPECT_FALSE(QFile::exists(dir.path(name))) << name.toStdString();
+  for (const QString& name : stale + QStringList{"共有/.設定.ini.Mm55Nn"})
+    EXPECT_FALSE(QFile::exists(dir.path(name))) << name.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.path("共有/設定.ini")));
 }
