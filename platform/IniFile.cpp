@@ -3,11 +3,14 @@
 #include "platform/NumText.h"
 #include "platform/UserFile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -241,7 +244,9 @@ struct IniFile::Impl {
   static std::optional<Lines> load(const QString& path, QString& why) {
     const std::optional<QByteArray> data = userfile::read(path, why);
     if (!data) {
-      if (!QFileInfo::exists(path)) return Lines{};  // a link to a file not made yet counts as missing too
+      // A link to a file not made yet counts as missing too; links in a circle do not.
+      struct stat st {};
+      if (stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return Lines{};
       return std::nullopt;
     }
     return Lines::of(*data);

@@ -389,6 +389,11 @@ TEST(IniFile, SomethingOtherThanASettingsFileIsRefusedAndLeftAlone) {
   const struct Case { const char* name; std::function<void()> make; const char* why; } cases[] = {
       {"FIFO", [&] { testsupport::makeSpecial(path, testsupport::Special::Fifo); }, "普通のファイルではありません"},
       {"/dev/zero", [&] { testsupport::makeSpecial(path, testsupport::Special::EndlessDevice); }, "普通のファイルではありません"},
+      {"links in a circle", [&] {
+         QFile::remove(path);
+         ASSERT_TRUE(QFile::link("loop.ini", path));
+         ASSERT_TRUE(QFile::link("Tolvernaxis.ini", tmp.path("loop.ini")));
+       }, "リンクをたどれません"},
       {"huge", [&] {
          QFile::remove(path);
          writeText(path, "[SetUp]\nElectricPrice=31\n");
