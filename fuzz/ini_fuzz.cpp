@@ -1,5 +1,6 @@
 // The settings file as the program reads it at start and rewrites it at the end.
 #include <cstdint>
+#include <cstdlib>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/IniFile.h"
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ini.save();
   } catch (const std::exception&) {
+    return 0;
   }
+  // Whatever the file held and whichever encoding it was in, a saved value reads back as written.
+  if (IniFile(path).readString(QStringLiteral("setup"), QStringLiteral("MasterDirectory"), QString()) !=
+      QStringLiteral("/tmp/m.xls"))
+    abort();
   return 0;
 }

@@ -31,6 +31,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
+#include "platform/UserFile.h"
 
 TFormMain* FormMain = nullptr;
 
@@ -149,10 +150,27 @@ void TFormMain::BuildStepRow() {
 
 QString TFormMain::SettingsPath() const { return ProgramDir + QStringLiteral("/Tolvernaxis.ini"); }
 
+// A save killed part-way leaves its temporary file beside the file it was replacing.
+void TFormMain::RemoveStaleTemporaries() {
+  const auto beside = [](const QString& file) {
+    const QFileInfo info(file);
+    userfile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
+    // A linked file is replaced where the link leads, under the name it has there.
+    const QFileInfo real(info.canonicalFilePath());
+    if (info.isSymLink() && real.exists()) userfile::removeStaleTemporaries(real.absolutePath(), {real.fileName()});
+  };
+  beside(SettingsPath());
+  for (const char* name : {"EnergyInputData.dat", "EnergyOutputData.dat", "EnergyPattern.dat"})
+    beside(ProgramDir + QLatin1Char('/') + QLatin1String(name));
+  beside(MasterDirectory);
+  userfile::removeStaleTemporaries(Rooms->Folder(), {QStringLiteral("*.csv"), QStringLiteral("*.CSV")});
+}
+
 void TFormMain::FormCreate() {
   try {
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
+    RemoveStaleTemporaries();
     ::FormCalcNow = new TFormCalcNow(this);  // 3
     ::FormEnergy = new TFormEnergy(*this);  // reads its settings, the master workbook and its files
     ExcelColumnLetters.clear();  // 4

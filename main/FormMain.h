@@ -65,6 +65,7 @@ class TFormMain : public QMainWindow,
 
   // ---- life cycle ----
   void FormCreate();
+  void RemoveStaleTemporaries();  // left by saves of earlier runs that were killed part-way
   // Runs at the first showing and again after every modal dialog and the energy window return
   // (message boxes do not count: they must not undo a choice the user just confirmed).
   void FormActivate();

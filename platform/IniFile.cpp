@@ -3,37 +3,20 @@
 #include "platform/NumText.h"
 #include "platform/UserFile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
 std::runtime_error saveError(const QString& path, const QString& why) {
   return std::runtime_error(
       QStringLiteral("設定ファイル %1 に書き込めません。(%2)").arg(path, why).toUtf8().toStdString());
-}
-
-// The earlier installation wrote its settings in the Windows Japanese code page, and lines it wrote may
-// sit beside lines written here in UTF-8: each line is taken in the encoding it decodes in.
-QStringList linesOf(const QByteArray& data) {
-  QString text;
-  const userfile::Text whole = userfile::decode(data);
-  const bool utf16 = whole.bom && whole.encoding != userfile::Encoding::Utf8;
-  if ((whole.valid && whole.encoding == userfile::Encoding::Utf8) || utf16) {
-    text = whole.text;
-  } else {
-    QStringList decoded;
-    for (const QByteArray& line : data.split('\n')) decoded << userfile::decode(line).text;
-    text = decoded.join(QLatin1Char('\n'));
-  }
-  // A stray NUL byte (a crash while the file was written) is dropped: every setting after it still counts.
-  text.remove(QChar(0));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -84,21 +67,104 @@ QString written(QString value) {
   return value;
 }
 
-// The file as lines, edited in place: whatever the settings do not know stays as it was written.
+// Calls add(start, length, length of the end) for each line of seq, ended by "\r\n", "\n", "\r" or
+// nothing at the very end.
+template <typename Seq, typename Add>
+void eachLine(const Seq& seq, Add add) {
+  using Unit = typename Seq::value_type;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < seq.size(); ++i) {
+    if (seq[i] != Unit(u'\r') && seq[i] != Unit(u'\n')) continue;
+    const qsizetype end = seq[i] == Unit(u'\r') && i + 1 < seq.size() && seq[i + 1] == Unit(u'\n') ? 2 : 1;
+    add(start, i - start, end);
+    i += end - 1;
+    start = i + 1;
+  }
+  if (start < seq.size()) add(start, seq.size() - start, 0);
+}
+
+// One line of the file: its bytes as they were read (kept unless the line changes), its end ("\r\n",
+// "\n", "\r" or none for the last line), and its text for the settings to read.
+struct Line {
+  QString text;
+  QByteArray raw, end;
+  bool changed = false;
+};
+
+// The file as lines, edited in place: whatever the settings do not know stays as it was written, byte
+// for byte. The encoding is decided once for the whole file (a byte-order mark, else UTF-8 when the whole
+// file is valid UTF-8, else the Windows Japanese code page in which the earlier installation wrote its
+// settings), and changed lines are written in it.
 struct Lines {
-  QStringList lines;
+  std::vector<Line> lines;
+  userfile::Encoding encoding = userfile::Encoding::Utf8;
+  bool bom = false;
+
+  static Lines of(const QByteArray& data) {
+    Lines f;
+    const userfile::Text whole = userfile::decode(data);
+    f.encoding = whole.encoding;
+    f.bom = whole.bom;
+    const auto add = [&f](QString text, QByteArray raw, QByteArray end) {
+      // A stray NUL byte (a crash while the file was written) is dropped: every setting after it counts.
+      text.remove(QChar(0));
+      f.lines.push_back({text, raw, end});
+    };
+    if (whole.bom && whole.encoding != userfile::Encoding::Utf8) {
+      // Two bytes a character: lines are found in the text, and the same text gives the same bytes.
+      const QString& t = whole.text;
+      eachLine(t, [&](qsizetype at, qsizetype length, qsizetype endLength) {
+        add(t.mid(at, length), userfile::encode(t.mid(at, length), f.encoding, false),
+            userfile::encode(t.mid(at + length, endLength), f.encoding, false));
+      });
+      return f;
+    }
+    // One-byte line ends never occur inside a character of UTF-8 or of the Japanese code page.
+    const QByteArray body = f.bom ? data.mid(3) : data;
+    eachLine(body, [&](qsizetype at, qsizetype length, qsizetype endLength) {
+      add(f.decoded(body.mid(at, length)), body.mid(at, length), body.mid(at + length, endLength));
+    });
+    return f;
+  }
+
+  QString decoded(const QByteArray& raw) const { return userfile::decode(raw, encoding).text; }
+
+  // The line's bytes in the file's encoding; nothing, with the first character it cannot hold, when
+  // the bytes would read back as other text.
+  std::optional<QByteArray> encoded(const QString& text, QString& unwritable) const {
+    const QByteArray raw = userfile::encode(text, encoding, false);
+    const userfile::Text back = userfile::decode(raw, encoding);
+    if (back.valid && back.text == text) return raw;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QString c = text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
+      const userfile::Text one = userfile::decode(userfile::encode(c, encoding, false), encoding);
+      if (!one.valid || one.text != c) {
+        unwritable = c;
+        break;
+      }
+      i += c.size() - 1;
+    }
+    return std::nullopt;
+  }
+
+  // The end written after a new line: the one the file already uses.
+  QByteArray newline() const {
+    for (const Line& l : lines)
+      if (!l.end.isEmpty()) return l.end;
+    return userfile::encode(QStringLiteral("\n"), encoding, false);
+  }
 
   // Index of the line holding section.key: the first such key of the first section that has it.
   qsizetype find(const QString& section, const QString& key) const {
     bool inside = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      if (const auto s = sectionOf(lines[i])) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (const auto s = sectionOf(lines[i].text)) {
         inside = sameName(*s, section);
         continue;
       }
       if (!inside) continue;
-      const auto k = keyOf(lines[i]);
-      if (k && sameName(*k, key)) return i;
+      const auto k = keyOf(lines[i].text);
+      if (k && sameName(*k, key)) return qsizetype(i);
     }
     return -1;
   }
@@ -106,36 +172,62 @@ struct Lines {
   std::optional<QString> value(const QString& section, const QString& key) const {
     const qsizetype i = find(section, key);
     if (i < 0) return std::nullopt;
-    return valueOf(lines[i]);
+    return valueOf(lines[size_t(i)].text);
+  }
+
+  void insert(qsizetype at, const QString& text) {
+    const QByteArray end = newline();
+    if (at > 0 && lines[size_t(at - 1)].end.isEmpty()) lines[size_t(at - 1)].end = end;
+    lines.insert(lines.begin() + at, Line{text, {}, end, true});
   }
 
   void set(const QString& section, const QString& key, const QString& value) {
     const qsizetype i = find(section, key);
-    if (i >= 0) {  // spelt as it was
-      lines[i] = lines[i].left(lines[i].indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + written(value);
+    if (i >= 0) {
+      Line& l = lines[size_t(i)];
+      if (valueOf(l.text) == value) return;  // as it reads already: the line keeps its bytes
+      // The key spelt as it was.
+      l.text = l.text.left(l.text.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + written(value);
+      l.changed = true;
       return;
     }
     const QString line = key + QLatin1Char('=') + written(value);
     // A new key goes after the last non-blank line of the first section of that name.
     qsizetype at = -1;
-    for (qsizetype j = 0; j < lines.size(); ++j) {
-      const auto s = sectionOf(lines[j]);
+    for (size_t j = 0; j < lines.size(); ++j) {
+      const auto s = sectionOf(lines[j].text);
       if (at < 0) {
-        if (s && sameName(*s, section)) at = j + 1;
+        if (s && sameName(*s, section)) at = qsizetype(j) + 1;
         continue;
       }
       if (s) break;
-      if (!lines[j].trimmed().isEmpty()) at = j + 1;
+      if (!lines[j].text.trimmed().isEmpty()) at = qsizetype(j) + 1;
     }
     if (at >= 0) {
-      lines.insert(at, line);
+      insert(at, line);
       return;
     }
-    if (!lines.isEmpty() && !lines.back().trimmed().isEmpty()) lines << QString();
-    lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    if (!lines.empty() && !lines.back().text.trimmed().isEmpty()) insert(qsizetype(lines.size()), QString());
+    insert(qsizetype(lines.size()), QLatin1Char('[') + section + QLatin1Char(']'));
+    insert(qsizetype(lines.size()), line);
   }
 
-  QByteArray bytes() const { return lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
+  // The file's bytes; nothing, with the first character the file's encoding cannot hold, when a changed
+  // line holds one.
+  std::optional<QByteArray> bytes(QString& unwritable) const {
+    QByteArray out;
+    if (bom) out = userfile::encode(QString(), encoding, true);
+    for (const Line& l : lines) {
+      if (!l.changed) {
+        out += l.raw + l.end;
+        continue;
+      }
+      const std::optional<QByteArray> raw = encoded(l.text, unwritable);
+      if (!raw) return std::nullopt;
+      out += *raw + l.end;
+    }
+    return out;
+  }
 };
 
 }  // namespace
@@ -152,10 +244,12 @@ struct IniFile::Impl {
   static std::optional<Lines> load(const QString& path, QString& why) {
     const std::optional<QByteArray> data = userfile::read(path, why);
     if (!data) {
-      if (!QFileInfo::exists(path)) return Lines{};  // a link to a file not made yet counts as missing too
+      // A link to a file not made yet counts as missing too; links in a circle do not.
+      struct stat st {};
+      if (stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return Lines{};
       return std::nullopt;
     }
-    return Lines{linesOf(*data)};
+    return Lines::of(*data);
   }
 };
 
@@ -216,8 +310,12 @@ void IniFile::save() {
   std::optional<Lines> merged = Impl::load(path_, why);
   if (!merged) throw saveError(path_, why);
   for (const auto& w : impl_->pending) merged->set(w.section, w.key, w.value);
+  QString unwritable;
+  const std::optional<QByteArray> bytes = merged->bytes(unwritable);
+  if (!bytes)
+    throw saveError(path_, QStringLiteral("このファイルの文字コードでは「%1」を書けません").arg(unwritable));
   try {
-    userfile::replace(path_, merged->bytes());
+    userfile::replace(path_, *bytes);
   } catch (const userfile::WriteError& e) {
     throw saveError(path_, e.reason());
   }

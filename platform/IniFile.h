@@ -5,9 +5,10 @@
 // INI file with the semantics the settings rely on: sections and keys ignore letter case; a missing
 // file, section or key, or a value not of its type, reads as the default; of a key written twice the
 // first counts; a value loses the blanks and one pair of quotes around it; writing changes only the keys
-// written and keeps every other line as it was (comments, lines that are no key, other sections); a
-// value never puts a line break into the file; UTF-8 (a file in the Windows Japanese code page is read
-// too); save() replaces the file through a temporary file and a rename, so a crash never leaves it
+// written and keeps every other line byte for byte (comments, lines that are no key, other sections); a
+// value never puts a line break into the file; the file's encoding is found once for the whole file
+// (UTF-8, or the Windows Japanese code page of the earlier installation) and changed lines are written
+// in it; save() replaces the file through a temporary file and a rename, so a crash never leaves it
 // truncated, keeping its permissions and symbolic link and refusing a read-only file. Save errors throw
 // std::runtime_error with a Japanese message that names the file.
 class IniFile {

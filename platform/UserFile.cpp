@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +91,9 @@ mode_t newFileMode() {
 
 void removeQuietly(const QString& path) { unlink(native(path).constData()); }
 
+// When this run of the program began: a temporary file older than that was left by an earlier run.
+const time_t kStarted = time(nullptr);
+
 }  // namespace
 
 // ---- reading ----
@@ -106,6 +112,13 @@ Text decode(const QByteArray& bytes) {
   if (decodes(decoderFor(Encoding::Utf8), bytes, t.text)) return t;
   t.encoding = Encoding::Cp932;
   t.valid = decodes(decoderFor(Encoding::Cp932), bytes, t.text);
+  return t;
+}
+
+Text decode(const QByteArray& bytes, Encoding encoding) {
+  Text t;
+  t.encoding = encoding;
+  t.valid = decodes(decoderFor(encoding), bytes, t.text);
   return t;
 }
 
@@ -139,8 +152,10 @@ std::optional<QByteArray> read(const QString& path, QString& why) {
     const int error = errno;
     const QFileInfo info(path);
     why = error == ENOENT || error == ENOTDIR ? QStringLiteral("見つかりません")
+          : error == ELOOP                    ? reasonFor(ELOOP)
           : info.isDir()                      ? QStringLiteral("フォルダです")
-                                              : QStringLiteral("読み込みが許可されていません");
+          : error == EACCES || error == EPERM ? QStringLiteral("読み込みが許可されていません")
+                                              : QStringLiteral("読み込みに失敗しました");
     return std::nullopt;
   }
   const auto refuse = [&](const QString& reason) {
@@ -194,28 +209,133 @@ WriteError::WriteError(const QString& path, const QString& reason)
       path_(path),
       reason_(reason) {}
 
+namespace {
+
+// "folder/name" split at the last slash: the folder ("/" for the root) and the name.
+void splitLast(const QByteArray& p, QByteArray& folder, QByteArray& name) {
+  const qsizetype slash = p.lastIndexOf('/');
+  folder = slash <= 0 ? QByteArray("/") : p.left(slash);
+  name = p.mid(slash + 1);
+}
+
+// The folder as the kernel reaches it: every link and ".." resolved on disk, not by the text.
+QByteArray realFolder(const QString& path, const QByteArray& folder) {
+  char* real = realpath(folder.constData(), nullptr);
+  if (!real) throw WriteError(path, reasonFor(errno));
+  QByteArray out(real);
+  free(real);
+  return out == "/" ? QByteArray() : out;
+}
+
+// The kernel follows a link in a sticky folder anyone may write only when the link belongs to the
+// folder's owner or to the one following it: another user may have planted it there.
+bool plantedByAnother(const struct stat& link, const QByteArray& folder) {
+  struct stat dir {};
+  if (stat(folder.isEmpty() ? "/" : folder.constData(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  return shared && link.st_uid != dir.st_uid && link.st_uid != geteuid();
+}
+
+}  // namespace
+
 QString target(const QString& path) {
-  QString p = QFileInfo(path).absoluteFilePath();
+  QByteArray p = native(path);
+  if (!p.startsWith('/')) p = native(QDir::currentPath()) + '/' + p;
   struct stat st {};
   for (int hops = 0;; ++hops) {
-    if (lstat(native(p).constData(), &st) != 0) {
-      if (errno == ENOENT) return p;  // a new file (or a link to one not made yet)
+    QByteArray folder, name;
+    splitLast(p, folder, name);
+    if (name.isEmpty()) throw WriteError(path, reasonFor(EISDIR));
+    folder = realFolder(path, folder);
+    p = folder + '/' + name;
+    if (lstat(p.constData(), &st) != 0) {
+      if (errno == ENOENT) return QFile::decodeName(p);  // a new file (or a link to one not made yet)
       throw WriteError(path, reasonFor(errno));
     }
     if (!S_ISLNK(st.st_mode)) break;
+    if (plantedByAnother(st, folder))
+      throw WriteError(path, QStringLiteral("誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません"));
     if (hops == 40) throw WriteError(path, reasonFor(ELOOP));
     std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = readlink(native(p).constData(), buffer.data(), buffer.size());
+    const ssize_t n = readlink(p.constData(), buffer.data(), buffer.size());
     if (n < 0) throw WriteError(path, reasonFor(errno));
-    const QString link = QFile::decodeName(QByteArray(buffer.data(), n));
-    p = QDir::cleanPath(QFileInfo(link).isAbsolute() ? link : QFileInfo(p).absolutePath() + QLatin1Char('/') + link);
+    const QByteArray link(buffer.data(), n);
+    // Relative to the link's real folder; its own ".." and links are resolved on disk at the next hop.
+    p = link.startsWith('/') ? link : folder + '/' + link;
   }
   if (!S_ISREG(st.st_mode)) throw WriteError(path, reasonFor(EISDIR));
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     throw WriteError(path, QStringLiteral("読み取り専用のファイルです"));
-  if (!bitsAllowWriting(st) || access(native(p).constData(), W_OK) != 0) throw WriteError(path, reasonFor(EACCES));
-  return p;
+  if (!bitsAllowWriting(st)) throw WriteError(path, reasonFor(EACCES));
+  if (access(p.constData(), W_OK) != 0) throw WriteError(path, reasonFor(errno));  // e.g. a read-only mount
+  return QFile::decodeName(p);
 }
+
+namespace {
+
+// After a rename the new name lives in the folder: flushed too, a power cut right after a save keeps it.
+void syncFolder(const QString& file) {
+  const int fd = open(native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // some file systems cannot flush a folder; the rename itself has succeeded
+  close(fd);
+}
+
+// 0, or the error of the first step that failed.
+int writeWhole(int fd, const QByteArray& data) {
+  for (qsizetype done = 0; done < data.size();) {
+    const ssize_t n = pwrite(fd, data.constData() + done, static_cast<size_t>(data.size() - done), done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += n;
+  }
+  if (ftruncate(fd, data.size()) != 0 || fsync(fd) != 0) return errno;
+  return 0;
+}
+
+// The file's bytes from its start; false when they cannot all be read.
+bool readWhole(int fd, QByteArray& data) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  data.resize(qsizetype(st.st_size));
+  for (qsizetype done = 0; done < data.size();) {
+    const ssize_t n = pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// A writable file in a folder that refuses new files is rewritten where it is: the old bytes are kept
+// in memory, and any failure (including a read-back that differs) writes them back.
+void rewriteInPlace(const QString& path, const QString& dest, const QByteArray& data) {
+  const int fd = open(native(dest).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw WriteError(path, reasonFor(errno));
+  QByteArray old;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !readWhole(fd, old)) {
+    close(fd);
+    throw WriteError(path, QStringLiteral("今の内容を読み込めないため、書き換えていません"));
+  }
+  const auto written = [&](const QByteArray& bytes) {
+    QByteArray back;
+    return readWhole(fd, back) && back == bytes;
+  };
+  int error = writeWhole(fd, data);
+  const bool differs = error == 0 && !written(data);
+  if (error == 0 && !differs) {
+    close(fd);
+    return;
+  }
+  const bool restored = writeWhole(fd, old) == 0 && written(old);
+  close(fd);
+  const QString why = differs ? QStringLiteral("書き込んだ内容を読み返すと違っていました") : reasonFor(error);
+  throw WriteError(path, why + (restored ? QStringLiteral("。ファイルは元の内容に戻しました")
+                                         : QStringLiteral("。ファイルを元の内容に戻せませんでした")));
+}
+
+}  // namespace
 
 void commit(const QString& temporary, const QString& target) {
   const QByteArray tmp = native(temporary), dest = native(target);
@@ -240,6 +360,7 @@ void commit(const QString& temporary, const QString& target) {
     removeQuietly(temporary);
     throw WriteError(target, reasonFor(error));
   }
+  syncFolder(target);
 }
 
 void replace(const QString& path, const QByteArray& data) {
@@ -247,7 +368,12 @@ void replace(const QString& path, const QByteArray& data) {
   const QFileInfo info(dest);
   QByteArray name = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
   const int fd = mkstemp(name.data());
-  if (fd < 0) throw WriteError(path, reasonFor(errno));
+  if (fd < 0) {
+    const int error = errno;
+    // A folder closed to new files (a program folder of another owner) around a file the user may write.
+    if ((error == EACCES || error == EPERM) && QFileInfo::exists(dest)) return rewriteInPlace(path, dest, data);
+    throw WriteError(path, reasonFor(error));
+  }
   const QString temporary = QFile::decodeName(name);
   const auto fail = [&](int error) {
     close(fd);
@@ -269,6 +395,30 @@ void replace(const QString& path, const QByteArray& data) {
     throw WriteError(path, reasonFor(error));
   }
   commit(temporary, dest);
+}
+
+void removeStaleTemporaries(const QString& folder, const QStringList& names) {
+  QStringList alternatives;
+  for (const QString& name : names) {
+    if (name.isEmpty()) continue;  // a path that names a folder has no temporary files of its own
+    const QFileInfo n(name);
+    const auto pattern = [](const QString& glob) {
+      return QRegularExpression::escape(glob).replace(QStringLiteral("\\*"), QStringLiteral(".*"));
+    };
+    // mkstemp's six letters; the office's copy named with the process number.
+    alternatives << QStringLiteral("\\.%1\\.[A-Za-z0-9]{6}").arg(pattern(name))
+                 << QStringLiteral("\\.~%1\\.[0-9]+\\.%2").arg(pattern(n.completeBaseName()), pattern(n.suffix()));
+  }
+  const QRegularExpression temporary(QStringLiteral("^(?:%1)$").arg(alternatives.join(QLatin1Char('|'))));
+  const QDir dir(folder);
+  for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (!temporary.match(entry).hasMatch()) continue;
+    const QByteArray file = native(dir.filePath(entry));
+    struct stat st {};
+    // Only the user's own plain files: a link or another user's file is not a temporary file of ours.
+    if (lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < kStarted)
+      unlink(file.constData());
+  }
 }
 
 }  // namespace userfile

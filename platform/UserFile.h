@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +23,8 @@ struct Text {
 // A byte-order mark decides; without one, text that is valid UTF-8 is UTF-8 and anything else is taken
 // as the Windows Japanese code page (CP932), in which the earlier installation wrote its files.
 Text decode(const QByteArray& bytes);
+// The bytes taken in the given encoding, without looking for a byte-order mark.
+Text decode(const QByteArray& bytes, Encoding encoding);
 // The text in the given encoding, with the byte-order mark when bom is set.
 QByteArray encode(const QString& text, Encoding encoding, bool bom);
 // The largest file read: the user's files are a few kilobytes, and a device or a runaway file must not
@@ -46,15 +49,23 @@ class WriteError : public std::runtime_error {
   QString path_, reason_;
 };
 
-// The file a rewrite of path really replaces: path itself, or where its symbolic links lead. Throws
+// The file a rewrite of path really replaces: path itself, or where its symbolic links lead, resolved on
+// disk as the kernel does, so it is the file a read of path opens. A link another user put in a sticky
+// folder anyone may write is not followed. Throws
 // WriteError when that file may not be written: its permissions deny it to its user (checked on the
 // permission bits, so that a file made read-only is refused to root too), or it is not a plain file.
 QString target(const QString& path);
 // Puts a finished temporary file, made in the folder of target, in place of target by a rename: the
 // old file stays whole until then. The new file gets target's permissions and, where allowed, its owner;
-// a new file gets the usual permissions. The temporary file is removed when this fails.
+// a new file gets the usual permissions; the folder is flushed after the rename. The temporary file is
+// removed when this fails.
 void commit(const QString& temporary, const QString& target);
-// Rewrites the file at path with data: target(), a temporary file beside it, commit().
+// Rewrites the file at path with data: target(), a temporary file beside it, commit(). When the folder
+// refuses new files but the file may be written, the file is rewritten in place and read back; on any
+// failure its old bytes are written back.
 void replace(const QString& path, const QByteArray& data);
+// Removes what saves killed part-way left in folder beside the files named (wildcards allowed):
+// ".NAME.XXXXXX" and ".~BASE.NUMBER.SUFFIX", only the user's own plain files older than this run.
+void removeStaleTemporaries(const QString& folder, const QStringList& names);
 
 }  // namespace userfile

@@ -1,3 +1,5 @@
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include "energy/EnergyWindow.h"
@@ -187,4 +189,35 @@ TEST_F(Settings, APipeOrADeviceInPlaceOfTheFileGivesTheDefaultsAndSaysWhy) {
     EXPECT_EQ(form->ComboBox2->items(), QStringList({"0", "0", "0", "0"}));  // the start went on
     EXPECT_NE(FormEnergy, nullptr);
   }
+}
+
+// A save killed part-way (a power cut, a kill) left its temporary file beside the settings file, the
+// energy window's files, the master and the rooms: the next start takes them away.
+TEST_F(Settings, TheStartRemovesTemporariesOfEarlierKilledSaves) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("MasterData"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("居室設計履歴"));
+  const QStringList stale = {".Tolvernaxis.ini.Ab12Cd", ".EnergyPattern.dat.Xy34Zw",
+                             "MasterData/.Tolvernaxis_Master.xls.Qq11Rr", "MasterData/.~Tolvernaxis_Master.4321.xls",
+                             "居室設計履歴/.家.csv.Pp22Oo"};
+  for (const QString& name : stale) {
+    QFile file(dir.path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();  // before the time is set: writing would set it again
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  // The settings file a link to a shared one: its save's temporary file lies beside the shared file.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("共有"));
+  QFile shared(dir.path("共有/設定.ini"));
+  ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+  shared.close();
+  ASSERT_TRUE(QFile::link(dir.path("共有/設定.ini"), dir.path("Tolvernaxis.ini")));
+  QFile left(dir.path("共有/.設定.ini.Mm55Nn"));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  left.close();
+  create();
+  for (const QString& name : stale + QStringList{"共有/.設定.ini.Mm55Nn"})
+    EXPECT_FALSE(QFile::exists(dir.path(name))) << name.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.path("共有/設定.ini")));
 }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ TEST(IniFile, SaveIntoAMissingFolderThrows) {
 }
 
 // Root writes into read-only folders, so the attempt runs in a child that drops to an ordinary user.
+// The file is one that user may not write either (a file they may write is rewritten in place).
 TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
   testsupport::TempDir tmp;
   const QString dir = tmp.path("ro");
@@ -158,6 +160,7 @@ TEST(IniFile, SaveIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
   const QString path = dir + "/t.ini";
   const QByteArray before = "[S]\nk=old\n";
   writeText(path, before);
+  if (geteuid() != 0) QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);  // root's file is not theirs
   QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
   QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 
@@ -203,25 +206,79 @@ TEST(IniFile, ReadOnlyFileIsRefusedInPlainJapaneseAndKept) {
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tolvernaxis.ini"});
 }
 
-TEST(IniFile, SettingsOfTheEarlierInstallationInTheWindowsCodePage) {
+// The encoding is the whole file's: a byte-order mark, else UTF-8 when all of it is UTF-8, else the
+// Windows Japanese code page of the earlier installation. Lines the program does not change keep their
+// bytes (line ends too); changed and new lines are written in the file's encoding.
+TEST(IniFile, TheFileKeepsItsEncodingAndEveryLineNotChanged) {
+  testsupport::TempDir tmp;
+  const auto utf16 = [](const QString& text) {
+    QByteArray out("\xFF\xFE");
+    for (const QChar c : text) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return out;
+  };
+  struct Write { const char* section; const char* key; QString value; };
+  struct Read { const char* key; QString value; };
+  const struct Case {
+    const char* name;
+    QByteArray before;
+    std::vector<Read> reads;  // [SetUp] before saving
+    std::vector<Write> writes;
+    QByteArray after;
+  } cases[] = {
+      {"code page, with lines in EUC-JP and in UTF-8",
+       // "; 設定" in CP932; "# 換気" in EUC-JP with bytes no code page knows; "ﾃｽ" in CP932 (bytes that
+       // are UTF-8 too); "換気" and "C:\マスタ" in CP932; a memo in UTF-8; a section "[日本]" in EUC-JP.
+       QByteArray("; \x90\xDD\x92\xE8\r\n# \xB4\xB9\xB5\xA4\xFE\xFE\r\n[SetUp]\r\nMasterMemo0=\xC3\xBD\r\n"
+                  "MasterMemo1 = \x8A\xB7\x8B\x43\r\nPrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n") +
+           QString("MasterMemo3=新しいメモ\r\n").toUtf8() + "ElectricPrice=27\r\n[\xC6\xFC\xCB\xDC]\r\n\xA4\xA2=\xA4\xA4\r\n",
+       {{"MasterMemo0", "ﾃｽ"}, {"MasterMemo1", "換気"}, {"PrintFileDirectory", "C:\\マスタ"}},
+       {{"SetUp", "MasterMemo0", "ﾃｽ"}, {"SetUp", "MasterMemo1", "換気"}, {"SetUp", "ElectricPrice", "30"},
+        {"SetUp", "MasterMemo2", "メモ"}, {"Customer", "FanUpType", "1"}},
+       QByteArray("; \x90\xDD\x92\xE8\r\n# \xB4\xB9\xB5\xA4\xFE\xFE\r\n[SetUp]\r\nMasterMemo0=\xC3\xBD\r\n"
+                  "MasterMemo1 = \x8A\xB7\x8B\x43\r\nPrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n") +
+           QString("MasterMemo3=新しいメモ\r\n").toUtf8() +
+           "ElectricPrice=30\r\nMasterMemo2=\x83\x81\x83\x82\r\n[\xC6\xFC\xCB\xDC]\r\n\xA4\xA2=\xA4\xA4\r\n"
+           "\r\n[Customer]\r\nFanUpType=1\r\n"},
+      {"UTF-8 with a byte-order mark, no line end at the end",
+       "\xEF\xBB\xBF[SetUp]\nMasterMemo0=\xE6\x8F\x9B\xE6\xB0\x97\nElectricPrice=27",
+       {{"MasterMemo0", "換気"}},
+       {{"SetUp", "ElectricPrice", "30"}, {"SetUp", "MasterMemo1", "ﾃｽ"}},
+       "\xEF\xBB\xBF[SetUp]\nMasterMemo0=\xE6\x8F\x9B\xE6\xB0\x97\nElectricPrice=30\nMasterMemo1=\xEF\xBE\x83\xEF\xBD\xBD\n"},
+      {"UTF-16 with a byte-order mark", utf16("[SetUp]\r\nElectricPrice=27\r\n; メモ\r\n"),
+       {{"ElectricPrice", "27"}},
+       {{"SetUp", "ElectricPrice", "30"}},
+       utf16("[SetUp]\r\nElectricPrice=30\r\n; メモ\r\n")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString path = tmp.path(QStringLiteral("%1.ini").arg(++n));
+    writeText(path, c.before);
+    IniFile ini(path);
+    for (const Read& r : c.reads) EXPECT_EQ(ini.readString("SetUp", r.key, "<none>"), r.value) << c.name << ": " << r.key;
+    for (const Write& w : c.writes) ini.writeString(w.section, w.key, w.value);
+    ini.save();
+    EXPECT_EQ(readText(path), c.after) << c.name;
+    IniFile back(path);
+    for (const Write& w : c.writes) EXPECT_EQ(back.readString(w.section, w.key, "<none>"), w.value) << c.name << ": " << w.key;
+  }
+}
+
+// A value the file's code page cannot hold would come back as other characters: the save is refused.
+TEST(IniFile, AValueTheCodePageCannotHoldIsRefusedAndTheFileKept) {
   testsupport::TempDir tmp;
   const QString path = tmp.path("Tolvernaxis.ini");
-  // "[SetUp]" with the memo line "換気メモ" and the path "C:\マスタ" written in CP932, and a memo line
-  // written in UTF-8 since.
-  writeText(path, "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\x83\x81\x83\x82\r\n"
-                  "PrintFileDirectory=C:\\\x83\x7D\x83\x58\x83\x5E\r\n" +
-                  QString("MasterMemo1=新しいメモ\r\n").toUtf8());
+  const QByteArray before = "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\n";
+  writeText(path, before);
   IniFile ini(path);
-  EXPECT_EQ(ini.readString("SetUp", "MasterMemo0", ""), "換気メモ");
-  EXPECT_EQ(ini.readString("SetUp", "MasterMemo1", ""), "新しいメモ");
-  EXPECT_EQ(ini.readString("SetUp", "PrintFileDirectory", ""), "C:\\マスタ");
-  ini.writeInteger("SetUp", "ElectricPrice", 30);
-  ini.save();
-  const QString after = QString::fromUtf8(readText(path));
-  EXPECT_TRUE(after.contains("MasterMemo0=換気メモ\n")) << after.toStdString();
-  EXPECT_TRUE(after.contains("MasterMemo1=新しいメモ\n")) << after.toStdString();
-  EXPECT_TRUE(after.contains("PrintFileDirectory=C:\\マスタ\n")) << after.toStdString();
-  EXPECT_TRUE(after.contains("ElectricPrice=30\n")) << after.toStdString();
+  ini.writeString("SetUp", "MasterDirectory", "/data/Café/マスタ.xls");
+  try {
+    ini.save();
+    ADD_FAILURE() << "saved";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("設定ファイル %1 に書き込めません。(このファイルの文字コードでは「é」を書けません)").arg(path));
+  }
+  EXPECT_EQ(readText(path), before);
 }
 
 TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
@@ -238,6 +295,25 @@ TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
   EXPECT_TRUE(QFileInfo(tmp.path("Tolvernaxis.ini")).isSymLink());
   EXPECT_EQ(readText(real), "[SetUp]\nElectricPrice=31\n");
   EXPECT_EQ(QFile::permissions(real) & ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
+}
+
+// The program folder reached through a link, its settings file a relative link whose ".." leaves that
+// folder: the save rewrites the file the start read, and makes no other.
+TEST(IniFile, ASaveThroughALinkedFolderRewritesTheFileTheStartRead) {
+  testsupport::TempDir tmp;
+  for (const char* folder : {"nas/prog/2024", "nas/prog/共通", "home/u/共通"}) ASSERT_TRUE(QDir().mkpath(tmp.path(folder)));
+  writeText(tmp.path("nas/prog/共通/Tolvernaxis.ini"), "[SetUp]\nElectricPrice=27\n");
+  ASSERT_TRUE(QFile::link("../共通/Tolvernaxis.ini", tmp.path("nas/prog/2024/Tolvernaxis.ini")));
+  ASSERT_TRUE(QFile::link(tmp.path("nas/prog/2024"), tmp.path("home/u/今年")));
+  IniFile ini(tmp.path("home/u/今年/Tolvernaxis.ini"));
+  EXPECT_EQ(ini.readInteger("SetUp", "ElectricPrice", 0), 27);
+  ini.writeInteger("SetUp", "ElectricPrice", 31);
+  ini.save();
+  EXPECT_EQ(readText(tmp.path("nas/prog/共通/Tolvernaxis.ini")), "[SetUp]\nElectricPrice=31\n");
+  EXPECT_EQ(IniFile(tmp.path("home/u/今年/Tolvernaxis.ini")).readInteger("SetUp", "ElectricPrice", 0), 31);
+  EXPECT_EQ(QDir(tmp.path("home/u/共通")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_EQ(QDir(tmp.path("nas/prog/共通")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Tolvernaxis.ini"});
 }
 
 // A NUL byte (a crash part-way through a write) ends no setting: what follows it is read, and the next
@@ -313,6 +389,11 @@ TEST(IniFile, SomethingOtherThanASettingsFileIsRefusedAndLeftAlone) {
   const struct Case { const char* name; std::function<void()> make; const char* why; } cases[] = {
       {"FIFO", [&] { testsupport::makeSpecial(path, testsupport::Special::Fifo); }, "普通のファイルではありません"},
       {"/dev/zero", [&] { testsupport::makeSpecial(path, testsupport::Special::EndlessDevice); }, "普通のファイルではありません"},
+      {"links in a circle", [&] {
+         QFile::remove(path);
+         ASSERT_TRUE(QFile::link("loop.ini", path));
+         ASSERT_TRUE(QFile::link("Tolvernaxis.ini", tmp.path("loop.ini")));
+       }, "リンクをたどれません"},
       {"huge", [&] {
          QFile::remove(path);
          writeText(path, "[SetUp]\nElectricPrice=31\n");

@@ -25,6 +25,8 @@ TEST(UserFileRead, OnlyPlainFilesOfASaneSizeAreRead) {
   testsupport::makeSpecial(tmp.path("fifo"), Special::Fifo);
   testsupport::makeSpecial(tmp.path("zero"), Special::EndlessDevice);
   ASSERT_TRUE(QFile::link("small.ini", tmp.path("link.ini")));
+  ASSERT_TRUE(QFile::link("loop2", tmp.path("loop1")));
+  ASSERT_TRUE(QFile::link("loop1", tmp.path("loop2")));
   const struct Case {
     const char* name;
     qint64 size;  // -1: refused
@@ -38,6 +40,7 @@ TEST(UserFileRead, OnlyPlainFilesOfASaneSizeAreRead) {
       {"zero", -1, "普通のファイルではありません"},
       {"folder", -1, "フォルダです"},
       {"missing", -1, "見つかりません"},
+      {"loop1", -1, "リンクをたどれません"},  // links in a circle: no permission is missing
   };
   const testsupport::NoHang guard(10);
   for (const Case& c : cases) {

@@ -7,7 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +42,55 @@ void setMode(const QString& path, mode_t mode) { ASSERT_EQ(chmod(QFile::encodeNa
 // Only the file itself: a rewrite leaves no temporary file behind, failed or not.
 QStringList entries(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs body in a child process and gives back what it returned: what a process of another user (or in
+// another mount namespace) sees, without changing the test program itself.
+QString inChild(const std::function<QString()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const QByteArray out = body().toUtf8();
+    const ssize_t n = write(fds[1], out.constData(), size_t(out.size()));
+    _exit(n == out.size() ? 0 : 1);
+  }
+  close(fds[1]);
+  QByteArray out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(out) : QStringLiteral("child failed");
+}
+
+constexpr uid_t kNobody = 65534;
+
+// In a child: root becomes an ordinary user, as users run the program; an ordinary user stays one.
+bool becomeOrdinaryUser() { return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0); }
+
+// What a rewrite says: "" when it wrote, else the reason.
+QString rewriteReason(const QString& path, const QByteArray& data) {
+  try {
+    userfile::replace(path, data);
+    return {};
+  } catch (const userfile::WriteError& e) {
+    return e.reason();
+  }
+}
+
+void makeLink(const QString& to, const QString& at) {
+  ASSERT_EQ(symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+}
+
+void age(const QString& path, int seconds) {
+  struct timeval times[2];
+  gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(lutimes(QFile::encodeName(path).constData(), times), 0);
 }
 
 }  // namespace
@@ -172,4 +229,166 @@ TEST(UserFileRewrite, CommitPutsAPreparedFileInPlaceWithTheOldPermissions) {
   writeBytes(tmp.path(".~master.2.xls"), "newer");
   EXPECT_THROW(userfile::commit(tmp.path(".~master.2.xls"), tmp.path("none/master.xls")), userfile::WriteError);
   EXPECT_EQ(entries(tmp.path()), QStringList{"master.xls"});
+}
+
+// A relative link whose ".." leaves a linked folder: the kernel takes ".." from where the folder really
+// is, and so must a rewrite, or it writes a file nobody reads and reports success.
+TEST(UserFileRewrite, LinkTextIsResolvedOnDiskAsAReadResolvesIt) {
+  testsupport::TempDir tmp;
+  for (const char* folder : {"nas/案件/2024", "nas/案件/共通", "home/u/共通", "nas/x/y"})
+    ASSERT_TRUE(QDir().mkpath(tmp.path(folder)));
+  writeBytes(tmp.path("nas/案件/共通/家.csv"), "old");
+  makeLink("../共通/家.csv", tmp.path("nas/案件/2024/家.csv"));
+  makeLink(tmp.path("nas/案件/2024"), tmp.path("home/u/今年"));
+  // A chain: a link in a linked folder leading to a link whose ".." climbs out of another one.
+  makeLink("../../案件/2024/家.csv", tmp.path("nas/x/y/家.csv"));
+  makeLink("../../nas/x/y", tmp.path("home/u/y"));
+  for (const char* path : {"home/u/今年/家.csv", "home/u/y/家.csv"}) {
+    QFile read(tmp.path(path));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly)) << path;
+    EXPECT_EQ(userfile::target(tmp.path(path)), tmp.path("nas/案件/共通/家.csv")) << path;
+    userfile::replace(tmp.path(path), path);
+    EXPECT_EQ(readBytes(tmp.path(path)), path);  // the file a read of the path opens
+    EXPECT_EQ(readBytes(tmp.path("nas/案件/共通/家.csv")), path);
+  }
+  EXPECT_EQ(entries(tmp.path("home/u/共通")), QStringList());
+  EXPECT_EQ(entries(tmp.path("nas/案件/共通")), QStringList{"家.csv"});
+}
+
+// A link in a sticky folder anyone may write (/tmp) is followed only when it belongs to the folder's
+// owner or to the user: another user may have put it there to have the program overwrite a file of
+// the user's.
+TEST(UserFileRewrite, ALinkAnotherUserPutInASharedStickyFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users can only be made by root";
+  testsupport::TempDir tmp;
+  writeBytes(tmp.path("own.ini"), "old");
+  const struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared sticky folder", 01777, kNobody, 4321, false},
+      {"the folder owner's link", 01777, kNobody, kNobody, true},
+      {"the user's own link", 01777, kNobody, 0, true},
+      {"a shared folder without the sticky bit", 0777, kNobody, 4321, true},
+      {"a sticky folder only its owner may write", 01755, kNobody, 4321, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString folder = tmp.path(QString::number(++n));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString link = folder + "/Tolvernaxis.ini";
+    makeLink(tmp.path("own.ini"), link);
+    ASSERT_EQ(lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderOwner), 0);
+    setMode(folder, c.folderMode);
+    const QByteArray data = QByteArray("new ") + QByteArray::number(n);
+    const QByteArray before = readBytes(tmp.path("own.ini"));
+    EXPECT_EQ(rewriteReason(link, data),
+              c.followed ? "" : "誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません")
+        << c.name;
+    EXPECT_EQ(readBytes(tmp.path("own.ini")), c.followed ? data : before) << c.name;
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
+  }
+}
+
+// A program folder of another owner with a file the user may write (a common install): the file is
+// rewritten where it is, and a write that fails part-way puts the old bytes back.
+TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) {
+  testsupport::TempDir tmp;
+  const QString prog = tmp.path("prog");
+  ASSERT_TRUE(QDir().mkdir(prog));
+  setMode(tmp.path(), 0755);
+  const QByteArray old = "[SetUp]\nElectricPrice=27\n";
+  const QByteArray large(64 * 1024, 'x');
+  const struct Case {
+    const char* name;
+    QByteArray data;
+    rlim_t sizeLimit;  // the largest file the child may write, to make a write fail part-way
+    QString reason;
+    QByteArray after;
+  } cases[] = {
+      {"written in place", "[SetUp]\nElectricPrice=30\n", RLIM_INFINITY, "", "[SetUp]\nElectricPrice=30\n"},
+      {"shorter than before", "[S]\n", RLIM_INFINITY, "", "[S]\n"},
+      {"failing part-way", large, 4096, "書き込みに失敗しました。ファイルは元の内容に戻しました", old},
+  };
+  for (int n = 1; n <= int(std::size(cases)); ++n) {
+    const QString path = prog + QStringLiteral("/f%1.ini").arg(n);
+    writeBytes(path, old);
+    setMode(path, 0640);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    }
+  }
+  setMode(prog, 0555);
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString path = prog + QStringLiteral("/f%1.ini").arg(++n);
+    const QString said = inChild([&] {
+      if (!becomeOrdinaryUser()) return QStringLiteral("could not become an ordinary user");
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit {c.sizeLimit, c.sizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return QStringLiteral("no file size limit");
+      return rewriteReason(path, c.data);
+    });
+    EXPECT_EQ(said, c.reason) << c.name;
+    EXPECT_EQ(readBytes(path), c.after) << c.name;
+    EXPECT_EQ(modeOf(path), mode_t(0640)) << c.name;
+  }
+  setMode(prog, 0755);
+  EXPECT_EQ(entries(prog), QStringList({"f1.ini", "f2.ini", "f3.ini"}));  // nothing beside them
+}
+
+// A read-only mount says so, instead of a missing permission the user could not grant.
+TEST(UserFileRewrite, AReadOnlyMountIsNamedAsSuch) {
+  testsupport::TempDir tmp;
+  const QString folder = tmp.path("mnt");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  writeBytes(folder + "/Tolvernaxis.ini", "old");
+  const QString said = inChild([&] {
+    const QByteArray dir = QFile::encodeName(folder);
+    const int spaces = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER;
+    if (unshare(spaces) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      return QStringLiteral("skip");
+    return rewriteReason(folder + "/Tolvernaxis.ini", "new");
+  });
+  if (said == "skip") GTEST_SKIP() << "no mount namespace may be made here to mount a folder read-only";
+  EXPECT_EQ(said, "読み取り専用の場所にあります");
+  EXPECT_EQ(readBytes(folder + "/Tolvernaxis.ini"), "old");
+  EXPECT_EQ(entries(folder), QStringList{"Tolvernaxis.ini"});
+}
+
+// Temporary files of saves killed part-way go at start; anything that may be a save running now, or
+// not ours, stays.
+TEST(UserFileRewrite, StaleTemporariesOfKilledSavesAreRemoved) {
+  testsupport::TempDir tmp;
+  const struct Case {
+    const char* name;
+    int ageSeconds;
+    bool link, removed;
+  } cases[] = {
+      {".Tolvernaxis.ini.Ab12Cd", 3600, false, true},
+      {".Tolvernaxis_Master.xls.x9Y8z7", 3600, false, true},
+      {".~Tolvernaxis_Master.4321.xls", 3600, false, true},
+      {".家.csv.Qw3rT5", 3600, false, true},
+      {".Tolvernaxis.ini.Zz99Yy", 0, false, false},  // made after the start: a save going on
+      {".Tolvernaxis.ini.Lk00Lk", 3600, true, false},
+      {".Tolvernaxis.ini.bak", 3600, false, false},
+      {".other.ini.Ab12Cd", 3600, false, false},
+      {"Tolvernaxis.ini", 3600, false, false},
+      {"家.csv", 3600, false, false},
+  };
+  writeBytes(tmp.path("elsewhere"), "keep");
+  for (const Case& c : cases) {
+    if (c.link) makeLink(tmp.path("elsewhere"), tmp.path(c.name));
+    else writeBytes(tmp.path(c.name), "x");
+    age(tmp.path(c.name), c.ageSeconds);
+  }
+  userfile::removeStaleTemporaries(tmp.path(), {"Tolvernaxis.ini", "Tolvernaxis_Master.xls"});
+  userfile::removeStaleTemporaries(tmp.path(), {"*.csv"});
+  for (const Case& c : cases) EXPECT_EQ(!QFileInfo(tmp.path(c.name)).isSymLink() && !QFileInfo::exists(tmp.path(c.name)), c.removed) << c.name;
+  EXPECT_EQ(readBytes(tmp.path("elsewhere")), "keep");
 }

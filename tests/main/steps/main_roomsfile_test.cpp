@@ -234,6 +234,25 @@ TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
   EXPECT_EQ(read(dir.path("ro.csv")), QByteArray("old"));
 }
 
+// An office's layout: a folder of this year linked to the shared drive, the house file there a
+// relative link into a common folder, and a folder of the same name beside the link. The save goes
+// where opening the same path leads, and nothing appears anywhere else.
+TEST_F(RoomsFileTest, ASaveThroughALinkedFolderRewritesTheFileOpeningReads) {
+  TFormMain& f = ready();
+  for (const char* folder : {"nas/案件/2024", "nas/案件/共通", "home/u/共通"}) ASSERT_TRUE(QDir().mkpath(dir.path(folder)));
+  write(dir.path("nas/案件/共通/家.csv"), "old");
+  ASSERT_TRUE(QFile::link("../共通/家.csv", dir.path("nas/案件/2024/家.csv")));
+  ASSERT_TRUE(QFile::link(dir.path("nas/案件/2024"), dir.path("home/u/今年")));
+  script->file(dir.path("home/u/今年/家.csv")).answer(msg::Answer::Ok);
+  f.Rooms->Button19Click();
+  EXPECT_TRUE(read(dir.path("nas/案件/共通/家.csv")).contains(QString("2階,寝室,2.5").toUtf8()));
+  EXPECT_EQ(read(dir.path("home/u/今年/家.csv")), read(dir.path("nas/案件/共通/家.csv")));
+  const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+  EXPECT_EQ(QDir(dir.path("home/u/共通")).entryList(all), QStringList());
+  EXPECT_EQ(QDir(dir.path("nas/案件/共通")).entryList(all), QStringList{"家.csv"});
+  EXPECT_TRUE(QFileInfo(dir.path("nas/案件/2024/家.csv")).isSymLink());
+}
+
 // Something other than a file where one was chosen: refused at once with a reason, the table kept.
 TEST_F(RoomsFileTest, APipeOrADeviceOrAnEmptyFileIsRefusedAtOnce) {
   const struct Case {
