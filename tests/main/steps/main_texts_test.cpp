@@ -112,6 +112,9 @@ TEST_F(Texts, SupplyVentPage) {
   f.ComboBox5->userLeave();
   for (int r = 1; r < f.AdvStringGrid6->rowCount(); ++r) pickFirst(f.AdvStringGrid6, r, {3, 4});
   expectWhole(&f, "3-supply-vents");
+  // The vents' headers stand as the supply fans' do.
+  for (int c = 0; c < f.AdvStringGrid6->colCount(); ++c)
+    EXPECT_EQ(f.AdvStringGrid6->lookOf(c, 0).alignment, f.AdvStringGrid5->lookOf(c, 0).alignment) << c;
 }
 
 TEST_F(Texts, Dialogs) {
