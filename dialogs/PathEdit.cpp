@@ -14,7 +14,11 @@ PathEdit::PathEdit(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)
 }
 
 QString PathEdit::text() const { return edit_->text(); }
-void PathEdit::setText(const QString& text) { edit_->setText(text); }
+// A long path shows from its start: where the file lies is what the user checks.
+void PathEdit::setText(const QString& text) {
+  edit_->setText(text);
+  edit_->setCursorPosition(0);
+}
 
 void PathEdit::browse() {
   const QString current = edit_->text();
@@ -25,7 +29,7 @@ void PathEdit::browse() {
     const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     chosen = msg::openFile(title_, start, filter_);
   }
-  if (!chosen.isEmpty()) edit_->setText(chosen);
+  if (!chosen.isEmpty()) setText(chosen);
 }
 
 void PathEdit::resizeEvent(QResizeEvent* e) {

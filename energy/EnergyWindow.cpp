@@ -1,6 +1,7 @@
 #include "energy/EnergyWindow.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -198,6 +200,7 @@ void TFormEnergy::SetUpTable(Side& s) {
                 FanListCol::Operation, FanListCol::FanTypeCode, FanListCol::DkType})
     g->setColWidth(c, 0);
   for (int c : {FanListCol::FanName, FanListCol::HoodName, FanListCol::Units}) g->setColSizable(c, true);
+  connect(g->model(), &QAbstractItemModel::dataChanged, g, [g] { FitNameColumns(g); });
   g->listOnClick = true;
   // A name picked again brings its codes back, whatever the row's codes were.
   g->takeRepick = true;
@@ -538,6 +541,25 @@ void TFormEnergy::Timer1Timer() {
 
 // ---- size ----
 
+void TFormEnergy::FitNameColumns(TextGrid* g) {
+  constexpr int kCellMargins = 8;  // beside the text, and the grid line
+  const QFontMetrics fm(g->font());
+  for (int col : {FanListCol::FanName, FanListCol::HoodName}) {
+    int longest = 0;
+    for (int r = FanListRow::FirstData; r < g->rowCount(); ++r)
+      longest = std::max(longest, fm.horizontalAdvance(g->cell(col, r)) + kCellMargins);
+    if (g->colWidth(col) < longest) g->setColWidth(col, longest);
+  }
+  if (!g->window()->isVisible()) return;  // the table's width is not known yet
+  int used = 0;
+  for (int c = 0; c < g->colCount(); ++c) used += g->isColHidden(c) ? 0 : g->colWidth(c);
+  const int room = g->width() - 2 * g->frameWidth() - g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const int spare = room - used; spare > 1) {
+    g->setColWidth(FanListCol::FanName, g->colWidth(FanListCol::FanName) + spare / 2);
+    g->setColWidth(FanListCol::HoodName, g->colWidth(FanListCol::HoodName) + spare - spare / 2);
+  }
+}
+
 void TFormEnergy::FormShow() {
   resize(std::max(FormWidth, 440), std::max(FormHeight, 640));
   if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -577,4 +599,5 @@ void TFormEnergy::resizeEvent(QResizeEvent* e) {
     if (w.growHeight) g.setHeight(std::max(g.height() + dy, 40));
     w.widget->setGeometry(g);
   }
+  for (TextGrid* g : {AdvStringGrid5, AdvStringGrid6}) FitNameColumns(g);
 }

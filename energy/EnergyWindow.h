@@ -150,6 +150,9 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   static bool AnyChecked(const TextGrid* grid);
   static void Renumber(TextGrid* grid);
   static void ApplyWidths(TextGrid* grid, const QString& list);
+  // The names are read whole: a name column narrower than its longest name grows to it, and the width a
+  // table leaves unused goes to its two name columns. Wider columns stay as they are.
+  static void FitNameColumns(TextGrid* grid);
   static QString WidthsOf(const TextGrid* grid);
 
   TFormMain& f;

@@ -129,7 +129,7 @@ void TFormMain::BuildStepRow() {
   for (int k = 0; k < 8; ++k) {
     auto* b = new QPushButton(Panel1);
     b->setObjectName(k < 7 ? QStringLiteral("Button%1").arg(10 + k) : QStringLiteral("Button18"));
-    b->setGeometry(12 + 128 * k, 24, 89, 25);
+    b->setGeometry(12 + 128 * k, 24, 100, 25);  // room for the longest step name
     b->hide();
     StepButtons[k] = b;
     connect(b, &QPushButton::clicked, this, [this, b] { GoToStep(b->text()); });
@@ -137,7 +137,7 @@ void TFormMain::BuildStepRow() {
       auto* l = new QLabel(QStringLiteral("→"), Panel1);
       l->setObjectName(k < 6 ? QStringLiteral("Label%1").arg(30 + k) : QStringLiteral("Label42"));
       l->setFont(arrowFont);
-      l->setGeometry(108 + 128 * k, 16, 27, 36);
+      l->setGeometry(112 + 128 * k, 16, 27, 36);
       l->hide();
       StepArrows[k] = l;
     }

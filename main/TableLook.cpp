@@ -27,6 +27,7 @@ void InstallTableLooks(TFormMain& f) {
       l.background = kInput;
   };
   f.AdvStringGrid6->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+    if (row == VentRow::Header) l.alignment = kCentre;  // as on the supply-fan page
     if (row >= VentRow::FirstData && (col == VentCol::Hood || col == VentCol::Vent)) l.background = kInput;
   };
   f.AdvStringGrid8->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {

@@ -16,6 +16,7 @@ namespace {
 
 QPointer<QWidget> parentWindow;
 Service* installed = nullptr;
+constexpr int kTitleBarRoom = 120;  // the title bar's icon and its three buttons
 
 QMessageBox::Icon qtIcon(Icon icon) {
   switch (icon) {
@@ -27,6 +28,16 @@ QMessageBox::Icon qtIcon(Icon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+}  // namespace
+
+int captionWidth(const QWidget& window) {
+  QFont bold = window.font();
+  bold.setBold(true);  // title bars draw their caption bold
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
+
+namespace {
 
 // Qt wraps a message wider than about half the screen anywhere in a line, which breaks Japanese words
 // apart: the box is made as wide as its widest line, as far as the screen allows.
@@ -47,6 +58,8 @@ class WideBox : public QMessageBox {
       label->setMinimumWidth(std::min(widest + 2 * label->margin() + 4, hardLimit - 120));
     }
     QMessageBox::showEvent(e);
+    // A short message would leave the caption cut in the title bar: the box is as wide as the caption.
+    if (const int caption = captionWidth(*this); width() < caption) setFixedSize(caption, height());
   }
 };
 

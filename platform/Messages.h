@@ -20,6 +20,8 @@ Answer box(const QString& text, const QString& caption, Buttons buttons, Icon ic
 void plain(const QString& text);
 // The application's title: the caption of the plain box.
 QString appTitle();
+// Width a window needs to show its caption whole in its title bar (the caption bold, the bar's buttons).
+int captionWidth(const QWidget& window);
 // File dialogs: the chosen path, or the empty text when cancelled. filter e.g. "CSV (*.csv *.CSV)".
 QString openFile(const QString& title, const QString& startDir, const QString& filter);
 QString saveFile(const QString& title, const QString& startDir, const QString& filter);

@@ -66,10 +66,10 @@ DuctStep::DuctStep(TFormMain& form) : f(form) {
                                QStringLiteral("ダクト長(m)"),
                                QStringLiteral("エルボ数"),
                                QStringLiteral("排気ファン機種"),
-                               QStringLiteral("\"円管の曲管(r/D)\\n(上図を参照ください)\""),
-                               QStringLiteral("\"ダクト内壁\\n(使用するダクト管を選択してください)\""),
+                               QStringLiteral("円管の曲管(r/D)\n(上図を参照ください)"),
+                               QStringLiteral("ダクト内壁\n(使用するダクト管を選択してください)"),
                                QStringLiteral("換気量")};
-  const int widths[DuctRowCol::Count] = {40, 50, 120, 80, 70, 200, 150, 228, 80};
+  const int widths[DuctRowCol::Count] = {40, 50, 100, 80, 70, 250, 140, 228, 80};  // the longest fan name whole
   // Every column, in order.
   for (int c = 0; c < DuctRowCol::Count; ++c) {
     g->setCell(c, DuctRow::Header, headers[c]);

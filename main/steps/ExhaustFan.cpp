@@ -1,6 +1,7 @@
 #include "main/steps/ExhaustFan.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <utility>
 
 #include "main/Columns.h"
@@ -18,7 +19,19 @@ constexpr int kLastRow = ExhaustRow::LastData;
 constexpr int kSmallFontPx = 8;   // 6 pt: model names of fan sets ("＋") are long
 constexpr int kNormalFontPx = 12; // 9 pt
 
-int FontFor(const QString& name) { return name.contains(QStringLiteral("＋")) ? kSmallFontPx : kNormalFontPx; }
+constexpr int kCellMarginsPx = 7;  // what a cell keeps free beside its text, and its grid line
+
+// The font size of a model's name in column `col`: a name too long for the column at the normal size gets
+// the largest size at which it fits, down to the small size.
+int FontFor(const TextGrid* g, int col, const QString& name) {
+  if (name.contains(QStringLiteral("＋"))) return kSmallFontPx;
+  QFont font = g->font();
+  for (int px = kNormalFontPx; px > kSmallFontPx; --px) {
+    font.setPixelSize(px);
+    if (QFontMetrics(font).horizontalAdvance(name) + kCellMarginsPx <= g->colWidth(col)) return px;
+  }
+  return kSmallFontPx;
+}
 
 bool IsRoomCol(int col) {
   return col == ExhaustCol::SensorRoom || col == ExhaustCol::LargeRoom || col == ExhaustCol::MediumRoom ||
@@ -45,7 +58,8 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   g->setColCount(ExhaustCol::Count);
   g->setRowCount(ExhaustRow::Count);
   g->setFixedRows(kFirstRow);
-  const int widths[ExhaustCol::Count] = {75, 149, 80, 50, 120, 80, 50, 119, 80, 50, 120};
+  // Room and mark columns as narrow as their texts: the model names need the width.
+  const int widths[ExhaustCol::Count] = {50, 168, 50, 32, 170, 50, 32, 170, 50, 32, 170};
   for (int c = 0; c < ExhaustCol::Count; ++c) g->setColWidth(c, widths[c]);
   g->setDefaultRowHeight(18);
   g->canEdit = [this](int col, int row) { return AdvStringGrid10CanEditCell(row, col); };
@@ -281,7 +295,7 @@ void ExhaustFanStep::ComboBox8Change() {
 
 void ExhaustFanStep::ModelChanged(ChoiceBox* c, int modelCol, int source) {
   if (std::exchange(declined_, false)) return;
-  const int px = FontFor(c->text());
+  const int px = FontFor(f.AdvStringGrid10, modelCol, c->text());
   for (int r = kFirstRow; r <= kLastRow; ++r) f.AdvStringGrid10->setCellFontSize(modelCol, r, px);
   f.Balance->LookupBaseFanVolumes(source);
   if (!f.ExhaustAutoBlocked) f.Balance->CheckExhaustDesign();
@@ -402,7 +416,7 @@ bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text
       return false;
     }
     if (text.isEmpty()) g->setCell(ExhaustCol::SensorRoom, row, QString());
-    g->setCellFontSize(ExhaustCol::SensorFan, row, FontFor(text));
+    g->setCellFontSize(ExhaustCol::SensorFan, row, FontFor(g, ExhaustCol::SensorFan, text));
     f.Balance->RebalanceExhaustFans(ExhaustCol::SensorFan, row);
   } else if (IsMarkCol(col)) {
     // A unit is the mark or nothing: other text would stand for no unit and empty the row's room and model.

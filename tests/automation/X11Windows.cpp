@@ -10,6 +10,26 @@
 namespace x11windows {
 namespace {
 
+// Windows come and go while they are walked: one that vanished meanwhile (BadWindow) is not an error.
+// Any other error goes to the handler that was there before.
+XErrorHandler previousHandler = nullptr;
+int ignoreVanished(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow) return 0;
+  return previousHandler ? previousHandler(d, e) : 0;
+}
+class VanishedWindowsIgnored {
+ public:
+  explicit VanishedWindowsIgnored(Display* d) : d_(d) { previousHandler = XSetErrorHandler(ignoreVanished); }
+  ~VanishedWindowsIgnored() {
+    XSync(d_, False);  // errors of the requests above arrive while still ignored
+    XSetErrorHandler(previousHandler);
+    previousHandler = nullptr;
+  }
+
+ private:
+  Display* d_;
+};
+
 QString title(Display* d, Window w) {
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), netName = XInternAtom(d, "_NET_WM_NAME", False);
   Atom type;
@@ -45,26 +65,29 @@ qint64 pidOf(Display* d, Window w) {
   return pid;
 }
 
-// Every mapped window under the root, with its title.
+// Every mapped window under `w`, with its title.
+void walk(Display* d, Window w, const std::function<void(Display*, Window, const QString&)>& f) {
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+      const QString t = title(d, children[i]);
+      if (!t.isEmpty()) f(d, children[i], t);
+    }
+    walk(d, children[i], f);
+  }
+  if (children) XFree(children);
+}
+
 void each(const QString& display, const std::function<void(Display*, Window, const QString&)>& f) {
   Display* d = XOpenDisplay(display.toLocal8Bit().constData());
   if (!d) return;
-  std::function<void(Window)> walk = [&](Window w) {
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
-    for (unsigned int i = 0; i < n; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
-        const QString t = title(d, children[i]);
-        if (!t.isEmpty()) f(d, children[i], t);
-      }
-      walk(children[i]);
-    }
-    if (children) XFree(children);
-  };
-  walk(DefaultRootWindow(d));
-  XSync(d, False);
+  {
+    const VanishedWindowsIgnored vanished(d);
+    walk(d, DefaultRootWindow(d), f);
+  }
   XCloseDisplay(d);
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -83,8 +84,9 @@ TEST(OfficeStart, ShutdownLeavesNoProcessAndARestartWorks) {
   shutdownOffice();
 }
 
-// Run only as the child of the next test: starts the office, says its process group, and dies.
-TEST(OfficeStart, ChildThatDies) {
+// Run only as the child of the next test (kept out of the test list): starts the office, says its
+// process group, and dies.
+TEST(ChildProgram, ThatDies) {
   if (!qEnvironmentVariableIsSet("TV_OFFICE_DYING_CHILD")) GTEST_SKIP() << "run by CrashedProgramLeavesNoOffice";
   newApplication();
   std::printf("office group %lld\n", officeProcessId());
@@ -99,7 +101,7 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   env.insert("TV_OFFICE_DYING_CHILD", "1");
   env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
-  child.start("/proc/self/exe", {"--gtest_filter=OfficeStart.ChildThatDies"});
+  child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.ThatDies"});
   ASSERT_TRUE(child.waitForFinished(90000));  // also: nothing the office spawned holds our output open
   const QString output = QString::fromUtf8(child.readAllStandardOutput());
   const qint64 group = output.section("office group ", 1).section('\n', 0, 0).toLongLong();
@@ -107,12 +109,18 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   EXPECT_TRUE(groupGone(group, 10000));
 }
 
-// A display of its own for the office's windows, on a free number; none when Xvfb is missing.
+// A display of its own for the office's windows, on a free number. Without Xvfb there is none; an Xvfb
+// that is there but gives no display says why.
 class Display {
  public:
   Display() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
+    installed_ = true;
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xvfb_.waitForStarted(5000)) return;
+    if (!xvfb_.waitForStarted(5000)) {
+      failure_ = "Xvfb did not start: " + xvfb_.errorString();
+      return;
+    }
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
@@ -120,23 +128,32 @@ class Display {
       xvfb_.waitForReadyRead(100);
       out += xvfb_.readAllStandardOutput();
     }
-    if (out.contains('\n')) name_ = ":" + QString::fromLatin1(out).trimmed();
+    if (out.contains('\n')) {
+      name_ = ":" + QString::fromLatin1(out).trimmed();
+      return;
+    }
+    failure_ = (xvfb_.state() == QProcess::Running ? QString("Xvfb gave no display number within 10 s")
+                                                    : QString("Xvfb ended at once"));
+    failure_ += ": " + QString::fromLocal8Bit(xvfb_.readAllStandardError()).trimmed();
   }
   ~Display() {
     xvfb_.kill();
     xvfb_.waitForFinished();
   }
+  bool installed() const { return installed_; }
   QString name() const { return name_; }
+  QString failure() const { return failure_; }
 
  private:
   QProcess xvfb_;
-  QString name_;
+  bool installed_ = false;
+  QString name_, failure_;
 };
 
-// Run only as the child of the next tests, with a display: starts the office with a workbook and says
+// Run only as the child of the next tests (kept out of the test list), with a display: starts the office with a workbook and says
 // its process group; "die" then dies with the workbook hidden, "show" shows it, ends normally after a
 // second start; "wait" shows it and ends when told.
-TEST(OfficeStart, ChildWithADisplay) {
+TEST(ChildProgram, WithADisplay) {
   const QString mode = qEnvironmentVariable("TV_OFFICE_DISPLAY_CHILD");
   if (mode.isEmpty()) GTEST_SKIP() << "run by the OfficeOnADisplay tests";
   auto app = newApplication();
@@ -163,7 +180,8 @@ class OfficeOnADisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ensureApp();
-    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(display.name().isEmpty()) << display.failure().toStdString();
     testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
     shutdownOffice();
   }
@@ -181,7 +199,7 @@ TEST_F(OfficeOnADisplay, EndsWithTheProgram) {
     env.insert("TV_OFFICE_DISPLAY_CHILD", mode);
     env.insert("TV_OFFICE_TEMPLATE", book);
     child.setProcessEnvironment(env);
-    child.start("/proc/self/exe", {"--gtest_filter=OfficeStart.ChildWithADisplay"});
+    child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.WithADisplay"});
     EXPECT_TRUE(child.waitForFinished(90000)) << mode.toStdString();
     return QString::fromUtf8(child.readAllStandardOutput());
   };
@@ -237,7 +255,7 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
     env.insert("TV_OFFICE_DISPLAY_CHILD", "wait");
     env.insert("TV_OFFICE_TEMPLATE", book);
     child.setProcessEnvironment(env);
-    child.start("/proc/self/exe", {"--gtest_filter=OfficeStart.ChildWithADisplay"});
+    child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.WithADisplay"});
     QString out;
     while (!out.section("office group ", 1).contains('\n') && child.waitForReadyRead(90000))
       out += QString::fromUtf8(child.readAllStandardOutput());

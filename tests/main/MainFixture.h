@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "tests/support/TestSupport.h"
+#include "tests/main/TextsOnScreen.h"
 
 // A master table with the given data rows from row 1 (row 0 emptied).
 inline void FillRows(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
@@ -34,24 +35,9 @@ inline void FillCells(TextGrid* t, int cols, const std::vector<CellsRow>& rows) 
     for (const auto& [c, text] : rows[r]) t->setCell(c, r + 1, text);
 }
 
-// Header cells of a shown grid whose text is not drawn whole in its cell (merges as one): "" when all are.
+// Header cells of a shown grid whose text is not drawn whole (merges as one): "" when all are.
 inline QString CutHeaders(const TextGrid* g) {
-  QString cut;
-  for (int r = 0; r < std::min(g->fixedRows(), g->rowCount()); ++r)
-    for (int c = 0; c < g->colCount(); ++c) {
-      const QModelIndex i = g->model()->index(r, c);
-      const QString text = i.data(Qt::DisplayRole).toString();
-      if (g->isColHidden(c) || text.isEmpty()) continue;
-      const QRect cell = g->visualRect(i);
-      const QVariant font = i.data(Qt::FontRole);
-      const QFontMetrics fm(font.isValid() ? font.value<QFont>() : g->font());
-      const int flags = i.data(TextGridModel::WrapRole).toBool() ? Qt::TextWordWrap : 0;
-      const QRect need = fm.boundingRect(QRect(0, 0, cell.width() - 6, 1 << 20), flags, text);
-      // A line's box holds the font's leading as well: a pixel or two of it may fall outside the cell.
-      if (need.width() > cell.width() - 6 || need.height() > cell.height() + 2)
-        cut += QStringLiteral("[%1,%2] %3 ").arg(c).arg(r).arg(text);
-    }
-  return cut;
+  return texts::cutCells(g, std::min(g->fixedRows(), g->rowCount())).join(QLatin1Char(' '));
 }
 
 // A main window over a program folder of the test's own, with scripted message boxes.

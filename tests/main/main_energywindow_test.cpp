@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QWindow>
 #include <QAbstractItemView>
 #include <stdexcept>
@@ -155,6 +156,13 @@ TEST_F(EnergyWindow, FirstStartWithoutSettingsOrFiles) {
   }
   e.show();
   EXPECT_EQ(e.size(), QSize(440, 640));
+  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6}) {  // no width left unused beside the names
+    int used = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < g->colCount(); ++c) used += g->colWidth(c);
+    EXPECT_GE(used, g->width() - 1);
+    EXPECT_GT(g->colWidth(3), 100);
+    EXPECT_GT(g->colWidth(6), 100);
+  }
   e.close();
   EXPECT_FALSE(e.isVisible());
   EXPECT_EQ(FormEnergy, &e);  // closing only hides it
@@ -179,13 +187,17 @@ TEST_F(EnergyWindow, KeptSizeHasAFloorAndACloseKeepsTheSize) {
   e.show();
   e.resize(600, 700);
   e.AdvStringGrid5->setColWidth(3, 180);
+  // The wider window's spare width went to the names.
+  const int hood = e.AdvStringGrid5->colWidth(6);
+  EXPECT_GT(hood, 100);
+  const QString kept = QString("50,0,0,180,0,0,%1,100,0,0,0").arg(hood);
   e.close();  // the close box
   EXPECT_EQ(e.FormWidth, 600);
-  EXPECT_EQ(e.InputColWidthList, "50,0,0,180,0,0,100,100,0,0,0");
+  EXPECT_EQ(e.InputColWidthList, kept);
   restart();
   EXPECT_EQ(stored("FormWidth"), "600");
   EXPECT_EQ(stored("FormHeight"), "700");
-  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), kept);
 }
 
 TEST_F(EnergyWindow, SettingsSectionRoundTrips) {
@@ -860,6 +872,8 @@ TEST_F(EnergyWindow, NameAndCountColumnsAreSizedByDraggingAndKept) {
   e.Button1Click();  // the header row is then drawn above the data rows
   QApplication::processEvents();
   TextGrid* g = e.AdvStringGrid5;
+  QStringList dragged = Widths(g);
+  dragged[3] = QString::number(g->colWidth(3) + 80);
   // A drag from the right boundary of "ファン名" in the header row, to the right.
   const QPoint from(g->columnViewportPosition(3) + g->columnWidth(3),
                     g->visualRect(g->model()->index(0, 3)).center().y());
@@ -875,11 +889,11 @@ TEST_F(EnergyWindow, NameAndCountColumnsAreSizedByDraggingAndKept) {
   send(QEvent::MouseMove, 40, Qt::LeftButton);
   send(QEvent::MouseMove, 80, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, 80, Qt::NoButton);
-  EXPECT_EQ(Widths(g).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+  EXPECT_EQ(Widths(g), dragged);
   e.close();
   restart();
-  EXPECT_EQ(stored("InputColWidthList"), "50,0,0,180,0,0,100,100,0,0,0");
-  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), "50,0,0,180,0,0,100,100,0,0,0");
+  EXPECT_EQ(stored("InputColWidthList"), dragged.join(','));
+  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5), dragged);
 }
 
 // A click on the text of a fan or hood choice opens its list, which stays open after the button is let go.

@@ -103,8 +103,9 @@ TEST_F(StepFlow, MainWindowLayout) {
   EXPECT_EQ(f.PageControl1->geometry(), QRect(0, 0, 1012, 626));
   EXPECT_EQ(f.Panel1->geometry(), QRect(0, 626, 1012, 65));
   EXPECT_EQ(f.StatusBar1->height(), 19);
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(f.StepButtons[k]->geometry(), QRect(12 + 128 * k, 24, 89, 25)) << k;
-  for (int k = 0; k < 7; ++k) EXPECT_EQ(f.StepArrows[k]->x(), 108 + 128 * k) << k;
+  // The step buttons as wide as the longest step name needs, each arrow between two of them.
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(f.StepButtons[k]->geometry(), QRect(12 + 128 * k, 24, 100, 25)) << k;
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(f.StepArrows[k]->x(), 112 + 128 * k) << k;
 }
 
 // Designing again from a step discards what every later step set, and nothing of the earlier ones: a

@@ -160,6 +160,7 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
   }
 
   QString title;
+  int roomForTitle = -1;
   QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons offered;
   QTimer timer;
@@ -170,11 +171,13 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
     title = b->windowTitle();
     icon = b->icon();
     offered = b->standardButtons();
+    roomForTitle = b->width() - msg::captionWidth(*b);
     b->button(QMessageBox::Ok)->click();
   });
   timer.start(10);
   msg::plain("すでに起動されています");
   EXPECT_EQ(title, "トルヴェルナ簡易設計見積システム");
+  EXPECT_GE(roomForTitle, 0) << "the caption is cut in the title bar of a box with a short text";
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(offered, QMessageBox::StandardButtons(QMessageBox::Ok));
 }

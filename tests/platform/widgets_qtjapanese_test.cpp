@@ -4,17 +4,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "platform/QtJapanese.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+// As the program starts: the date setting as the system had it, then the application.
+const std::optional<QByteArray> systemTimeSetting =
+    qEnvironmentVariableIsSet("LC_TIME") ? std::optional(qgetenv("LC_TIME")) : std::nullopt;
+const bool japaneseDates = (useJapaneseDates(), true);
+
 // Japanese texts hold kana or kanji; Qt's English ones never do.
 bool japanese(const QString& text) {
   static const QRegularExpression kanaKanji(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"));
@@ -50,4 +60,27 @@ TEST(QtJapanese, StandardDialogsAndMenusReadJapanese) {
     if (!a->isSeparator()) texts << a->text();
   ASSERT_FALSE(texts.isEmpty());
   for (const QString& t : texts) EXPECT_TRUE(japanese(t)) << t.toStdString();
+}
+
+// The file dialog's dates ("13 Dec 2026" on an English system) in the Japanese way, while the environment
+// programs started from here inherit stays the system's own.
+TEST(QtJapanese, FileDialogDatesReadJapanese) {
+  ASSERT_TRUE(japaneseDates);
+  testsupport::ensureApp();
+  installQtJapanese(*qApp);
+  EXPECT_EQ(qEnvironmentVariableIsSet("LC_TIME") ? std::optional(qgetenv("LC_TIME")) : std::nullopt, systemTimeSetting);
+
+  testsupport::TempDir dir;
+  QFile file(dir.path("見積.xls"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QFileSystemModel model;  // what the file dialog lists
+  const QModelIndex root = model.setRootPath(dir.path());
+  QElapsedTimer clock;
+  clock.start();
+  while (model.rowCount(root) == 0 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(model.rowCount(root), 1);
+  const QString date = model.index(0, 3, root).data().toString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
+      << date.toStdString();
 }

@@ -93,8 +93,8 @@ TEST_F(Duct, BuildTakesVentilatedRoomsThatAreNotHabitable) {
     EXPECT_TRUE(g->hasCheckBox(0, r));
     EXPECT_FALSE(g->isChecked(0, r));
   }
-  EXPECT_EQ(g->cell(6, 0), "\"円管の曲管(r/D)\\n(上図を参照ください)\"");
-  EXPECT_EQ(g->cell(7, 0), "\"ダクト内壁\\n(使用するダクト管を選択してください)\"");
+  EXPECT_EQ(g->cell(6, 0), "円管の曲管(r/D)\n(上図を参照ください)");
+  EXPECT_EQ(g->cell(7, 0), "ダクト内壁\n(使用するダクト管を選択してください)");
   EXPECT_TRUE(g->isColHidden(8));
   EXPECT_EQ(f.ComboBox6->items(), QStringList({"排気フードE", "給排気フードW"}));
   EXPECT_EQ(f.ComboBox6->text(), "排気フードE");
@@ -218,6 +218,7 @@ TEST_F(Duct, CalculationInputsOfARow) {
   const std::vector<Case> cases = {
       {"3", "3", "0.75", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 3, 0.99},
       {"2.5", "0", "0.5", "ダクトファンb", "アルミ管", "給排気フードW", "D2", 1.5, 0.04, 2.5, 0},  // letter case
+      {"4", "2", "0.5", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 1.42},
       {"4", "2", "1.0", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.44},
       {"4", "1", "1.5", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.15},
       {"4", "5", "2.1", "ダクトファンA", "塩ビ管", "排気フードE", "D1", 1.4, 0.02, 4, 0.65},

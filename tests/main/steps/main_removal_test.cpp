@@ -55,7 +55,10 @@ TEST_F(Removal, RemovalTest) {
   struct Case { const char* name; int plan; double v, e; QString extra, airflow; bool removable; } cases[] = {
       {"390 inside 370..430", 0, 520, 400, "1", "130", true},
       {"440 outside", 0, 520, 400, "1", "80", false},
-      {"lower edge", 0, 500, 400, "1", "130", true},
+      {"370: lower edge", 0, 500, 400, "1", "130", true},
+      {"369: below the lower edge", 0, 499, 400, "1", "130", false},
+      {"430: upper edge", 0, 560, 400, "1", "130", true},
+      {"431: above the upper edge", 0, 561, 400, "1", "130", false},
       {"plan 1", 1, 520, 400, "1", "130", false},
       {"plan 4", 4, 520, 400, "1", "130", false},
       {"exhaust below the required volume", 0, 520, 399, "1", "130", false},

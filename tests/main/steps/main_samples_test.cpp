@@ -361,6 +361,19 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
     EXPECT_FALSE(d->cell(8, r).isEmpty()) << "the duct's airflow from the pressure-loss workbook";
   }
   f.Ducts->Button5Click();  // the pressure-loss sheets of the ticked ducts
+  {
+    // Each duct has two bends of the list's first ratio, r/D 0.5.
+    ASSERT_EQ(office.saved.size(), 1);
+    auto losses = automation::openHiddenWorkbook(office.saved[0]);
+    int ducts = 0;
+    for (int i = 0; i < losses->sheetCount(); ++i) {
+      auto sheet = losses->sheetAt(i);
+      if (sheet->name().startsWith(QStringLiteral("圧力損失"))) continue;
+      EXPECT_EQ(sheet->range("B19")->value(), "1.42") << sheet->name().toStdString();
+      ++ducts;
+    }
+    EXPECT_EQ(ducts, 2);
+  }
   f.Ducts->Button6Click();
   ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
   exhaustToEstimate(f, office, 3);

@@ -1,0 +1,158 @@
+// Every page and dialog as the user sees it on a house designed with the first offered choices of the
+// bundled sample master: no caption, label, header, list item or cell text is cut, and no dialog speaks
+// English. Each one shown is kept as a picture under screens/ in the build folder.
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "dialogs/AdminSetUp.h"
+#include "dialogs/CalculationNow.h"
+#include "dialogs/GeneralSetUp.h"
+#include "dialogs/MediaAbt.h"
+#include "dialogs/PasswordCheck.h"
+#include "dialogs/PathEdit.h"
+#include "dialogs/RoomMasterUnit.h"
+#include "energy/EnergyWindow.h"
+#include "main/steps/Duct.h"
+#include "tests/main/TextsOnScreen.h"
+#include "tests/main/steps/SampleRoad.h"
+
+class Texts : public SampleRoad {
+ protected:
+  // The page of `stage` about to be shown, with its name in the step history.
+  static void onTo(TFormMain& f, Stage stage) {
+    f.HideCurrentPage();
+    f.StepHistory << TFormMain::StepName(stage);
+    f.UpdateStepButtons();
+  }
+  // Labels and buttons in English words ("OK" is the one every dialog has).
+  static QStringList english(const QWidget* window) {
+    static const QRegularExpression words(QStringLiteral("^[A-Za-z &]+$"));
+    QStringList found;
+    for (const QLabel* l : window->findChildren<QLabel*>())
+      if (words.match(l->text()).hasMatch()) found << l->text();
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (b->text() != QStringLiteral("OK") && words.match(b->text()).hasMatch()) found << b->text();
+    return found;
+  }
+  // Every text of the shown window whole; its picture kept as `name`.
+  void expectWhole(QWidget* window, const QString& name) {
+    SCOPED_TRACE(name.toStdString());
+    window->show();
+    QApplication::processEvents();
+    QDir().mkpath(TV_BINARY_DIR "/screens");
+    window->grab().save(QString(TV_BINARY_DIR "/screens/texts-") + name + ".png");
+    const QStringList cut = texts::cutTexts(window);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    EXPECT_EQ(english(window), QStringList());
+  }
+};
+
+TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
+  onCustomerPage = [this](TFormMain& f) { expectWhole(&f, "0-customer"); };
+  TFormMain& f = start(0);
+  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
+         {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
+         {"2階", "納戸", "3"}});
+  markDk(1);
+  expectWhole(&f, "1-house");
+
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyFan);
+  supplyFans(f);
+  expectWhole(&f, "2-supply-fans");
+
+  script->answer(msg::Answer::Yes);  // ducts
+  f.SupplyFans->Button3Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageDuct);
+  f.ComboBox6->userPick(0);
+  TextGrid* d = f.AdvStringGrid8;
+  // Every list of a row but the last: a complete row would be calculated in the office.
+  for (int r = 1; r < d->rowCount(); ++r) {
+    ASSERT_TRUE(d->userEdit(3, r, "4"));
+    ASSERT_TRUE(d->userEdit(4, r, "2"));
+    pickFirst(d, r, {5, 6});
+  }
+  expectWhole(&f, "4-duct");
+
+  script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
+  f.Ducts->Button6Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->userPick(0);
+  expectWhole(&f, "5-exhaust");
+
+  onTo(f, StageFanRemoval);
+  f.ShowFanRemovalStep(true);
+  expectWhole(&f, "6-removal");
+
+  onTo(f, StageDkFan);
+  f.ShowDkFanStep(true);
+  for (int r = 1; r < f.AdvStringGrid12->rowCount(); ++r) pickFirst(f.AdvStringGrid12, r, {2, 3, 4});
+  expectWhole(&f, "7-dk");
+
+  onTo(f, StageLocalParts);
+  f.ShowLocalPartsStep(true);
+  for (auto [grid, series] : {std::pair{f.AdvStringGrid13, f.ComboBox11}, std::pair{f.AdvStringGrid14, f.ComboBox12}}) {
+    series->userPick(0);
+    series->userLeave();
+    for (int r = 1; r < grid->rowCount(); ++r) {
+      if (r % 2 == 1) grid->userEdit(1, r, "洗面所");
+      pickFirst(grid, r, {3, 4});
+    }
+  }
+  expectWhole(&f, "8-local-parts");
+}
+
+TEST_F(Texts, SupplyVentPage) {
+  TFormMain& f = start(4);
+  rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"}});
+  f.House->Button2Click();
+  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
+  f.ComboBox5->userPick(0);
+  f.ComboBox5->userLeave();
+  for (int r = 1; r < f.AdvStringGrid6->rowCount(); ++r) pickFirst(f.AdvStringGrid6, r, {3, 4});
+  expectWhole(&f, "3-supply-vents");
+  // The vents' headers stand as the supply fans' do.
+  for (int c = 0; c < f.AdvStringGrid6->colCount(); ++c)
+    EXPECT_EQ(f.AdvStringGrid6->lookOf(c, 0).alignment, f.AdvStringGrid5->lookOf(c, 0).alignment) << c;
+}
+
+TEST_F(Texts, Dialogs) {
+  TFormMain& f = start(0);
+  {
+    TAboutBox about(&f);
+    expectWhole(&about, "about");
+  }
+  {
+    TFormGSetup general(f);
+    expectWhole(&general, "general-settings");
+    // A long path shows from its start.
+    EXPECT_EQ(general.AdvFileNameEdit1->lineEdit()->cursorPosition(), 0);
+  }
+  {
+    TFormPassword password(f);
+    expectWhole(&password, "password");
+  }
+  {
+    TFormSetup admin(f);
+    expectWhole(&admin, "administrator-settings");
+  }
+  {
+    TFormRoomMaster rooms(f);
+    expectWhole(&rooms, "room-master");
+  }
+  {
+    TFormCalcNow busy;
+    expectWhole(&busy, "busy");
+  }
+  ASSERT_NE(FormEnergy, nullptr);
+  TFormEnergy& e = *FormEnergy;
+  for (ChoiceBox* c : {e.ComboBox1, e.ComboBox2}) c->userPick(0);
+  e.Button1Click();  // a supply row of the main choices
+  for (ChoiceBox* c : {e.ComboBox3, e.ComboBox4}) c->userPick(0);
+  e.Button5Click();
+  expectWhole(&e, "energy-supply");
+  e.PageControl2->setCurrentIndex(1);
+  expectWhole(&e, "energy-exhaust");
+  e.hide();
+}
