@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -177,6 +178,46 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
   EXPECT_EQ(title, "トルヴェルナ簡易設計見積システム");
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(offered, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// Esc and the window's close button never answer a Yes/No question (「いいえ」 moves a design on); where the
+// box offers a way out (Cancel, or OK alone) they take it.
+TEST(MessageBoxes, EscAndCloseAnswerOnlyWhereTheBoxOffersAWayOut) {
+  testsupport::ensureApp();
+  enum How { Esc, CloseButton };
+  struct Case { Buttons buttons; How how; bool staysOpen; Answer answer; };
+  const Case cases[] = {
+      {Buttons::YesNo, Esc, true, Answer::Yes},
+      {Buttons::YesNo, CloseButton, true, Answer::Yes},
+      {Buttons::OkCancel, Esc, false, Answer::Cancel},
+      {Buttons::OkCancel, CloseButton, false, Answer::Cancel},
+      {Buttons::Ok, Esc, false, Answer::Ok},
+  };
+  for (const auto& c : cases) {
+    bool seen = false, openAfter = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!b) return;
+      timer.stop();
+      seen = true;
+      if (c.how == Esc) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+      } else {
+        b->close();
+      }
+      QApplication::processEvents();
+      openAfter = b->isVisible();
+      // A question still open is answered by its button, as the user then must.
+      if (openAfter) b->button(QMessageBox::Yes)->click();
+    });
+    timer.start(10);
+    const Answer a = msg::box("ダクトの設計を行いますか?", "確認", c.buttons, Icon::Question);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(openAfter, c.staysOpen) << int(c.buttons) << ' ' << c.how;
+    EXPECT_EQ(a, c.answer) << int(c.buttons) << ' ' << c.how;
+  }
 }
 
 // A long line is not broken: the box is as wide as its widest line.
