@@ -387,6 +387,7 @@ class ExhaustRooms : public Exhaust {
     f.VentilatedVolume = 73.2;
     f.NonVentilatedVolume = 0;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計"};
+    for (int s = StageHouse; s < StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
     return f;
   }
