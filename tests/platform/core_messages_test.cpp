@@ -202,8 +202,10 @@ TEST(MessageBoxes, EscAndCloseAnswerOnlyWhereTheBoxOffersAWayOut) {
       timer.stop();
       seen = true;
       if (c.how == Esc) {
+        // To the widget with the focus (a button), as a key press goes.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : b;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(b, &press);
+        QApplication::sendEvent(target, &press);
       } else {
         b->close();
       }
