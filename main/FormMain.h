@@ -127,6 +127,9 @@ class TFormMain : public QMainWindow,
   // An output asked for while a page before the current step holds changes its "次へ" never took: tells the
   // user which page to pass again and returns true; nothing of the design is changed.
   bool RefuseOutdatedOutput();
+  // The same for a page's "次へ": the pages before that step in the history. Called before anything else
+  // the button does, so a refused "次へ" asks nothing and changes nothing.
+  bool RefuseOutdatedStep(int32_t stage);
   // The end of the supply-fan and supply-vent pages' "次へ": the duct question, then the duct or exhaust page.
   void AskDuctsAndGoOn(const QString& stepName);
   void Button10Click();
@@ -187,6 +190,8 @@ class TFormMain : public QMainWindow,
  private:
   void BuildPages();
   void BuildStepRow();
+  // Tells which pages among the first `end` of the history hold changes their "次へ" never took.
+  bool RefuseChangesBefore(qsizetype end);
   bool activatedOnce_ = false;
   std::optional<QString> masterReadFrom_;  // the path of the one read of the master workbook
 };

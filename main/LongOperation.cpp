@@ -12,12 +12,23 @@ LongOperation::LongOperation() {
     if (QWindow* handle = w->windowHandle()) handles_ << handle;
   }
   qApp->installEventFilter(this);
+  // Before the work keeps the event loop waiting: the busy cursor, and the windows drawn where a closed
+  // box stood. Input that came meanwhile waits for the filter.
+  for (QWidget* w : std::as_const(windows_)) {
+    if (w->cursor().shape() != Qt::ArrowCursor) continue;  // a cursor of the window's own
+    w->setCursor(Qt::WaitCursor);
+    busyCursor_ << w;
+  }
+  for (QWidget* w : std::as_const(windows_)) w->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 LongOperation::~LongOperation() {
   // What the window system delivered meanwhile, and what is posted, passes the filter once more.
   QCoreApplication::processEvents();
   qApp->removeEventFilter(this);
+  for (const QPointer<QWidget>& w : std::as_const(busyCursor_))
+    if (w) w->unsetCursor();
 }
 
 bool LongOperation::blocked(QObject* target) const {

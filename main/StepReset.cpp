@@ -130,7 +130,7 @@ QStringList TFormMain::PageInputs(int32_t stage) const {
                    ExhaustCol::LargeModel, ExhaustCol::MediumRoom, ExhaustCol::MediumMark, ExhaustCol::MediumModel,
                    ExhaustCol::SmallRoom, ExhaustCol::SmallMark, ExhaustCol::SmallModel});
     case StageFanRemoval:
-      // Showing the page again gives the removed unit back: the removal its "次へ" made is then undone.
+      // Clearing the chosen room gives the removed unit back: the removal its "次へ" made is then undone.
       return Rows(AdvStringGrid11, RemovalRow::FirstData, {RemovalCol::Chosen}) +
              QStringList{SupplyFanRemoved ? QStringLiteral("removed") : QString()};
     case StageDkFan:
@@ -153,8 +153,17 @@ void TFormMain::WriteForPage(int32_t stage, const std::function<void()>& write) 
 
 bool TFormMain::RefuseOutdatedOutput() {
   // The current step is the last of the history: every page before it was passed by its "次へ".
+  return RefuseChangesBefore(StepHistory.size() - 1);
+}
+
+bool TFormMain::RefuseOutdatedStep(int32_t stage) {
+  const qsizetype at = StepHistory.indexOf(StepName(stage));
+  return RefuseChangesBefore(at < 0 ? StepHistory.size() - 1 : at);
+}
+
+bool TFormMain::RefuseChangesBefore(qsizetype end) {
   QStringList changed;
-  for (qsizetype i = 0; i + 1 < StepHistory.size(); ++i) {
+  for (qsizetype i = 0; i < end; ++i) {
     for (int32_t s = StageHouse; s < static_cast<int32_t>(TakenInputs.size()); ++s)
       if (StepHistory[i] == StepName(s) && PageInputs(s) != TakenInputs[s]) changed << StepName(s);
   }

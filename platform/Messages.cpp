@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -44,8 +46,28 @@ namespace {
 class WideBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
+  // A Yes/No question has no way out but its answers: Esc and the window's close button leave it open
+  // (Qt would take them for 「いいえ」, which moves a design on).
+  bool answerOnly = false;
 
  protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (answerOnly && e->matches(QKeySequence::Cancel)) {
+      e->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (answerOnly) {
+      e->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(e);
+  }
+  void reject() override {
+    if (!answerOnly) QMessageBox::reject();
+  }
   void showEvent(QShowEvent* e) override {
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
       const QFontMetrics fm(label->font());
@@ -78,7 +100,7 @@ class RealService : public Service {
         break;
       case Buttons::YesNo:
         b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        b.setEscapeButton(QMessageBox::No);
+        b.answerOnly = true;
         break;
     }
     // Japanese captions whatever Qt translations are installed.

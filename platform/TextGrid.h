@@ -83,6 +83,9 @@ class TextGrid : public QTableView {
   // A rule consulted for every cell drawn (after the per-cell overrides), e.g. the table look of the design.
   std::function<void(int col, int row, const QString& text, Look& look)> lookRule;
   Look lookOf(int col, int row) const;  // what would be drawn: overrides then rule
+  // The text drawn for a data cell, when it is not the cell's own (e.g. a price with thousands separators);
+  // everything that reads the cell still reads its own text.
+  std::function<QString(int col, int row, const QString& text)> displayText;
 
   // ---- check boxes (in chosen cells; a row may have none) ----
   void addCheckBox(int col, int row, bool checked = false);

@@ -33,6 +33,8 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
       // Header texts keep their line breaks written as "\n" in the cell; they are drawn as breaks.
       if (isFixed(index.column(), index.row()) && c->text.contains(QLatin1String("\\n")))
         return QString(c->text).replace(QLatin1String("\\n"), QLatin1String("\n"));
+      if (grid_->displayText && !isFixed(index.column(), index.row()))
+        return grid_->displayText(index.column(), index.row(), c->text);
       return c->text;
     case Qt::EditRole:
       return c->text;

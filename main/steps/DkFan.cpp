@@ -249,6 +249,7 @@ void DkFanStep::CollectPriceExcludedItems() {
 }
 
 void DkFanStep::Button9Click() {
+  if (f.RefuseOutdatedStep(StageDkFan)) return;
   f.ResetStepsAfter(StageDkFan);
   f.TakePageInputs(StageDkFan);
   CollectPriceExcludedItems();

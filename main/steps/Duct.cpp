@@ -262,13 +262,15 @@ bool DuctStep::AdvStringGrid8KeyPress(int col, int row, int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   TextGrid* g = f.AdvStringGrid8;
   if (!g->isEditing()) return false;
-  if (row < g->rowCount() - 1) {
-    g->setCurrentCell(col, row + 1);
-    return true;
-  }
   int next = col + 1;
   while (next < g->colCount() && g->isColHidden(next)) ++next;
-  g->setCurrentCell(next < g->colCount() ? next : int(DuctRowCol::Floor), DuctRow::FirstData);
+  if (next >= g->colCount()) {
+    // The row's last input: on to the first input of the next row (the room columns take none).
+    g->setCurrentCell(DuctRowCol::Length, row < g->rowCount() - 1 ? row + 1 : int(DuctRow::FirstData));
+    return true;
+  }
+  if (row < g->rowCount() - 1) g->setCurrentCell(col, row + 1);
+  else g->setCurrentCell(next, DuctRow::FirstData);
   return true;
 }
 
@@ -315,6 +317,7 @@ QString DuctStep::FrequencyText() const {
 }
 
 void DuctStep::Button6Click() {
+  if (f.RefuseOutdatedStep(StageDuct)) return;
   // A designed duct without airflow would count nowhere, and nothing would say so.
   const TextGrid* rows = f.AdvStringGrid8;
   for (int r = DuctRow::FirstData; r < rows->rowCount(); ++r) {

@@ -330,9 +330,10 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
     k = LastBaseRow();
     return true;
   };
-  auto finish = [&](const QString& text) {
+  // The total with its unit, as the automatic count shows it.
+  auto finish = [&](const QString& number) {
     f.DesignedExhaustVolume = total;
-    ShowTotal(text);
+    ShowTotal(number + QStringLiteral(" m3/h"));
   };
 
   if (plan == 4) {
@@ -364,7 +365,7 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
       total -= a;
     }
     f.Label19->show();
-    finish(plan == 0 ? TFormMain::RoundToText(0, 2, total) + QStringLiteral(" m3/h") : numtext::general(total));
+    finish(plan == 0 ? TFormMain::RoundToText(0, 2, total) : numtext::general(total));
     return;
   }
   while (total < lower) {
@@ -397,6 +398,8 @@ bool ExhaustBalance::RefuseOutOfWindow() {
 }
 
 void ExhaustBalance::Button7Click() {
+  // Before the room question below, which writes into the house page's table.
+  if (f.RefuseOutdatedStep(StageExhaustFan)) return;
   // The window follows the supply as it is now: a supply edit since the count may have moved it.
   if (RefuseOutOfWindow()) return;
   f.ResetStepsAfter(StageExhaustFan);  // gives back a pending supply-fan removal first

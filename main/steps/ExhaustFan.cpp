@@ -114,7 +114,8 @@ void ExhaustFanStep::Show(bool reset) {
 
 bool ExhaustFanStep::ShowWindow() {
   const double upper = f.Balance->UpperBound(), lower = f.Balance->LowerBound();
-  const auto fixed = [](double x) { return QString::asprintf("%0.2f", x) + QStringLiteral(" m3/h"); };
+  // Rounded half up, as the other pages and the estimate show the same volumes.
+  const auto fixed = [](double x) { return TFormMain::RoundToText(0, 2, x) + QStringLiteral(" m3/h"); };
   QString text;
   bool designable = true;
   switch (f.PlanTypeFlag) {

@@ -57,10 +57,12 @@ bool FanRemovalStep::CanRemoveSupplyFan() const {
 
 bool FanRemovalStep::ChangeChosenRoom(int delta) {
   const TextGrid* g = f.AdvStringGrid11;
-  int chosen = -1;
+  // A unit goes back to the room it was taken from, wherever the ○ stands by now.
+  int chosen = delta > 0 ? removedRow_ : -1;
   for (int r = RemovalRow::FirstData; r < g->rowCount() && chosen < 0; ++r)
     if (g->cell(RemovalCol::Chosen, r) == kCircle) chosen = r;
   if (chosen < 0) return false;
+  if (delta < 0) removedRow_ = chosen;
   TextGrid* s = f.AdvStringGrid5;
   // The supply page's own table, changed for it: a page the user left as its "次へ" took stays so.
   f.WriteForPage(StageSupplyFan, [&] {
@@ -85,11 +87,13 @@ bool FanRemovalStep::ChangeChosenRoom(int delta) {
 void FanRemovalStep::UndoPendingRemoval() {
   if (f.SupplyFanRemoved && ChangeChosenRoom(+1)) f.SupplyFanRemoved = false;
   removedExtra_ = QString();
+  removedRow_ = -1;
 }
 
 void FanRemovalStep::Show(bool reset) {
-  UndoPendingRemoval();
+  // Shown again from the history, the page keeps the removal its "次へ" made: looking changes nothing.
   if (!reset) return;
+  UndoPendingRemoval();
   TextGrid* g = f.AdvStringGrid11;
   g->clearRowsFrom(RemovalRow::FirstData);
   f.Button8->setEnabled(false);
@@ -115,6 +119,9 @@ bool FanRemovalStep::AdvStringGrid11CanEditCell(int col, int row) const {
 bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text) {
   if (col != RemovalCol::Chosen) return true;
   if (!text.isEmpty() && text != kCircle) return false;
+  // Any change of the choice (the ○ cleared or moved) gives a removed unit back: the page no longer shows
+  // the removal its "次へ" made.
+  UndoPendingRemoval();
   if (text != kCircle) return true;
   TextGrid* g = f.AdvStringGrid11;
   for (int r = RemovalRow::FirstData; r < g->rowCount(); ++r) {
@@ -127,6 +134,7 @@ bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text
 }
 
 void FanRemovalStep::Button8Click() {
+  if (f.RefuseOutdatedStep(StageFanRemoval)) return;
   f.ResetStepsAfter(StageFanRemoval);
   // Never two units: a removal still pending is given back first.
   UndoPendingRemoval();

@@ -8,8 +8,8 @@ class TFormMain;
 class FanRemovalStep {
  public:
   explicit FanRemovalStep(TFormMain& form);
-  // Builds the page from the supply-fan table when reset is true; shows it as it is otherwise.
-  // Either way a pending removal is given back first.
+  // Builds the page from the supply-fan table when reset is true, giving a pending removal back first;
+  // shows it as it is otherwise (the removal stays until the user clears its ○).
   void Show(bool reset);
 
   // The removal test of the exhaust page's "次へ".
@@ -32,4 +32,5 @@ class FanRemovalStep {
   // The 追加 text the removal left in the supply-fan table: a count the user typed there since is theirs
   // and gets no unit back.
   QString removedExtra_;
+  int removedRow_ = -1;  // the removal table's row of the room the unit was taken from
 };

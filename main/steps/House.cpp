@@ -232,6 +232,7 @@ void HouseStep::Button21Click() {
 }
 
 void HouseStep::Button2Click() {
+  if (f.RefuseOutdatedStep(StageHouse)) return;
   TextGrid* g = f.AdvStringGrid3;
   // Rows whose name was cleared stay as gaps; the first named row must be complete.
   int first = -1;

@@ -1,5 +1,7 @@
 #include "main/steps/LocalParts.h"
 
+#include <QLocale>
+
 #include "main/Columns.h"
 #include "main/FormMain.h"
 #include "main/Marks.h"
@@ -12,6 +14,13 @@ const QString kPartColour = QStringLiteral("－");     // indoor parts have no c
 constexpr int kRows = LocalRow::Count;  // header and five places of two rows
 
 bool IsHoodRow(int row) { return row % 2 == 1; }
+
+// A price as the estimate's sheet shows it: thousands separated ("8,800"). The cell keeps the master's text.
+QString PriceText(const QString& text) {
+  bool ok = false;
+  const qlonglong yen = text.trimmed().toLongLong(&ok);
+  return ok ? QLocale(QLocale::English).toString(yen) : text;
+}
 
 QString DeliveryMark(const QString& deliveryClass) {
   if (deliveryClass == QStringLiteral("1")) return QStringLiteral(" [受20]");
@@ -64,6 +73,7 @@ void LocalPartsStep::SetUpTable(const Side& s, const QString& sizeTitle, int fir
   }
   for (int i = 0; i < 5; ++i)
     g->setCell(LocalCol::Title, LocalRow::FirstData + 2 * i, QStringLiteral("局所") + kPlaces[firstPlace + i]);
+  g->displayText = [](int col, int, const QString& text) { return col == LocalCol::Price ? PriceText(text) : text; };
   g->editorKind = [](int col, int) {
     if (col == LocalCol::Product) return TextGrid::Editor::DropDownEdit;
     if (col == LocalCol::Colour) return TextGrid::Editor::DropDownList;
@@ -237,6 +247,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
 }
 
 void LocalPartsStep::Button17Click() {
+  if (f.RefuseOutdatedStep(StageLocalParts)) return;
   f.LocalPartsInEstimate = true;
   if (f.MakeEstimate) f.MakeEstimate();
   f.Button10Click();  // back to the first step of the history; the design stays as it is

@@ -290,6 +290,7 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
 }
 
 void SupplyFanStep::Button3Click() {
+  if (f.RefuseOutdatedStep(StageSupplyFan)) return;
   f.ResetStepsAfter(StageSupplyFan);
   f.TakePageInputs(StageSupplyFan);
   // The exhaust window is centred on the supply of this table, never on one lowered by an earlier duct pass.

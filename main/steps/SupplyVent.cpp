@@ -214,6 +214,7 @@ void SupplyVentStep::RecalcSupplyVents() {
 }
 
 void SupplyVentStep::Button4Click() {
+  if (f.RefuseOutdatedStep(StageSupplyVent)) return;
   // A count no room of a house needs comes from a mistyped size: designing it would price thousands of vents.
   const TextGrid* vents = f.AdvStringGrid6;
   for (int r = kFirstRow; r < vents->rowCount(); ++r) {

@@ -41,3 +41,32 @@ TEST(LongOperation, DropsInputToOpenWindowsOnlyWhileItRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(open.keys, 1);
 }
+
+// Before the work starts the open windows are drawn anew (a question just answered leaves no picture behind)
+// and show the busy cursor until the end; a window with a cursor of its own keeps it.
+TEST(LongOperation, RedrawsTheWindowsAndShowsTheBusyCursorWhileItRuns) {
+  testsupport::ensureApp();
+  class Painted : public QWidget {
+   public:
+    int paints = 0;
+
+   protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+  };
+  Painted plain, own;
+  own.setCursor(Qt::CrossCursor);
+  plain.show();
+  own.show();
+  QCoreApplication::processEvents();
+  for (int pass = 0; pass < 2; ++pass) {  // the second finds the window as the first left it
+    const int before = plain.paints;
+    {
+      const LongOperation busy;
+      EXPECT_GT(plain.paints, before);
+      EXPECT_EQ(plain.cursor().shape(), Qt::WaitCursor);
+      EXPECT_EQ(own.cursor().shape(), Qt::CrossCursor);
+    }
+    EXPECT_EQ(plain.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(own.cursor().shape(), Qt::CrossCursor);
+  }
+}

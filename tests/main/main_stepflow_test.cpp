@@ -1,6 +1,15 @@
 #include <QScreen>
 
+#include <functional>
+
 #include "main/Columns.h"
+#include "main/steps/Duct.h"
+#include "main/steps/DkFan.h"
+#include "main/steps/ExhaustBalance.h"
+#include "main/steps/FanRemoval.h"
+#include "main/steps/LocalParts.h"
+#include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "platform/ChoiceControls.h"
 #include "tests/main/MainFixture.h"
 
@@ -152,5 +161,42 @@ TEST_F(StepFlow, ResetDiscardsWhatLaterStepsOwn) {
     f.ResetStepsAfter(from);
     for (const Member& m : members) EXPECT_EQ(m.isSet(f), m.owner <= from) << m.name << " after a reset from " << from;
     EXPECT_EQ(f.AdvStringGrid9->cell(VolumeCol::Value, VolumeRow::Designed).isEmpty(), from < StageExhaustFan) << from;
+  }
+}
+
+// Every "次へ" after the house page, pressed while the house page holds changes its own "次へ" never took:
+// the refusal is the only box, and the history, the design stage, the page and the rooms stay as they were.
+TEST_F(StepFlow, EveryNextRefusesFirstWhenAnEarlierPageChanged) {
+  struct Case { const char* step; std::function<void(TFormMain&)> next; } cases[] = {
+      {"給気ファン設計", [](TFormMain& f) { f.SupplyFans->Button3Click(); }},
+      {"給気口設計", [](TFormMain& f) { f.SupplyVents->Button4Click(); }},
+      {"ダクト設計", [](TFormMain& f) { f.Ducts->Button6Click(); }},
+      {"排気ファン設計", [](TFormMain& f) { f.Balance->Button7Click(); }},
+      {"給気ファン削除", [](TFormMain& f) { f.FanRemoval->Button8Click(); }},
+      {"DKファン設計", [](TFormMain& f) { f.DkFans->Button9Click(); }},
+      {"局所換気部材", [](TFormMain& f) { f.LocalParts->Button17Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    TFormMain& f = create();
+    int estimates = 0;
+    f.MakeEstimate = [&] { ++estimates; };
+    f.AdvStringGrid3->setCell(RoomCol::Name, RoomRow::FirstData, "リビング");
+    f.TakePageInputs(StageHouse);
+    f.StepHistory = QStringList{"顧客情報", "住宅情報", QString::fromUtf8(c.step)};
+    f.DesignStage = StageLocalParts;
+    f.AdvStringGrid3->setCell(RoomCol::Area, RoomRow::FirstData, "20");
+    f.GoToStep(QString::fromUtf8(c.step));
+    const int page = f.PageControl1->activePage();
+    const QStringList room = f.AdvStringGrid3->rowTexts(RoomRow::FirstData);
+    script->shown.clear();
+    c.next(f);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "住宅情報が変更されています。住宅情報の「次へ」から設計し直してください。");
+    EXPECT_EQ(f.StepHistory.size(), 3);
+    EXPECT_EQ(f.DesignStage, StageLocalParts);
+    EXPECT_EQ(f.PageControl1->activePage(), page);
+    EXPECT_EQ(f.AdvStringGrid3->rowTexts(RoomRow::FirstData), room);
+    EXPECT_EQ(estimates, 0);
   }
 }

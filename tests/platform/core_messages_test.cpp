@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -180,6 +181,48 @@ TEST(MessageBoxes, RealBoxesShowWhatWasAsked) {
   EXPECT_GE(roomForTitle, 0) << "the caption is cut in the title bar of a box with a short text";
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(offered, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// Esc and the window's close button never answer a Yes/No question (「いいえ」 moves a design on); where the
+// box offers a way out (Cancel, or OK alone) they take it.
+TEST(MessageBoxes, EscAndCloseAnswerOnlyWhereTheBoxOffersAWayOut) {
+  testsupport::ensureApp();
+  enum How { Esc, CloseButton };
+  struct Case { Buttons buttons; How how; bool staysOpen; Answer answer; };
+  const Case cases[] = {
+      {Buttons::YesNo, Esc, true, Answer::Yes},
+      {Buttons::YesNo, CloseButton, true, Answer::Yes},
+      {Buttons::OkCancel, Esc, false, Answer::Cancel},
+      {Buttons::OkCancel, CloseButton, false, Answer::Cancel},
+      {Buttons::Ok, Esc, false, Answer::Ok},
+  };
+  for (const auto& c : cases) {
+    bool seen = false, openAfter = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!b) return;
+      timer.stop();
+      seen = true;
+      if (c.how == Esc) {
+        // To the widget with the focus (a button), as a key press goes.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : b;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+      } else {
+        b->close();
+      }
+      QApplication::processEvents();
+      openAfter = b->isVisible();
+      // A question still open is answered by its button, as the user then must.
+      if (openAfter) b->button(QMessageBox::Yes)->click();
+    });
+    timer.start(10);
+    const Answer a = msg::box("ダクトの設計を行いますか?", "確認", c.buttons, Icon::Question);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(openAfter, c.staysOpen) << int(c.buttons) << ' ' << c.how;
+    EXPECT_EQ(a, c.answer) << int(c.buttons) << ' ' << c.how;
+  }
 }
 
 // A long line is not broken: the box is as wide as its widest line.

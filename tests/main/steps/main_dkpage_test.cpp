@@ -72,6 +72,7 @@ class DkPage : public MainFixture {
   void open(int plan = 0) {
     form->PlanTypeFlag = plan;
     form->StepHistory = QStringList{"顧客情報", "住宅情報", "DKファン設計"};
+    form->TakePageInputs(StageHouse);  // the house page was passed
     form->HideCurrentPage();
     form->ShowDkFanStep(true);
   }

@@ -51,6 +51,7 @@ class Duct : public MainFixture {
     f.SupplyVolumeBeforeDucts = 500;
     f.DesignedSupplyVolume = 500;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計"};
+    for (int s = StageHouse; s < StageDuct; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.HideCurrentPage();
     f.ShowDuctStep(true);
     return f;
@@ -581,6 +582,8 @@ TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
   }
 }
 
+// Enter moves down a column and on to the next column's first row; from a row's last input (ダクト内壁,
+// column 8 is hidden) it goes to the next row's first input, never to the room columns that take none.
 TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
   TFormMain& f = ready(twoRooms());
   f.show();
@@ -588,7 +591,7 @@ TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
   struct Case {
     int col, row, toCol, toRow;
   };
-  const std::vector<Case> cases = {{3, 1, 3, 2}, {3, 2, 4, 1}, {7, 2, 1, 1}};  // column 8 is hidden
+  const std::vector<Case> cases = {{3, 1, 3, 2}, {3, 2, 4, 1}, {6, 2, 7, 1}, {7, 1, 3, 2}, {7, 2, 3, 1}};
   for (const Case& c : cases) {
     g->setCurrentCell(c.col, c.row);
     g->edit(g->model()->index(c.row, c.col));

@@ -264,23 +264,23 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
   };
   const Case cases[] = {
       {"large unit pushes out two base units, one more large fills", 0, 0, 400, 0, 150, 100, 60, false, fourMedium,
-       3, 3, false, {}, {3, 4}, {3}, {}, 400, false, "400", ""},
+       3, 3, false, {}, {3, 4}, {3}, {}, 400, false, "400 m3/h", ""},
       {"a third sensor fan fills the gap", 0, 0, 400, 0, 150, 100, 60, false, with(fourMedium, {{1, 3}}),
-       1, 4, false, {3, 4, 5}, {}, {3, 4, 5}, {}, 375, false, "375", ""},
+       1, 4, false, {3, 4, 5}, {}, {3, 4, 5}, {}, 375, false, "375 m3/h", ""},
       {"plan 1 runs out of base units", 1, 1, 400, 0, 200, 150, 60, false, {{3, 3}, {3, 4}},
-       6, 3, false, {}, {}, {3, 4}, {}, 300, true, "300", ""},
+       6, 3, false, {}, {}, {3, 4}, {}, 300, true, "300 m3/h", ""},
       {"plan 0 runs out of base units: rounded text", 0, 1, 400, 0, 200, 150, 60, false, {{3, 3}, {3, 4}},
        6, 3, false, {}, {}, {3, 4}, {}, 300, true, "300.00 m3/h", ""},
       {"plan 4 keeps the total above D", 4, 0, 0, 250, 150, 100, 60, false, {{6, 3}, {6, 4}, {6, 5}},
-       9, 3, false, {}, {}, {3, 4}, {3}, 260, false, "260", ""},
+       9, 3, false, {}, {}, {3, 4}, {3}, 260, false, "260 m3/h", ""},
       {"an added base unit overshoots: small trimmed before large", 0, 0, 400, 0, 90, 100, 60, false,
-       {{6, 3}, {6, 4}, {9, 4}}, 3, 3, false, {}, {3}, {3, 4, 5}, {}, 390, false, "390", ""},
+       {{6, 3}, {6, 4}, {9, 4}}, 3, 3, false, {}, {3}, {3, 4, 5}, {}, 390, false, "390 m3/h", ""},
       {"short base type: the added base unit is taken back", 0, 0, 400, 0, 150, 150, 60, true, {{6, 3}, {6, 4}},
-       9, 3, false, {}, {}, {3, 4}, {3}, 360, true, "360", ""},
+       9, 3, false, {}, {}, {3, 4}, {3}, 360, true, "360 m3/h", ""},
       {"an edited type of airflow 0 stops at the last row", 0, 0, 400, 0, 50, 100, 0, false,
-       with(fourMedium, {{3, 3}}), 9, 3, false, {}, {}, {3, 4, 5, 6}, {}, 400, false, "400", ""},
+       with(fourMedium, {{3, 3}}), 9, 3, false, {}, {}, {3, 4, 5, 6}, {}, 400, false, "400 m3/h", ""},
       {"a base type of airflow 0 adds no base units", 0, 0, 400, 0, 150, 0, 60, false, {},
-       9, 3, false, {}, {}, {}, {3}, 60, false, "60", ""},
+       9, 3, false, {}, {}, {}, {3}, 60, false, "60 m3/h", ""},
       {"nothing left to trim", 0, 0, 400, 0, 150, 110, 60, false, {{6, 3}, {6, 4}, {6, 5}, {9, 3}},
        9, 3, true, {}, {}, {3, 4, 5, 6}, {}, 999, false, "999 m3/h",
        "風量自動計算エラー。\n手動で排気ファンを設計して下さい。"},
@@ -387,6 +387,7 @@ class ExhaustRooms : public Exhaust {
     f.VentilatedVolume = 73.2;
     f.NonVentilatedVolume = 0;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計"};
+    for (int s = StageHouse; s < StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
     return f;
   }

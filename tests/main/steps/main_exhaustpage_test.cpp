@@ -4,6 +4,8 @@
 #include <set>
 
 #include "main/steps/ExhaustFan.h"
+#include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "tests/main/MainFixture.h"
 
 namespace {
@@ -80,6 +82,23 @@ class ExhaustPage : public MainFixture {
   }
   bool shown(QWidget* w) const { return !w->isHidden(); }
 };
+
+// One required volume reads the same on the supply, vent and exhaust pages: rounded half up on its decimal
+// text, as the estimate rounds (a "%.2f" of the binary value gives 49.64 for 49.645).
+TEST_F(ExhaustPage, RequiredVolumeReadsTheSameOnEveryPage) {
+  struct Case { double required; QString text; } cases[] = {
+      {49.645, "49.65 m3/h"}, {0.125, "0.13 m3/h"}, {2.675, "2.68 m3/h"}, {262.5, "262.50 m3/h"}};
+  for (const Case& c : cases) {
+    TFormMain& f = ready(4, 0, c.required, 0);
+    f.HideCurrentPage();
+    f.ShowExhaustFanStep(true);
+    f.SupplyFans->TabSheet3Show();
+    f.SupplyVents->TabSheet4Show();
+    EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), c.text);
+    EXPECT_EQ(f.AdvStringGrid4->cell(1, 0), c.text);
+    EXPECT_EQ(f.AdvStringGrid7->cell(1, 0), c.text);
+  }
+}
 
 TEST_F(ExhaustPage, TargetWindowAndDesignability) {
   struct Case { int plan; double supply, required, ducts; QString text; bool designable; } cases[] = {

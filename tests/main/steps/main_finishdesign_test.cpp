@@ -26,6 +26,7 @@ class Finish : public MainFixture {
     const QStringList row{"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "2", "○", "", "130", "390", "10"};
     for (int c = 0; c < row.size(); ++c) s->setCell(c, 2, row[c]);
     f.StepHistory = kHistory;
+    for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
     f.PageControl1->setTabVisible(StageCustomer, false);
     f.PageControl1->setTabVisible(StageExhaustFan, true);

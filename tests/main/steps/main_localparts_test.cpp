@@ -194,6 +194,25 @@ TEST_F(LocalParts, PartNumberColourSuffixDeliveryAndPrice) {
   }
 }
 
+// Prices read as the estimate's sheet shows them ("8,000"); the cells keep the master's text the sheet is
+// written from.
+TEST_F(LocalParts, PricesShowThousandsSeparated) {
+  ready();
+  TextGrid* g = grid(1);
+  struct Case { int row; QString product, cell, shown; } cases[] = {
+      {1, "フード甲", "8000", "8,000"},
+      {2, "Range-Fan", "20000", "20,000"},
+      {4, "謎のファン", "", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(g->userEdit(3, c.row, c.product));
+    EXPECT_EQ(g->cell(6, c.row), c.cell) << c.row;
+    EXPECT_EQ(g->model()->index(c.row, 6).data(Qt::DisplayRole).toString(), c.shown) << c.row;
+  }
+  // The header is no price.
+  EXPECT_EQ(g->model()->index(0, 6).data(Qt::DisplayRole).toString(), "金額");
+}
+
 TEST_F(LocalParts, ColourEditFillsTheRow) {
   ready(3);
   TextGrid* g = grid(1);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "automation/LibreOffice.h"
+#include "main/steps/RoomsFile.h"
 #include "tests/main/steps/RoadWalk.h"
 #include "tests/support/PassThroughOffice.h"
 
@@ -56,7 +57,8 @@ TEST_F(OutdatedDesign, PlanSwitchLeavesNothingOfTheOldExhaust) {
   EXPECT_TRUE(Straight(fresh) == got);
 }
 
-// A supply edit behind the exhaust page: the exhaust "次へ" checks the window of the supply as it is now.
+// A supply edit behind the exhaust page moves the window the exhaust page shows; its "次へ" refuses until the
+// supply page is passed again.
 TEST_F(OutdatedDesign, ExhaustNextChecksTheSupplyAsItIsNow) {
   TFormMain& f = window();
   Answerer a;
@@ -77,13 +79,14 @@ TEST_F(OutdatedDesign, ExhaustNextChecksTheSupplyAsItIsNow) {
   ASSERT_GT(f.DesignedSupplyVolume, v + 30);
   f.GoToStep("排気ファン設計");
   EXPECT_EQ(f.AdvStringGrid9->cell(VolumeCol::Value, VolumeRow::Required),
-            QString::asprintf("%0.2f m3/h ～ %0.2f m3/h", f.DesignedSupplyVolume + 30, f.DesignedSupplyVolume - 30));
+            TFormMain::RoundToText(0, 2, f.DesignedSupplyVolume + 30) + " m3/h ～ " +
+                TFormMain::RoundToText(0, 2, f.DesignedSupplyVolume - 30) + " m3/h");
   EXPECT_FALSE(f.Button7->isEnabled());
   a.texts.clear();
   const QStringList history = f.StepHistory;
   const int before = office.instanceCount();
-  f.Balance->Button7Click();  // a click that came before the page was checked again
-  EXPECT_EQ(a.texts, QStringList{"必要換気量を満たしていません。排気ファンの設計を行ってください。"});
+  f.Balance->Button7Click();  // the supply page holds a change its "次へ" never took
+  EXPECT_EQ(a.texts, QStringList{"給気ファン設計が変更されています。給気ファン設計の「次へ」から設計し直してください。"});
   EXPECT_EQ(f.StepHistory, history);
   EXPECT_EQ(office.instanceCount(), before);
 
@@ -131,15 +134,16 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
     for (const QString& area : c.areas) ASSERT_TRUE(f.AdvStringGrid3->userEdit(RoomCol::Area, RoomRow::FirstData, area));
     f.GoToStep("DKファン設計");
     script->shown.clear();
-    script->answer(Answer::No);
+    if (!c.refused) script->answer(Answer::No);
     before = office.instanceCount();
     f.DkFans->Button9Click();
     EXPECT_EQ(lastEstimate(before).empty(), c.refused);
     if (!c.refused) continue;
-    ASSERT_EQ(script->shown.size(), 2u);
-    EXPECT_EQ(script->shown[1].text, "住宅情報が変更されています。住宅情報の「次へ」から設計し直してください。");
-    EXPECT_EQ(script->shown[1].caption, "確認");
-    EXPECT_EQ(script->shown[1].icon, msg::Icon::Information);
+    // Refused before the local-parts question.
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, "住宅情報が変更されています。住宅情報の「次へ」から設計し直してください。");
+    EXPECT_EQ(script->shown[0].caption, "確認");
+    EXPECT_EQ(script->shown[0].icon, msg::Icon::Information);
     // Nothing of the design changed.
     EXPECT_EQ(f.RequiredVolume, required);
     EXPECT_EQ(f.TotalRoomVolume, total);
@@ -160,6 +164,66 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
     fresh.pages[StageDkFan] = {{"dk 0", [](TFormMain& f) { DkChoices(f, 0); }}};
     EXPECT_TRUE(Straight(fresh) == got);
   }
+}
+
+// A rooms file loaded behind a finished design, a room added and marked DK: the exhaust page's "次へ" refuses
+// before it asks about rooms without an exhaust fan, and leaves the rooms table as the user made it.
+TEST_F(OutdatedDesign, ExhaustNextRefusesBeforeItTouchesTheRooms) {
+  struct FileAnswerer : Answerer {
+    QString path;
+    QString openFile(const QString&, const QString&, const QString&) override { return path; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return path; }
+  } a;
+  a.ask = [](const QString&) { return Answer::No; };
+  a.path = dir.path("家.csv");
+  {
+    TFormMain& f = window();
+    Begin(f, 0, 0);
+    f.Customer->Button1Click();
+    Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3"}, {"2階", "主寝室", "13"}}).run(f);
+    f.Rooms->Button19Click();
+    ASSERT_TRUE(QFileInfo::exists(a.path));
+    form.reset();
+  }
+  TFormMain& f = window();
+  Begin(f, 0, 0);
+  f.Customer->Button1Click();
+  Rooms(kThreeRooms).run(f);
+  f.House->Button2Click();
+  supplyFans(f);
+  f.SupplyFans->Button3Click();
+  exhaustChoices(f);
+  ExhaustRooms(f);
+  ASSERT_TRUE(f.Button7->isEnabled());
+  int before = office.instanceCount();
+  f.Balance->Button7Click();
+  ASSERT_FALSE(lastEstimate(before).empty()) << a.texts.join("\n").toStdString();
+
+  f.GoToStep("住宅情報");
+  f.Rooms->Button20Click();
+  TextGrid* rooms = f.AdvStringGrid3;
+  ASSERT_EQ(rooms->cell(RoomCol::Name, RoomRow::FirstData + 2), "洗面所");
+  const int added = RoomRow::FirstData + 4;
+  ASSERT_TRUE(rooms->userEdit(RoomCol::Name, added, "リビング"));
+  ASSERT_TRUE(rooms->userEdit(RoomCol::Floor, added, "2階"));
+  ASSERT_TRUE(rooms->userEdit(RoomCol::Area, added, "15"));
+  ASSERT_TRUE(rooms->userEdit(RoomCol::Dk, added, kCircle));
+  QList<QStringList> table;
+  for (int r = 0; r < rooms->rowCount(); ++r) table << rooms->rowTexts(r);
+  const QStringList history = f.StepHistory;
+
+  f.GoToStep("排気ファン設計");
+  ASSERT_TRUE(f.Button7->isEnabled());
+  a.texts.clear();
+  before = office.instanceCount();
+  f.Balance->Button7Click();
+  EXPECT_EQ(a.texts, QStringList{"住宅情報が変更されています。住宅情報の「次へ」から設計し直してください。"});
+  QList<QStringList> after;
+  for (int r = 0; r < rooms->rowCount(); ++r) after << rooms->rowTexts(r);
+  EXPECT_EQ(after, table);
+  EXPECT_EQ(f.StepHistory, history);
+  EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  EXPECT_EQ(office.instanceCount(), before);
 }
 
 // The plan-switch road once in LibreOffice: the estimate read back from its file equals that of a fresh

@@ -1,5 +1,6 @@
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/FanRemoval.h"
+#include "main/steps/DkFan.h"
 #include "tests/main/MainFixture.h"
 
 // Plan 0 after the exhaust page: E = 400 m3/h, ducts of 50 m3/h, supply rows as the supply page leaves them.
@@ -24,6 +25,7 @@ class Removal : public MainFixture {
     for (int r = 0; r < static_cast<int>(supplyRows.size()); ++r)
       for (int c = 0; c < supplyRows[r].size(); ++c) s->setCell(c, r + 2, supplyRows[r][c]);
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計", "排気ファン設計"};
+    for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
     f.HideCurrentPage();
     f.PageControl1->setTabVisible(StageExhaustFan, true);
@@ -160,17 +162,15 @@ TEST_F(Removal, RemoveThenUndoOnTheExhaustPagesNext) {
   EXPECT_EQ(f.StepHistory.mid(4), QStringList({"排気ファン設計", "局所換気部材"}));
 }
 
-TEST_F(Removal, ReturnThroughHistoryUndoesAndNextRemovesOnce) {
+TEST_F(Removal, ReturnThroughHistoryKeepsTheRemovalAndNextRemovesOnce) {
   TFormMain& f = ready(house, 520);
   RemoveTheLivingRoomUnit(f);
   if (HasFatalFailure()) return;
 
   f.GoToStep("給気ファン削除");
-  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
-  EXPECT_FALSE(f.SupplyFanRemoved);
-  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "○");  // the choice stays for the next "次へ"
-  f.FanRemoval->UndoPendingRemoval();               // nothing pending: nothing given
-  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
+  EXPECT_TRUE(f.SupplyFanRemoved);
+  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "○");
 
   script->answer(msg::Answer::No);
   f.FanRemoval->Button8Click();
@@ -179,12 +179,11 @@ TEST_F(Removal, ReturnThroughHistoryUndoesAndNextRemovesOnce) {
   EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
 }
 
-// Returning to the removal page gives the unit back: an estimate from a later page must not go out
-// without the removal the page still shows.
-TEST_F(Removal, UnitGivenBackMakesThePageOutdated) {
+// Returning to the removal page only to look keeps the removal; clearing its ○ gives the unit back, and an
+// estimate from a later page must then not go out without the removal the page no longer shows.
+TEST_F(Removal, LookingKeepsTheRemovalClearingTheChoiceOutdatesThePage) {
   TFormMain& f = ready(house, 520);
   f.HasDkRoom = true;
-  for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);
   f.StepHistory << "給気ファン削除";
   f.ShowFanRemovalStep(true);
   ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
@@ -194,10 +193,71 @@ TEST_F(Removal, UnitGivenBackMakesThePageOutdated) {
 
   f.GoToStep("給気ファン削除");
   f.GoToStep("DKファン設計");
+  EXPECT_FALSE(f.RefuseOutdatedOutput());
+  EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
+
+  f.GoToStep("給気ファン削除");
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, ""));
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_FALSE(f.SupplyFanRemoved);
+  f.GoToStep("DKファン設計");
   script->shown.clear();
   EXPECT_TRUE(f.RefuseOutdatedOutput());
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "給気ファン削除が変更されています。給気ファン削除の「次へ」から設計し直してください。");
+}
+
+// The removal page shown from the history only to look, then the DK page's "次へ": no refusal, and the design
+// the estimate is made from is that of the straight road.
+TEST_F(Removal, LookingFromTheHistoryThenDkNextIsTheStraightRoad) {
+  struct Design { QStringList extra, designed; bool removed; double v, beforeDucts; };
+  const auto road = [&](bool look) -> Design {
+    TFormMain& f = ready(house, 520);
+    f.HasDkRoom = true;
+    f.StepHistory << "給気ファン削除";
+    f.HideCurrentPage();
+    f.ShowFanRemovalStep(true);
+    EXPECT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+    f.FanRemoval->Button8Click();
+    EXPECT_EQ(f.PageControl1->activePage(), StageDkFan);
+    if (look) {
+      f.GoToStep("給気ファン削除");
+      f.GoToStep("DKファン設計");
+    }
+    script->shown.clear();
+    script->answer(msg::Answer::No);
+    f.DkFans->Button9Click();
+    EXPECT_EQ(script->texts(), QStringList{localQuestion}) << look;
+    EXPECT_EQ(estimates, 1) << look;
+    const TextGrid* s = f.AdvStringGrid5;
+    return {s->colTexts(5), s->colTexts(9), f.SupplyFanRemoved, f.DesignedSupplyVolume, f.SupplyVolumeBeforeDucts};
+  };
+  const Design straight = road(false), looked = road(true);
+  EXPECT_EQ(looked.extra, straight.extra);
+  EXPECT_EQ(looked.designed, straight.designed);
+  EXPECT_TRUE(looked.removed);
+  EXPECT_TRUE(straight.removed);
+  EXPECT_DOUBLE_EQ(looked.v, straight.v);
+  EXPECT_DOUBLE_EQ(looked.beforeDucts, straight.beforeDucts);
+}
+
+// Moving the ○ to another room after a removal gives the first room its unit back; the next "次へ" takes
+// the unit of the room now chosen, and only that one.
+TEST_F(Removal, MovingTheChoiceGivesTheFirstRoomItsUnitBack) {
+  TFormMain& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
+  RemoveTheLivingRoomUnit(f);
+  if (HasFatalFailure()) return;
+  f.GoToStep("給気ファン削除");
+  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 2, "○"));
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_EQ(supplyRow(3), QStringList({"1", "260"}));
+  EXPECT_FALSE(f.SupplyFanRemoved);
+
+  script->answer(msg::Answer::No);
+  f.FanRemoval->Button8Click();
+  EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
+  EXPECT_EQ(supplyRow(3), QStringList({"0", "130"}));
+  EXPECT_TRUE(f.SupplyFanRemoved);
 }
 
 // A count typed on the supply page after a removal is the user's: passing the exhaust page again gives

@@ -141,7 +141,9 @@ class Walker {
     const int texts = int(answerer_.texts.size());
     if (!RoadWalk::Next(f)) return;
     const QStringList shown = answerer_.texts.mid(texts);
-    const bool refusedHere = !shown.filter(QStringLiteral("できません")).isEmpty() ||
+    // A "次へ" refused for an earlier page's changes did nothing at all.
+    const bool refusedHere = !shown.filter(kOutdated).isEmpty() ||
+                             !shown.filter(QStringLiteral("できません")).isEmpty() ||
                              !shown.filter(QStringLiteral("満たしていません")).isEmpty() ||
                              !shown.filter(QStringLiteral("選択されていない")).isEmpty();
     if (refusedHere) return;

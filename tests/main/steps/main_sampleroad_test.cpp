@@ -87,5 +87,5 @@ TEST_F(SampleRoad, Plan4HouseGetsVentsAndCountsExhaustUnitsToTheRequiredVolume) 
   EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, units * u);
   EXPECT_GE(f.DesignedExhaustVolume, d);
   EXPECT_LT(f.DesignedExhaustVolume - u, d);
-  EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), QString::asprintf("%0.2f m3/h", d));
+  EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), TFormMain::RoundToText(0, 2, d) + " m3/h");
 }

@@ -37,6 +37,7 @@ class SupplyFan : public MainFixture {
     f.FrequencyFlag = 0;
     f.PlanTypeFlag = 0;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計"};
+    f.TakePageInputs(StageHouse);  // the house page was passed
     f.HideCurrentPage();
     f.ShowSupplyFanStep(true);
     return f;

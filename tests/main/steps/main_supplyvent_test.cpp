@@ -27,6 +27,7 @@ class SupplyVent : public MainFixture {
     f.AutoInputFlag = autoInput;
     f.PlanTypeFlag = 4;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気口設計"};
+    f.TakePageInputs(StageHouse);  // the house page was passed
     f.HideCurrentPage();
     f.ShowSupplyVentStep(true);
     return f;
