@@ -80,7 +80,18 @@ class WideBox : public QMessageBox {
       label->setMinimumWidth(std::min(widest + 2 * label->margin() + 4, hardLimit - 120));
     }
     QMessageBox::showEvent(e);
-    // A short message would leave the caption cut in the title bar: the box is as wide as the caption.
+    fitCaption();
+  }
+  // The box fixes its own size again on every layout request: the caption's width is kept after each.
+  bool event(QEvent* e) override {
+    const bool done = QMessageBox::event(e);
+    if (e->type() == QEvent::LayoutRequest) fitCaption();
+    return done;
+  }
+
+ private:
+  // A short message would leave the caption cut in the title bar: the box is as wide as the caption.
+  void fitCaption() {
     if (const int caption = captionWidth(*this); width() < caption) setFixedSize(caption, height());
   }
 };
