@@ -245,6 +245,8 @@ bool Office::answers() {
 }
 
 void Office::start() {
+  // An office that ends while a call is on its way must come back as an error, not end this program.
+  signal(SIGPIPE, SIG_IGN);
   headless_ = noDisplay();
   if (!QFileInfo(program_).isExecutable()) startFailed(QStringLiteral("%1 が見つかりません").arg(program_));
 
