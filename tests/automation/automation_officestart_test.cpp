@@ -4,6 +4,7 @@
 #include "tests/automation/X11Windows.h"
 #include "automation/LibreOffice.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,32 +107,6 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   EXPECT_TRUE(groupGone(group, 10000));
 }
 
-// A display of its own for the office's windows, on a free number; none when Xvfb is missing.
-class Display {
- public:
-  Display() {
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xvfb_.waitForStarted(5000)) return;
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 10000 && xvfb_.state() == QProcess::Running) {
-      xvfb_.waitForReadyRead(100);
-      out += xvfb_.readAllStandardOutput();
-    }
-    if (out.contains('\n')) name_ = ":" + QString::fromLatin1(out).trimmed();
-  }
-  ~Display() {
-    xvfb_.kill();
-    xvfb_.waitForFinished();
-  }
-  QString name() const { return name_; }
-
- private:
-  QProcess xvfb_;
-  QString name_;
-};
-
 // Run only as the child of the next tests, with a display: starts the office with a workbook and says
 // its process group; "die" then dies with the workbook hidden, "show" shows it, ends normally after a
 // second start; "wait" shows it and ends when told.
@@ -166,7 +141,7 @@ class OfficeOnADisplay : public ::testing::Test {
     testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
     shutdownOffice();
   }
-  Display display;
+  VirtualDisplay display;
   testsupport::TempDir dir;
   const QString book = dir.path("雛形.xls");
 };
