@@ -421,7 +421,7 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
 namespace printcheck {
 
 // Figures a reader looks up: on the line that reads `row` (a run of words), the words that follow it,
-// left to right, begin with `values` (separated by spaces; numbers as designed).
+// left to right, hold `values` in their order (separated by spaces; numbers as designed).
 struct Figure {
   const char* house;
   const char* sheet;

@@ -72,8 +72,10 @@ class SampleRoad : public MainFixture {
     const auto partNumber = [&](ChoiceBox* c, const QString& name) {
       const bool hood = c == f.ComboBox7;
       const TextGrid* g = hood ? f.AdvStringGrid18 : f.AdvStringGrid15;
+      const int nameCol = hood ? int(HoodCol::Name) : int(FanCol::Name);
+      const int partCol = hood ? int(HoodCol::PartNumber) : int(FanCol::PartNumber);
       for (int r = MasterRow::FirstData; r < g->rowCount(); ++r)
-        if (g->cell(hood ? HoodCol::Name : FanCol::Name, r) == name) return g->cell(hood ? HoodCol::PartNumber : FanCol::PartNumber, r);
+        if (g->cell(nameCol, r) == name) return g->cell(partCol, r);
       return QString();
     };
     for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) {

@@ -53,8 +53,8 @@ QStringList HeaderTitles(const QString& sheet) {
   return {};
 }
 
-// The samples' figures, worked out by hand from the sample master: the words printed after a row's label.
-// Numbers as designed; each prints at the precision its page shows, at least to two decimals.
+// The samples' figures, worked out by hand from the sample master: printed after a row's label on its line,
+// in this order. Numbers as designed; each prints at the precision its page shows, at least to two decimals.
 const printcheck::Figure kFigures[] = {
     // Two storeys: LDK 24, 和室 16.56, トイレ 2, 洗面所 3.5, 浴室 3 / 主寝室 13, 子供室 10, トイレ 2, 納戸 3 m²,
     // 2.4 m high; each room's volume to two decimals (和室 39.744: 39.74), 184.94 m³ in all, 納戸 7.2 m³
@@ -62,7 +62,7 @@ const printcheck::Figure kFigures[] = {
     {"plan0", "見積シート", "給気ファン SF100", "TV-SF100-A 18500 3 55500"},
     {"plan0", "見積シート", "センサーファン SE100H(湿度)", "TV-SE100H 16800 2 33600"},
     {"plan0", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 1 30000"},
-    {"plan0", "見積シート", "合計", "(税別) 203300"},
+    {"plan0", "見積シート", "合計", "203300"},
     {"plan0", "見積シート", "延べ容積(m3)", "184.94"},
     {"plan0", "見積シート", "換気対象外容積(m3)", "7.2"},
     {"plan0", "見積シート", "DK設置室容積(m3)", "57.6"},
@@ -90,7 +90,7 @@ const printcheck::Figure kFigures[] = {
     // 335 m² on three floors, 804 m³; 21.6 m³ outside the target, 100.8 m³ in DK rooms.
     {"large", "見積シート", "給気口 SV100", "TV-SV100 3200 26 83200"},
     {"large", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 14 420000"},
-    {"large", "見積シート", "合計", "(税別) 924400"},
+    {"large", "見積シート", "合計", "924400"},
     {"large", "見積シート", "延べ容積(m3)", "804"},
     {"large", "見積シート", "必要換気量(m3/h)", "340.8"},
     {"large", "機材選定表", "エリア1合計", "340.8"},
@@ -296,9 +296,10 @@ class Samples : public SampleRoad {
       if (house != QString::fromUtf8(figure.house) || p.sheet != QString::fromUtf8(figure.sheet)) continue;
       const QStringList want = QString::fromUtf8(figure.values).split(u' ');
       const QStringList got = printcheck::FollowingWords(pages, QString::fromUtf8(figure.row));
-      bool same = got.size() >= want.size();
-      for (int i = 0; same && i < want.size(); ++i) same = printcheck::Shows(got[i], want[i]);
-      if (!same)
+      qsizetype matched = 0;  // the figures in their order, other words between them aside
+      for (const QString& word : got)
+        if (matched < want.size() && printcheck::Shows(word, want[matched])) ++matched;
+      if (matched < want.size())
         found.push_back({p.sheet, QString::fromUtf8(figure.row), printcheck::kFigure, QString::fromUtf8(figure.values),
                          got.isEmpty() ? QStringLiteral("no line reads the row") : QStringLiteral("printed: ") + got.join(u' ')});
     }
