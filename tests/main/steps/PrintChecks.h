@@ -259,13 +259,15 @@ inline Placement Place(const layout::Sheet& s, const std::vector<Page>& pages) {
       use[i] = std::abs(place.ax + place.scale * anchors[i].sheetX - anchors[i].pageX) < (round == 0 ? 20 : 4);
   }
   // Down each page: every cell whose text stands on the page in its column votes for where the page's
-  // rows lie; the offset most cells agree on wins (a page repeats texts, but not their rows' order).
+  // rows lie; the offset most cells agree on wins (a page repeats texts, but not their rows' order). Rows
+  // printed at the top of every page lie elsewhere on later pages and do not vote.
   place.ay.assign(pages.size(), std::nan(""));
   for (int p = 0; p < int(pages.size()); ++p) {
     std::vector<double> offsets;
     for (const layout::Cell& c : s.cells) {
       const QString t = NoSpace(c.text);
       if (c.covered || c.wrap || t.isEmpty() || !s.shown(c.row, c.col)) continue;
+      if (p > 0 && c.row >= s.headerFirst && c.row <= s.headerLast) continue;
       const double left = place.ax + place.scale * (s.left(c.col) + c.padding);
       const double right = place.ax + place.scale * (s.left(c.col + c.cols) - c.padding);
       const double cellY = (s.top(c.row) + s.top(c.row + c.rows)) / 2;
