@@ -135,14 +135,19 @@ inline std::vector<Finding> Fit(const layout::Sheet& s, double floor) {
     }
     if (c.wrap && !c.number) {  // numbers never wrap: the office rounds them to the width
       QStringList lines;
-      for (const QString& p : paragraphs) lines += m.wrap(p, width);
+      bool broken = false;  // judged within each paragraph: a line break the text itself holds was chosen
+      for (const QString& p : paragraphs) {
+        const QStringList wrapped = m.wrap(p, width);
+        broken = broken || BreaksAWord(wrapped);
+        lines += wrapped;
+      }
       const double needH = m.height(lines.size());
       if (needH > height + 0.5)
         found.push_back({s.name, where, kClipped, c.text,
                          QStringLiteral("needs %1 lines (%2 mm), the cell is %3 mm high: %4")
                              .arg(lines.size()).arg(needH * kMmPerPoint, 0, 'f', 1).arg(height * kMmPerPoint, 0, 'f', 1)
                              .arg(lines.join(u'|'))});
-      else if (BreaksAWord(lines))
+      else if (broken)
         found.push_back({s.name, where, kBroken, c.text, QStringLiteral("wraps as ") + lines.join(u'|')});
       continue;
     }
@@ -153,8 +158,11 @@ inline std::vector<Finding> Fit(const layout::Sheet& s, double floor) {
                            .arg(height * kMmPerPoint, 0, 'f', 1)});
       continue;
     }
-    if (needW <= width + 0.3) continue;
-    const double extra = (needW - width) * kMmPerPoint;
+    // Text starts inside its cell's margin and may use the far one; a number keeps both.
+    const double room = c.number ? width : c.align == u"center" ? width + 2 * c.padding / kMmPerPoint
+                                                                : width + c.padding / kMmPerPoint;
+    if (needW <= room + 0.3) continue;
+    const double extra = (needW - room) * kMmPerPoint;
     bool free = false;
     if (!c.number) {
       if (c.align == u"center") free = FreeBeside(s, c, extra / 2, -1, lastCol) && FreeBeside(s, c, extra / 2, 1, lastCol);
@@ -164,7 +172,7 @@ inline std::vector<Finding> Fit(const layout::Sheet& s, double floor) {
     if (!free)
       found.push_back({s.name, where, kClipped, c.text,
                        QStringLiteral("needs %1 mm, the cell gives %2 mm%3")
-                           .arg(needW * kMmPerPoint, 0, 'f', 1).arg(width * kMmPerPoint, 0, 'f', 1)
+                           .arg(needW * kMmPerPoint, 0, 'f', 1).arg(room * kMmPerPoint, 0, 'f', 1)
                            .arg(c.number ? QStringLiteral(" (a number: the office rounds or shows ###)") : QString())});
   }
   return found;

@@ -52,6 +52,8 @@ TEST(PrintChecks, TextAgainstTheRoomOfItsCell) {
       {"a set part number wraps to three lines in a two-line row", Row({Text(0, set, true)}), {"A1 clipped"}},
       {"given two rows it fits, but breaks at a hyphen", Row({Text(0, set, true)}, 2), {"A1 broken"}},
       {"a title of one character a line", Row({Text(0, QStringLiteral("エリア"), true)}, 3, 4), {"A1 broken"}},
+      {"a title broken where its text says", Row({Text(0, QStringLiteral("天井\n高\n(m)"), true)}, 3, 8), {}},
+      {"a short text uses its cell's margin", Row({Text(0, QStringLiteral("1階")), Text(1, QStringLiteral("x"))}, 1, 5.4), {}},
       {"a long text runs into free neighbours", Row({Text(0, longName), Text(4, QStringLiteral("1"))}), {}},
       {"a long text runs off the used area", Row({Text(0, longName)}), {"A1 clipped"}},
       {"a long text meets a written neighbour", Row({Text(0, longName), Text(1, QStringLiteral("1"))}), {"A1 clipped"}},
