@@ -99,7 +99,9 @@ const printcheck::Figure kFigures[] = {
 
 // Faults of the printed forms as they stand, mended by the print layout work; the lead empties this list
 // once that work has landed. Each entry: a house's folder ("*": any), a sheet, its cells ("E8", "V*" for a
-// column, "*" for any; a figure by its row's label) and the kinds of finding.
+// column, "*" for any; a figure by its row's label) and the kinds of finding. With that work merged as it
+// stands, plan 4 still fails on three: 見積シート A79 and 第3種データ K28:K29 (the longest hood name cut or
+// shrunk to 6.2 pt) and 機材選定表 I48 and H62 (129.07 printed as "###").
 struct KnownFault {
   const char* house;
   const char* sheet;
