@@ -1,6 +1,9 @@
-// The whole output of a sample plan-0 house against a warm office: the estimate until the user sees it,
-// then the energy workbook until the user sees it, each phase reported as a counter (ms). The same for
-// the first output after the program's start, and for the pressure-loss workbook of a house with ducts.
+// The whole output of a sample plan-0 house and of the large sample house against a warm office: the
+// estimate until the user sees it, then the energy workbook until the user sees it, each phase reported as
+// a counter (ms). The same for the first output after the program's start, and for the pressure-loss
+// workbook of a house with ducts. The writer queues formats and sends them when the workbook is shown or
+// stored, so "cells written" ends before they reach the office; on a display "shown" ends with the window
+// shown, headless only with the show call's return (no window), and the totals say which.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchApp.h"
@@ -18,9 +21,12 @@
 #include "main/FormMain.h"
 #include "energy/EnergyWorkbook.h"
 #include "main/steps/Customer.h"
+#include "main/steps/DkFan.h"
 #include "main/steps/Duct.h"
+#include "main/steps/ExhaustBalance.h"
 #include "main/steps/House.h"
 #include "main/steps/SupplyFan.h"
+#include "main/steps/SupplyVent.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 
@@ -28,6 +34,10 @@ namespace {
 
 using namespace automation;
 
+
+// Names of the phases that end with a workbook shown, and of the totals up to them.
+QString Shown() { return OfficeOnADisplay() ? QStringLiteral(" formats sent, window shown") : QStringLiteral(" formats sent, show call returned (headless)"); }
+QString Visible() { return OfficeOnADisplay() ? QStringLiteral(" visible") : QStringLiteral(" show call returned (headless)"); }
 
 // The office with a clock: marks when the calls the phases end with return. Instances are kept, so
 // that the shown workbooks can be closed after each run. The first instance is `output` ("estimate").
@@ -54,7 +64,7 @@ class Clocked : public Backend {
   }
   std::shared_ptr<Workbook> openHidden(const QString& path) override {
     auto book = std::make_shared<Book>(*this, libreOffice().openHidden(path));
-    mark("energy template");
+    mark("energy template opened");
     return book;
   }
   QList<QStringList> readSheet(const QString& path, const QString& sheet) override {
@@ -75,9 +85,9 @@ class Clocked : public Backend {
     int activeSheet() override { return inner_->activeSheet(); }
     void deleteSheet(const QString& name) override { inner_->deleteSheet(name); }
     void saveAs(const QString& path) override {
-      owner_.mark("energy filled");
+      owner_.mark("energy cells written (formats queued)");
       inner_->saveAs(path);
-      owner_.mark("energy stored");
+      owner_.mark("energy formats sent, stored");
     }
 
    private:
@@ -90,7 +100,7 @@ class Clocked : public Backend {
     Workbooks& workbooks() override { return *this; }
     std::shared_ptr<Workbook> open(const QString& path) override {
       auto book = inner_.workbooks().open(path);
-      owner_.mark(owner_.output + " template");
+      owner_.mark(owner_.output + " template opened");
       return book;
     }
     std::shared_ptr<Workbook> open(const QString& path, int updateLinks, bool readOnly) override {
@@ -99,10 +109,10 @@ class Clocked : public Backend {
       return book;
     }
     void setVisible(bool visible) override {
-      const bool first = owner_.at(owner_.output + " shown") < 0;
-      if (first) owner_.mark(owner_.output + " written");
+      const bool first = owner_.at(owner_.output + Shown()) < 0;
+      if (first) owner_.mark(owner_.output + " cells written (formats queued)");
       inner_.setVisible(visible);
-      owner_.mark(first ? owner_.output + " shown" : "energy shown");
+      owner_.mark((first ? owner_.output : QStringLiteral("energy")) + Shown());
     }
     void setDisplayAlerts(bool show) override { inner_.setDisplayAlerts(show); }
     void showSaveAsDialog() override { inner_.showSaveAsDialog(); }
@@ -123,7 +133,7 @@ struct SampleHouse {
   std::unique_ptr<TFormMain> form;
 
   // startOffice: as the program does once its window is shown.
-  bool design(bool ducts = false, bool startOffice = false) {
+  void begin(int plan, bool startOffice) {
     IniFile ini(dir.filePath("Tolvernaxis.ini"));
     ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
     ini.writeString("SetUp", "PrintFileDirectory", TV_PROGRAM_DIR "/印刷用雛形ファイル");
@@ -137,20 +147,18 @@ struct SampleHouse {
     if (startOffice) startOfficeInBackground(templates());
     f.ComboBox1->userPick(0);
     f.ComboBox2->userPick(0);
-    f.ComboBox3->userPick(0);
+    f.ComboBox3->userPick(plan);
     f.Customer->Button1Click();
+  }
+  bool design(bool ducts = false, bool startOffice = false) {
+    begin(0, startOffice);
+    TFormMain& f = *form;
     for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
     const std::vector<std::array<QString, 3>> rooms = {{"1階", "リビング", "20"}, {"1階", "キッチン", "8"},
                                                        {"1階", "トイレ", "2"},    {"1階", "洗面所", "3"},
                                                        {"2階", "主寝室", "13"},   {"2階", "子供室", "10"},
                                                        {"2階", "トイレ", "2"}};
-    int row = 1;
-    for (const auto& [floor, name, area] : rooms) {
-      f.AdvStringGrid3->userEdit(1, row, name);
-      f.AdvStringGrid3->userEdit(0, row, floor);
-      f.AdvStringGrid3->userEdit(3, row, area);
-      ++row;
-    }
+    enterRooms(rooms);
     f.House->Button2Click();
     f.ComboBox4->userPick(0);
     f.ComboBox4->userLeave();
@@ -168,6 +176,65 @@ struct SampleHouse {
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
     return script.shown.size() == 1 && f.AdvStringGrid9->cell(1, 1).size() > 0;
+  }
+
+  void enterRooms(const std::vector<std::array<QString, 3>>& rooms) {
+    int row = 1;
+    for (const auto& [floor, name, area] : rooms) {
+      form->AdvStringGrid3->userEdit(1, row, name);
+      form->AdvStringGrid3->userEdit(0, row, floor);
+      form->AdvStringGrid3->userEdit(3, row, area);
+      ++row;
+    }
+  }
+
+  // The large sample house: plan 4 on three floors, 26 rooms with supply vents, 20 rooms on the ground floor
+  // and 14 DK rooms, designed up to its DK page and through it (the estimate and energy workbook once).
+  bool designLarge() {
+    begin(4, true);
+    TFormMain& f = *form;
+    for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+    const QStringList habitable = {"リビング", "ダイニング", "キッチン", "LDK", "洋室", "和室", "主寝室", "子供室", "書斎"};
+    const QStringList others = {"トイレ", "浴室", "洗面所", "脱衣室", "ウォークインクローゼット", "廊下",
+                                "ホール", "階段", "玄関", "納戸", "小屋裏収納"};
+    std::vector<std::array<QString, 3>> rooms;
+    std::vector<int> dk;
+    for (const QString& floor : {QString("1階"), QString("2階"), QString("3階")}) {
+      for (const QString& room : habitable)
+        if (floor != "3階" || room != "書斎") rooms.push_back({floor, room, "10"});
+      for (int i = 0; i < (floor == "1階" ? others.size() : 7); ++i) {
+        rooms.push_back({floor, others[i], "3"});
+        if (floor != "1階") dk.push_back(int(rooms.size()));
+      }
+    }
+    enterRooms(rooms);
+    for (int row : dk) f.AdvStringGrid3->userEdit(7, row, "○");
+    f.House->Button2Click();
+    f.ComboBox5->userPick(0);
+    f.ComboBox5->userLeave();
+    script.answer(msg::Answer::No);  // no ducts
+    f.SupplyVents->Button4Click();
+    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) c->userPick(0);
+    TextGrid* g = f.AdvStringGrid10;
+    int next = 0;
+    for (int r = 3; r <= 14; ++r) {
+      if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
+      const QStringList places = g->editorItems(5, r);
+      if (places.isEmpty()) break;
+      g->userEdit(5, r, places[next++ % places.size()]);
+    }
+    script.answer(msg::Answer::Yes);  // rooms the units do not reach leave the ventilation target
+    f.Balance->Button7Click();
+    TextGrid* d = f.AdvStringGrid12;
+    for (int r = 1; r < d->rowCount() && !d->cell(1, r).isEmpty(); ++r)
+      for (int col : {2, 3, 4}) {
+        const QStringList items = d->editorItems(col, r);
+        if (!items.isEmpty() && d->cell(col, r).isEmpty()) d->userEdit(col, r, items.front());
+      }
+    if (!f.Button9->isEnabled()) return false;
+    script.answer(msg::Answer::No);  // no local parts: the estimate
+    f.DkFans->Button9Click();
+    return script.texts().filter("エラー").isEmpty();
   }
 
   bool ductRows() {
@@ -193,19 +260,22 @@ struct SampleHouse {
   }
 };
 
-const QStringList kPhases = {"estimate template", "estimate written", "estimate shown", "energy template",
-                             "energy filled",     "energy stored",    "energy opened",  "energy shown"};
+QStringList Phases() {
+  return {"estimate template opened", "estimate cells written (formats queued)", "estimate" + Shown(),
+          "energy template opened", "energy cells written (formats queued)", "energy formats sent, stored",
+          "energy opened", "energy" + Shown()};
+}
 
 // Adds one run's phases (each from the end of the one before) and the two totals to `sums`.
 void addPhases(const Clocked& office, std::map<QString, double>& sums) {
   qint64 previous = 0;
-  for (const QString& phase : kPhases) {
+  for (const QString& phase : Phases()) {
     const qint64 at = office.at(phase);
     sums[phase] += double(at - previous);
     previous = at;
   }
-  sums["= estimate visible"] += double(office.at("estimate shown"));
-  sums["= energy visible after it"] += double(office.at("energy shown") - office.at("estimate shown"));
+  sums["= estimate" + Visible()] += double(office.at("estimate" + Shown()));
+  sums["= energy" + Visible() + " after it"] += double(office.at("energy" + Shown()) - office.at("estimate" + Shown()));
 }
 
 void report(benchmark::State& state, const std::map<QString, double>& sums) {
@@ -248,6 +318,30 @@ void BM_EstimateAndEnergyWorkbookShown(benchmark::State& state) {
   if (house.script.shown.size() != 1) state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
 }
 BENCHMARK(BM_EstimateAndEnergyWorkbookShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same for the large sample house: its lists grow by inserted rows, its DK blocks by copies.
+void BM_LargeHouseEstimateAndEnergyWorkbookShown(benchmark::State& state) {
+  ensureApp();
+  SampleHouse house;
+  Clocked office;
+  ScopedBackend use(office);
+  if (!house.designLarge()) return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+  office.closeAll();  // warm: the house's first output went through the office already
+  const int messages = int(house.script.shown.size());
+  std::map<QString, double> sums;
+  for (auto _ : state) {
+    office.marks.clear();
+    office.clock.start();
+    ExportEstimateWorkbook(*house.form);
+    state.PauseTiming();
+    addPhases(office, sums);
+    office.closeAll();
+    state.ResumeTiming();
+  }
+  report(state, sums);
+  if (int(house.script.shown.size()) != messages) state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
+}
+BENCHMARK(BM_LargeHouseEstimateAndEnergyWorkbookShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first output after the program's start: the office ended, the window shown (the office started in
 // the background as the program does, or not: 0), the house designed, 3 s of the user's time passed.
@@ -297,11 +391,12 @@ void BM_PressureLossOutputShown(benchmark::State& state) {
     if (airflow.isEmpty() || house.script.shown.size() != 1)
       return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());
     qint64 previous = 0;
-    for (const char* phase : {"pressure-loss template", "pressure-loss written", "pressure-loss shown"}) {
+    for (const QString& phase : {QStringLiteral("pressure-loss template opened"),
+                                 QStringLiteral("pressure-loss cells written (formats queued)"), "pressure-loss" + Shown()}) {
       sums[phase] += double(office.at(phase) - previous);
       previous = office.at(phase);
     }
-    sums["= pressure-loss visible"] += double(previous);
+    sums["= pressure-loss" + Visible()] += double(previous);
     office.closeAll();
     state.ResumeTiming();
   }

@@ -4,6 +4,7 @@
 #include "tests/automation/X11Windows.h"
 #include "automation/LibreOffice.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,50 +110,9 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   EXPECT_TRUE(groupGone(group, 10000));
 }
 
-// A display of its own for the office's windows, on a free number. Without Xvfb there is none; an Xvfb
-// that is there but gives no display says why.
-class Display {
- public:
-  Display() {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
-    installed_ = true;
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xvfb_.waitForStarted(5000)) {
-      failure_ = "Xvfb did not start: " + xvfb_.errorString();
-      return;
-    }
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 10000 && xvfb_.state() == QProcess::Running) {
-      xvfb_.waitForReadyRead(100);
-      out += xvfb_.readAllStandardOutput();
-    }
-    if (out.contains('\n')) {
-      name_ = ":" + QString::fromLatin1(out).trimmed();
-      return;
-    }
-    failure_ = (xvfb_.state() == QProcess::Running ? QString("Xvfb gave no display number within 10 s")
-                                                    : QString("Xvfb ended at once"));
-    failure_ += ": " + QString::fromLocal8Bit(xvfb_.readAllStandardError()).trimmed();
-  }
-  ~Display() {
-    xvfb_.kill();
-    xvfb_.waitForFinished();
-  }
-  bool installed() const { return installed_; }
-  QString name() const { return name_; }
-  QString failure() const { return failure_; }
-
- private:
-  QProcess xvfb_;
-  bool installed_ = false;
-  QString name_, failure_;
-};
-
-// Run only as the child of the next tests (kept out of the test list), with a display: starts the office with a workbook and says
-// its process group; "die" then dies with the workbook hidden, "show" shows it, ends normally after a
-// second start; "wait" shows it and ends when told.
+// Run only as the child of the next tests (kept out of the test list), with a display: starts the office with a
+// workbook and says its process group; "die" then dies with the workbook hidden, "show" shows it, ends
+// normally after a second start; "wait" shows it and ends when told.
 TEST(ChildProgram, WithADisplay) {
   const QString mode = qEnvironmentVariable("TV_OFFICE_DISPLAY_CHILD");
   if (mode.isEmpty()) GTEST_SKIP() << "run by the OfficeOnADisplay tests";
@@ -185,7 +145,7 @@ class OfficeOnADisplay : public ::testing::Test {
     testing::makeWorkbook(book, {{"見積シート", {{"a"}}}});
     shutdownOffice();
   }
-  Display display;
+  VirtualDisplay display;
   testsupport::TempDir dir;
   const QString book = dir.path("雛形.xls");
 };

@@ -11,6 +11,8 @@
 #include "main/steps/House.h"
 #include "main/steps/SupplyFan.h"
 #include "main/steps/SupplyVent.h"
+#include "main/MasterColumns.h"
+#include "platform/ChoiceControls.h"
 #include "tests/main/MainFixture.h"
 
 class SampleRoad : public MainFixture {
@@ -61,6 +63,30 @@ class SampleRoad : public MainFixture {
   static void exhaustChoices(TFormMain& f) {
     for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) {
       c->userPick(0);
+      ASSERT_GE(c->itemIndex(), 0);
+    }
+  }
+  // Exhaust page: the hood and the models with the master's longest part numbers (its sets of two parts),
+  // then the longest names; the first colour.
+  static void longestExhaustChoices(TFormMain& f) {
+    const auto partNumber = [&](ChoiceBox* c, const QString& name) {
+      const bool hood = c == f.ComboBox7;
+      const TextGrid* g = hood ? f.AdvStringGrid18 : f.AdvStringGrid15;
+      const int nameCol = hood ? int(HoodCol::Name) : int(FanCol::Name);
+      const int partCol = hood ? int(HoodCol::PartNumber) : int(FanCol::PartNumber);
+      for (int r = MasterRow::FirstData; r < g->rowCount(); ++r)
+        if (g->cell(nameCol, r) == name) return g->cell(partCol, r);
+      return QString();
+    };
+    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) {
+      if (!c->isEnabled()) continue;
+      if (c->onDropDown) c->onDropDown();
+      const QStringList items = c->items();
+      int longest = 0;
+      const auto size = [&](int i) { return std::pair{partNumber(c, items[i]).size(), items[i].size()}; };
+      for (int i = 0; i < items.size(); ++i)
+        if (c != f.ComboBox8 && size(i) > size(longest)) longest = i;
+      c->userPick(longest);
       ASSERT_GE(c->itemIndex(), 0);
     }
   }

@@ -1,6 +1,7 @@
 // Three sample houses designed through the pages; their estimate, energy and pressure-loss workbooks are made
 // in LibreOffice and printed sheet by sheet to PDF and PNG under build/samples, so that anyone can look at
 // what a user gets. The printed text must show every value the workbooks hold, whole.
+#include <map>
 #include <numeric>
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/LocalParts.h"
+#include "tests/main/steps/PrintChecks.h"
 #include "tests/main/steps/SampleRoad.h"
 #include "tests/support/PassThroughOffice.h"
 
@@ -31,39 +33,6 @@ QString RunTool(const QString& program, const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString NoSpace(QString s) { return s.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]"))); }
-
-QString Grouped(const QString& digits) {
-  QString s = digits;
-  const int sign = s.startsWith(u'-') ? 1 : 0;
-  for (qsizetype i = s.size() - 3; i > sign; i -= 3) s.insert(i, u',');
-  return s;
-}
-
-// The ways a cell's value may be shown by its number format: as it stands, rounded to a few decimals,
-// with thousands separators, with "￥".
-QStringList Shown(const QString& value) {
-  bool number = false;
-  const double v = value.toDouble(&number);
-  if (!number) return {value};
-  QStringList forms{value};
-  for (int decimals = 0; decimals <= 6; ++decimals) {
-    const QString fixed = QString::number(v, 'f', decimals);
-    const qsizetype point = fixed.indexOf(u'.');
-    const QString whole = point < 0 ? fixed : fixed.left(point);
-    const QString rest = point < 0 ? QString() : fixed.mid(point);
-    forms << fixed << Grouped(whole) + rest << QStringLiteral("￥") + Grouped(whole) + rest;
-    // The general format drops trailing zeros of the decimals it shows.
-    if (point >= 0) {
-      QString trimmed = fixed;
-      while (trimmed.endsWith(u'0')) trimmed.chop(1);
-      if (trimmed.endsWith(u'.')) trimmed.chop(1);
-      forms << trimmed;
-    }
-  }
-  return forms;
-}
-
 struct Printed {
   QString sheet, pdf, text;
   int pages = 1;
@@ -72,29 +41,112 @@ struct Printed {
 // Height of a word's box in pdftotext's -bbox output per point of font size (Noto Sans CJK JP).
 constexpr double kBoxPerPoint = 1.3008;
 
-// The smallest printed size the readers of a sheet need, in points; 0: no fixed floor.
-double MinimumPoints(const QString& sheet) {
-  if (sheet == QStringLiteral("見積シート")) return 8;
-  if (sheet == QStringLiteral("機材選定表")) return 7;
-  return 0;
-}
+// The smallest printed size the readers of a sheet need, in points.
+double MinimumPoints(const QString& sheet) { return sheet == QStringLiteral("見積シート") ? 8 : 7; }
 
 // Forms that grow with the house print as many pages tall as they need; every other sheet takes one page.
-bool Grows(const QString& sheet) { return MinimumPoints(sheet) > 0; }
+bool Grows(const QString& sheet) { return sheet == QStringLiteral("見積シート") || sheet == QStringLiteral("機材選定表"); }
 
-// A value shows whole when its text stands in the printed text, or wrapped in its field over two or
-// three lines: the pieces stand in the text, each on its own.
-bool ShownWhole(const QString& text, const QString& value) {
-  if (text.contains(value)) return true;
-  for (qsizetype i = 1; i < value.size(); ++i) {
-    if (!text.contains(value.left(i))) break;
-    if (text.contains(value.mid(i))) return true;
-    for (qsizetype j = i + 1; j < value.size(); ++j)
-      if (text.contains(value.mid(i, j - i)) && text.contains(value.mid(j))) return true;
+// Column titles that head the tables of a sheet that may run over pages.
+QStringList HeaderTitles(const QString& sheet) {
+  if (sheet == QStringLiteral("見積シート")) return {QStringLiteral("品名"), QStringLiteral("室名")};
+  if (sheet == QStringLiteral("機材選定表")) return {QStringLiteral("室名")};
+  return {};
+}
+
+// The samples' figures, worked out by hand from the sample master: printed after a row's label on its line,
+// in this order. Numbers as designed; each prints at the precision its page shows, at least to two decimals.
+const printcheck::Figure kFigures[] = {
+    // Two storeys: LDK 24, 和室 16.56, トイレ 2, 洗面所 3.5, 浴室 3 / 主寝室 13, 子供室 10, トイレ 2, 納戸 3 m²,
+    // 2.4 m high; each room's volume to two decimals (和室 39.744: 39.74), 184.94 m³ in all, 納戸 7.2 m³
+    // outside, LDK 57.6 m³ with its DK fan.
+    {"plan0", "見積シート", "給気ファン SF100", "TV-SF100-A 18500 3 55500"},
+    {"plan0", "見積シート", "センサーファン SE100H(湿度)", "TV-SE100H 16800 2 33600"},
+    {"plan0", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 1 30000"},
+    {"plan0", "見積シート", "合計", "203300"},
+    {"plan0", "見積シート", "延べ容積(m3)", "184.94"},
+    {"plan0", "見積シート", "換気対象外容積(m3)", "7.2"},
+    {"plan0", "見積シート", "DK設置室容積(m3)", "57.6"},
+    {"plan0", "見積シート", "必要換気量(m3/h)", "60.07"},  // (184.94 - 7.2 - 57.6) x 0.5
+    {"plan0", "見積シート", "2 LDK", "28.8 60 1.0417"},
+    {"plan0", "見積シート", "電源周波数", "50 Hz"},
+    {"plan0", "機材選定表", "1 1階 和室", "2.4 16.56 39.74 19.87 ○ 19.87"},
+    {"plan0", "機材選定表", "LDK", "2.4 24 57.6 28.8"},
+    {"plan0", "機材選定表", "総合計", "203300"},
+    // Every habitable room a DK room: LDK 24, 和室 10, 主寝室 13, 子供室 10 m²; local parts 2 x (8,800 + 2,400)
+    // + 2 x (6,800 + 2,500).
+    {"plan3", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 4 120000"},
+    {"plan3", "見積シート", "延べ容積(m3)", "136.8"},
+    {"plan3", "見積シート", "1 LDK", "28.8 60 1.0417"},
+    {"plan3", "見積シート", "3 主寝室", "15.6 60 1.9231"},
+    {"plan3", "局所換気部材", "合計金額", "41000 円"},
+    {"plan3", "局所換気部材", "合計", "41000 円"},
+    // 129.56 m² on two floors, 310.94 m³; the 2階 LDK (52.8 m³) with its DK fan; nine habitable rooms with
+    // a vent each, the リビング two.
+    {"plan4", "見積シート", "給気口 SV100", "TV-SV100 3200 9 28800"},
+    {"plan4", "見積シート", "延べ容積(m3)", "310.94"},
+    {"plan4", "見積シート", "必要換気量(m3/h)", "129.07"},
+    {"plan4", "見積シート", "2 LDK", "26.4 60 1.1364"},
+    {"plan4", "機材選定表", "和室", "2.4 16.56 39.74 19.87 ○ 19.87"},
+    // 335 m² on three floors, 804 m³; 21.6 m³ outside the target, 100.8 m³ in DK rooms.
+    {"large", "見積シート", "給気口 SV100", "TV-SV100 3200 26 83200"},
+    {"large", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 14 420000"},
+    {"large", "見積シート", "合計", "924400"},
+    {"large", "見積シート", "延べ容積(m3)", "804"},
+    {"large", "見積シート", "必要換気量(m3/h)", "340.8"},
+    {"large", "機材選定表", "エリア1合計", "340.8"},
+    {"large", "機材選定表", "総合計", "924400"},
+};
+
+// Faults of the printed forms as they stand, mended by the print layout work; the lead empties this list
+// once that work has landed. Each entry: a house's folder ("*": any), a sheet, its cells ("E8", "V*" for a
+// column, "*" for any; a figure by its row's label) and the kinds of finding. With that work merged as it
+// stands, plan 4 still fails on three: 見積シート A79 and 第3種データ K28:K29 (the longest hood name cut or
+// shrunk to 6.2 pt) and 機材選定表 I48 and H62 (129.07 printed as "###").
+struct KnownFault {
+  const char* house;
+  const char* sheet;
+  const char* cells;
+  const char* kinds;
+};
+const KnownFault kKnownPrintFaults[] = {
+    // Narrow General-format columns round what they print.
+    {"plan0", "機材選定表", "E8 F8 G8 I8 I48 H62", "clipped misplaced"},
+    {"plan4", "機材選定表", "E11 F11 G11 I11 I48 H62", "clipped misplaced"},
+    {"large", "機材選定表", "I53 H71", "clipped misplaced"},
+    {"plan0", "機材選定表", "1 1階 和室", "figure"},
+    {"plan4", "機材選定表", "和室", "figure"},
+    {"large", "機材選定表", "エリア1合計", "figure"},
+    // Set part numbers and the longest hood name do not fit; part numbers break at the hyphen.
+    {"template", "機材選定表", "P8 P9 V8 V9", "clipped misplaced"},
+    {"template", "機材選定表", "K8 K9", "broken"},
+    {"plan4", "機材選定表", "V14 V15", "clipped misplaced"},
+    {"plan4", "見積シート", "A79", "clipped"},
+    {"plan4", "第3種データ", "K28 K29 *", "shrunk small"},
+    {"*", "機材選定表", "V*", "broken"},
+    // Column titles break inside words; labels cut at the table's edge or their cell.
+    {"*", "機材選定表", "A7 D7 E7 F7 G7 I7 L7 N7", "broken"},
+    {"plan3", "機材選定表", "A8 E63", "clipped"},
+    // Tables continued on a page without their header.
+    {"large", "見積シート", "AG44 D100", "headerless"},
+    {"large", "機材選定表", "C7", "headerless"},
+};
+
+bool KnownPrintFault(const QString& house, const printcheck::Finding& f) {
+  for (const KnownFault& k : kKnownPrintFaults) {
+    if ((QByteArray(k.house) != "*" && house != QString::fromUtf8(k.house)) || f.sheet != QString::fromUtf8(k.sheet) ||
+        !QString::fromUtf8(k.kinds).split(u' ').contains(f.kind))
+      continue;
+    const QString cells = QString::fromUtf8(k.cells);
+    if (f.kind == printcheck::kFigure ? cells == f.cell : cells.split(u' ').contains(f.cell) || cells.split(u' ').contains(QStringLiteral("*")))
+      return true;
+    for (const QString& cell : cells.split(u' '))
+      if (cell.endsWith(u'*') && cell.size() > 1 && f.cell.startsWith(cell.chopped(1)) && f.cell.size() > cell.size() - 1 &&
+          f.cell[cell.size() - 1].isDigit())
+        return true;
   }
   return false;
 }
-
 }  // namespace
 
 class Samples : public SampleRoad {
@@ -184,10 +236,13 @@ class Samples : public SampleRoad {
     }
     return printed;
   }
+  static QString office() {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    return soffice.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : soffice;
+  }
   QString toPdf(const QString& workbook, const QString& dir) {
-    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
-    RunTool(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+    layouts.erase(workbook);
+    RunTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                       QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
                       QStringLiteral("pdf"), QStringLiteral("--outdir"), dir, workbook});
     return dir + u'/' + QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
@@ -207,50 +262,69 @@ class Samples : public SampleRoad {
     return p;
   }
 
-  // No "#" (a value too wide for its field, or an error), every value of the sheet shows whole in its printed
-  // text, and no text prints smaller than its readers need: the floor of the forms that grow, elsewhere half
-  // the height of the page's usual word.
+  // No "#" (a value too wide for its field, or an error); no text smaller than its readers need; every
+  // written cell's text fits the room its cell gives it in its font, and prints whole where the cell lies;
+  // a table continued on a later page repeats its header there.
   void expectAllShown(const QString& workbook, const Printed& p) {
     SCOPED_TRACE((QFileInfo(workbook).fileName() + u' ' + p.sheet).toStdString());
     EXPECT_FALSE(p.text.contains(u'#')) << p.text.toStdString();
     const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
-    const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"));
+    const std::vector<printcheck::Page> pages = printcheck::Pages(boxes);
     std::vector<std::pair<double, QString>> words;
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-      const QRegularExpressionMatch m = it.next();
-      words.emplace_back((m.captured(2).toDouble() - m.captured(1).toDouble()) / kBoxPerPoint, m.captured(3));
-    }
+    for (const auto& page : pages)
+      for (const auto& w : page.words) words.emplace_back((w.y1 - w.y0) / kBoxPerPoint, w.text);
     ASSERT_FALSE(words.empty());
     std::vector<double> sizes;
     for (const auto& w : words) sizes.push_back(w.first);
     const double smallest = *std::min_element(sizes.begin(), sizes.end());
     std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-    const double usual = sizes[sizes.size() / 2];
-    const double floor = MinimumPoints(p.sheet) > 0 ? MinimumPoints(p.sheet) - 0.05 : usual / 2;
     std::printf("%s %s: %d page(s), text %.1f pt and more, usually %.1f pt\n",
-                qPrintable(QFileInfo(workbook).fileName()), qPrintable(p.sheet), p.pages, smallest, usual);
-    for (const auto& [size, text] : words) EXPECT_GE(size, floor) << text.toStdString();
-    const QString text = NoSpace(p.text);
-    const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
-    // Rows the house does not use are hidden: their cells stay, but do not print.
-    QSet<int> hidden;
-    {
-      auto wb = automation::openHiddenWorkbook(workbook);
-      auto sheet = wb->sheet(p.sheet);
-      for (int r = 0; r < rows.size(); ++r)
-        if (sheet->rowHidden(r + 1)) hidden.insert(r);
+                qPrintable(QFileInfo(workbook).fileName()), qPrintable(p.sheet), p.pages, smallest,
+                sizes[sizes.size() / 2]);
+    std::vector<printcheck::Finding> found;
+    for (const auto& [size, text] : words)
+      if (size < MinimumPoints(p.sheet) - 0.05)
+        found.push_back({p.sheet, QStringLiteral("*"), printcheck::kSmall, text, QStringLiteral("%1 pt").arg(size, 0, 'f', 1)});
+
+    const std::vector<layout::Sheet>& sheets = laidOut(workbook);
+    const auto sheet = std::find_if(sheets.begin(), sheets.end(), [&](const auto& s) { return s.name == p.sheet; });
+    ASSERT_NE(sheet, sheets.end()) << "the sheet's layout";
+    for (auto& f : printcheck::Fit(*sheet, MinimumPoints(p.sheet))) found.push_back(f);
+    const printcheck::Placement place = printcheck::Place(*sheet, pages);
+    ASSERT_TRUE(place.valid()) << "where the sheet lies on its pages";
+    for (auto& f : printcheck::Placed(*sheet, pages, place)) found.push_back(f);
+    for (auto& f : printcheck::Headers(*sheet, pages, place, HeaderTitles(p.sheet))) found.push_back(f);
+    const QString house = QFileInfo(workbook).dir().dirName();
+    for (const printcheck::Figure& figure : kFigures) {
+      if (house != QString::fromUtf8(figure.house) || p.sheet != QString::fromUtf8(figure.sheet)) continue;
+      const QStringList want = QString::fromUtf8(figure.values).split(u' ');
+      const QStringList got = printcheck::FollowingWords(pages, QString::fromUtf8(figure.row));
+      qsizetype matched = 0;  // the figures in their order, other words between them aside
+      for (const QString& word : got)
+        if (matched < want.size() && printcheck::Shows(word, want[matched])) ++matched;
+      if (matched < want.size())
+        found.push_back({p.sheet, QString::fromUtf8(figure.row), printcheck::kFigure, QString::fromUtf8(figure.values),
+                         got.isEmpty() ? QStringLiteral("no line reads the row") : QStringLiteral("printed: ") + got.join(u' ')});
     }
-    for (int r = 0; r < rows.size(); ++r) {
-      if (hidden.contains(r)) continue;
-      for (int c = 0; c < rows[r].size(); ++c) {
-        const QString value = rows[r][c];
-        if (NoSpace(value).isEmpty()) continue;
-        bool shown = false;
-        for (const QString& form : Shown(value)) shown = shown || ShownWhole(text, NoSpace(form));
-        EXPECT_TRUE(shown) << "row " << r + 1 << " column " << c + 1 << ": " << value.toStdString();
-      }
+    for (const auto& f : found) {
+      if (KnownPrintFault(house, f))
+        std::printf("known: %s %s\n", qPrintable(house), f.str().c_str());
+      else
+        ADD_FAILURE() << house.toStdString() << ": " << f.str();
     }
   }
+  // Each workbook's cells as the office lays them out, read once from a flat copy.
+  const std::vector<layout::Sheet>& laidOut(const QString& workbook) {
+    auto it = layouts.find(workbook);
+    if (it != layouts.end()) return it->second;
+    const QString flat = copies.path(QStringLiteral("flat"));
+    QDir().mkpath(flat);
+    RunTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                       QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
+                       QStringLiteral("fods"), QStringLiteral("--outdir"), flat, workbook});
+    return layouts[workbook] = layout::Read(flat + u'/' + QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods"));
+  }
+  std::map<QString, std::vector<layout::Sheet>> layouts;
 
   // Every DK room has its ventilation block on the equipment sheet, with the labels, and each block prints.
   void expectDkBlocks(const QString& workbook, const Printed& p) {
@@ -273,7 +347,7 @@ class Samples : public SampleRoad {
       }
     const int planned = form->PlanTypeFlag == 3 ? 0 : 1;
     EXPECT_EQ(blocks, dkRooms + planned);
-    EXPECT_GE(NoSpace(p.text).count(QStringLiteral("換気回数(回/h)")), labelled) << "every block prints";
+    EXPECT_GE(printcheck::NoSpace(p.text).count(QStringLiteral("換気回数(回/h)")), labelled) << "every block prints";
   }
 
   // Every sheet prints on one page (the forms that grow, as many pages tall as they need) and shows its values.
@@ -307,7 +381,8 @@ class Samples : public SampleRoad {
   // From the exhaust-fan page to the estimate without local parts; then every workbook shown is checked.
   // `withoutFan`: rooms the counted units do not reach are taken out of the ventilation target when asked.
   void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
-    exhaustChoices(f);
+    if (longestNames) longestExhaustChoices(f);
+    else exhaustChoices(f);
     placeExhaustUnits(f);
     if (withoutFan) script->answer(msg::Answer::Yes);
     f.Balance->Button7Click();
@@ -333,13 +408,15 @@ class Samples : public SampleRoad {
   }
 
   testsupport::TempDir profile, copies;
+  bool longestNames = false;  // the exhaust page's hood and models with the master's longest names
 };
 
+// Two storeys with a 10-tatami room (16.56 m²).
 TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
   CapturingOffice office(folder("plan0"));
   automation::ScopedBackend use(office);
   TFormMain& f = begin(0, "plan0");
-  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
+  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "16.56"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
          {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
          {"2階", "納戸", "3"}});
   markDk(1);
@@ -407,16 +484,18 @@ TEST_F(Samples, Plan3WithLocalParts) {
   checkOutputs(office, true);
 }
 
+// The exhaust hood and fans with the master's longest names and set part numbers, and a 10-tatami room.
 TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   CapturingOffice office(folder("plan4"));
   automation::ScopedBackend use(office);
   TFormMain& f = begin(4, "plan4");
   f.AirPocketFlag = 2;
-  rooms({{"1階", "リビング", "20"},   {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"1階", "和室", "10"},
+  rooms({{"1階", "リビング", "20"},   {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"1階", "和室", "16.56"},
          {"1階", "洋室", "8"},        {"1階", "書斎", "5"},        {"1階", "トイレ", "2"},   {"1階", "浴室", "3"},
          {"1階", "廊下", "4"},        {"1階", "玄関", "3"},        {"1階", "ホール", "3"},   {"1階", "階段", "2"},
          {"2階", "LDK", "22"},        {"2階", "主寝室", "13"},     {"2階", "子供室", "10"}});
   markDk(13);
+  longestNames = true;
   ventsToEstimate(f, office);
 }
 
