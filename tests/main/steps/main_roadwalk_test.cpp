@@ -171,6 +171,8 @@ class Walker {
                              !shown.filter(QStringLiteral("満たしていません")).isEmpty() ||
                              !shown.filter(QStringLiteral("選択されていない")).isEmpty();
     if (refusedHere) return;
+    // Refused for an earlier page's changes before the page went on: nothing of the design was taken.
+    if (!shown.filter(kOutdated).isEmpty() && f.StepHistory == history && f.PageControl1->activePage() == page) return;
     if (page == StageCustomer) {
       in_.plan = f.PlanTypeFlag;
       in_.frequency = f.FrequencyFlag;
