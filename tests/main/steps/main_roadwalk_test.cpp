@@ -75,7 +75,7 @@ class Walker {
     }
     if (q.startsWith(QStringLiteral("ダクトの設計"))) return pendingDucts_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;
-    if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 1) ? Answer::Yes : Answer::No;
+    if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 3) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("局所換気部材"))) return pendingLocal_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     if (q.contains(kExcludeRooms)) {
       // Once rooms are out, the straight road can only answer the next question alike.
