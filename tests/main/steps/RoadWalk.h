@@ -9,6 +9,7 @@
 #include "automation/FakeOffice.h"
 #include "estimate/Estimate.h"
 #include "main/Marks.h"
+#include "main/MasterColumns.h"
 #include "main/steps/DkFan.h"
 #include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
@@ -20,6 +21,9 @@ using Answer = msg::Answer;
 
 inline const QString kOutdated = QStringLiteral("が変更されています。");
 inline const QStringList kSheets = {"見積シート", "機材選定表", "局所換気部材"};
+inline const QString kExcludeRooms = QStringLiteral("を換気対象から除外しますか?");
+inline const QString kExhaustAgain = QStringLiteral("もう一度排気ファンの設計");
+inline const QString kThinSupplyFan = QStringLiteral("薄型給気ファン SF100T");
 
 // What the boxes ask, answered by a rule; every box is kept.
 class Answerer : public msg::Service {
@@ -48,15 +52,16 @@ struct Action {
 };
 
 // The inputs a design ends with: customer choices, the house edits, per page the actions taken on it since
-// it was last built, and the answers its "次へ" buttons got.
+// it was last built, and the answers its "次へ" buttons got (`exclude`: rooms without an exhaust fan taken
+// out of the target when the exhaust page was passed).
 struct Inputs {
   int plan = 0, frequency = 0;
   std::vector<Action> house;
   std::array<std::vector<Action>, 9> pages;
-  Answer ducts = Answer::No, removal = Answer::No, localParts = Answer::No;
+  Answer ducts = Answer::No, removal = Answer::No, localParts = Answer::No, exclude = Answer::No;
   QString key() const {
     QStringList k{QString::number(plan), QString::number(frequency), QString::number(int(ducts)),
-                  QString::number(int(removal)), QString::number(int(localParts))};
+                  QString::number(int(removal)), QString::number(int(localParts)), QString::number(int(exclude))};
     for (const Action& a : house) k << a.name;
     for (int s = 0; s < 9; ++s) {
       k << QStringLiteral("|%1").arg(s);
@@ -105,6 +110,43 @@ inline void FillDuctRun(TFormMain& f) {
     const QStringList items = g->editorItems(col, r);
     if (!items.isEmpty()) g->userEdit(col, r, items.front());
   }
+}
+
+// A supply row gets the thin fan with `extra` units more.
+inline void ThinSupplyFan(TFormMain& f, int row, int extra) {
+  TextGrid* s = f.AdvStringGrid5;
+  if (row >= s->rowCount()) return;
+  s->userEdit(SupplyCol::Fan, row, kThinSupplyFan);
+  s->userEdit(SupplyCol::Extra, row, QString::number(extra));
+}
+
+// The first place of a local-parts table: the series, a place, a hood (in its first or second colour) and
+// the indoor part, each the first (or second) item offered.
+inline void LocalPartsRow(TFormMain& f, int table, int item) {
+  ChoiceBox* series = table == 1 ? f.ComboBox11 : f.ComboBox12;
+  TextGrid* g = table == 1 ? f.AdvStringGrid13 : f.AdvStringGrid14;
+  series->userPick(-1);  // drops the list down
+  series->userPick(std::min<int>(item, int(series->items().size()) - 1));
+  series->userLeave();
+  const int hood = LocalRow::FirstData, indoor = LocalRow::FirstData + 1;
+  g->userEdit(LocalCol::Place, hood, QStringLiteral("浴室"));
+  for (auto [col, row] : {std::pair{int(LocalCol::Product), hood}, std::pair{int(LocalCol::Colour), hood},
+                          std::pair{int(LocalCol::Product), indoor}}) {
+    const QStringList items = g->editorItems(col, row);
+    if (!items.isEmpty()) g->userEdit(col, row, items[std::min<qsizetype>(item, items.size() - 1)]);
+  }
+}
+
+// The house rows of these rooms ("1階トイレ") leave the ventilation target, as the exhaust page's question
+// leaves them.
+inline Action Unventilate(QStringList rooms) {
+  return {"unventilate " + rooms.join(u','), [rooms](TFormMain& f) {
+            TextGrid* g = f.AdvStringGrid3;
+            for (int r = RoomRow::FirstData; r < g->rowCount(); ++r)
+              if (rooms.contains(g->cell(RoomCol::Floor, r) + g->cell(RoomCol::Name, r)) &&
+                  g->cell(RoomCol::Dk, r) != kCircle)
+                g->setCell(RoomCol::Ventilated, r, QString());
+          }};
 }
 
 inline void DkChoices(TFormMain& f, int item) {
@@ -156,6 +198,14 @@ class RoadWalk : public SampleRoad {
     }
     TFormMain& f = create();
     f.show();
+    // The thin supply fan moves 12 m3/h here (13 at 60 Hz): no unit of the sample master moves 60 m3/h
+    // or less, and only such a unit can go while the exhaust stays within 30 m3/h of the supply.
+    TextGrid* air = f.AdvStringGrid19;
+    for (int r = MasterRow::FirstData; r < air->rowCount(); ++r)
+      if (air->cell(AirflowCol::FanCode, r) == QStringLiteral("F004"))
+        for (auto [col, value] : {std::pair{int(AirflowCol::Airflow50), "12"}, std::pair{int(AirflowCol::Airflow60), "13"},
+                                  std::pair{int(AirflowCol::Effective50), "12"}, std::pair{int(AirflowCol::Effective60), "13"}})
+          air->setCell(col, r, QString::fromLatin1(value));
     f.PrintFileDirectory = dir.path("templates");
     if (!office.file(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls")) {
       office.addFile(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls", kSheets);
@@ -182,11 +232,15 @@ class RoadWalk : public SampleRoad {
   }
 
   // The cells of the estimate made last (empty when none was made since `instances`).
-  Cells lastEstimate(int instances) {
+  Cells lastEstimate(int instances) { return lastBook(instances, QStringLiteral("見積")); }
+  // The same of the energy workbook.
+  Cells lastEnergy(int instances) { return lastBook(instances, QStringLiteral("エネルギー消費性能計算表")); }
+
+  Cells lastBook(int instances, const QString& name) {
     Cells cells;
     for (int i = instances + 1; i <= office.instanceCount(); ++i) {
       const auto& books = office.instance(i).books;
-      if (books.isEmpty() || !books.first()->path.contains(QStringLiteral("見積"))) continue;
+      if (books.isEmpty() || !books.first()->path.contains(name)) continue;
       for (const automation::FakeSheet& s : books.first()->sheets) {
         cells[s.name + QStringLiteral("!visible")] = s.visible ? "1" : "0";
         for (auto it = s.cells.begin(); it != s.cells.end(); ++it)
@@ -226,6 +280,7 @@ class RoadWalk : public SampleRoad {
   Cells Straight(const Inputs& in) {
     const QString key = in.key();
     if (auto it = straight_.find(key); it != straight_.end()) return it->second;
+    Cells& energy = straightEnergy_[key];
     form.reset();
     TFormMain& f = window();
     Answerer a;
@@ -234,7 +289,8 @@ class RoadWalk : public SampleRoad {
       if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;  // go on without ducts
       if (q.startsWith(QStringLiteral("給気ファンを削除"))) return in.removal;
       if (q.startsWith(QStringLiteral("局所換気部材"))) return in.localParts;
-      return Answer::No;
+      if (q.contains(kExcludeRooms)) return in.exclude;
+      return Answer::No;  // no second exhaust design
     };
     const int before = office.instanceCount();
     Begin(f, in.plan, in.frequency);
@@ -248,15 +304,22 @@ class RoadWalk : public SampleRoad {
       if (!Next(f)) break;
     }
     Cells cells = lastEstimate(before);
+    energy = lastEnergy(before);
     EXPECT_FALSE(cells.empty()) << "the straight road makes no estimate: " << key.toStdString() << "\n"
                                 << a.texts.join("\n").toStdString();
     form.reset();
     return straight_[key] = cells;
   }
 
+  // The energy workbook of the same straight road.
+  Cells StraightEnergy(const Inputs& in) {
+    Straight(in);
+    return straightEnergy_[in.key()];
+  }
+
   automation::FakeOffice office;
   automation::ScopedBackend use{office};
-  std::map<QString, Cells> straight_;
+  std::map<QString, Cells> straight_, straightEnergy_;
 };
 
 // One road: a window, a random sequence of moves, each estimate checked against the straight road.

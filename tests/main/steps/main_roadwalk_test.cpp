@@ -1,7 +1,10 @@
 // Many roads through the pages on the sample master, the way a day of real use goes: back through the
-// history, plan switches, re-designs answered either way, edits behind the current page. Every estimate
-// made on a road must either be refused or equal, cell for cell, the estimate of a fresh window that goes
-// straight through the same final inputs.
+// history, plan switches, re-designs answered either way, edits behind the current page, rooms taken out
+// of the target, a supply unit removed, local parts. Every estimate made on a road must either be refused
+// or equal, cell for cell, the estimate of a fresh window that goes straight through the same final
+// inputs; so must its energy workbook.
+#include <algorithm>
+#include <iostream>
 #include <random>
 
 #include "tests/main/steps/RoadWalk.h"
@@ -13,8 +16,9 @@ class Walker {
   // An estimate the road made, with the inputs it was made from and the road so far.
   struct Made {
     Inputs inputs;
-    Cells cells;
+    Cells cells, energy;
     QString road;
+    int moves = 0;
   };
   std::vector<Made> made;
   int refused = 0;
@@ -49,7 +53,8 @@ class Walker {
         EXPECT_TRUE(cells.empty()) << "an outdated design made a workbook";
       }
       EXPECT_TRUE(answerer_.texts.filter(QStringLiteral("Excel転送エラー")).isEmpty()) << log_.join("\n").toStdString();
-      if (!cells.empty()) made.push_back({in_, std::move(cells), log_.join("\n")});
+      EXPECT_TRUE(answerer_.texts.filter(QStringLiteral("作成できませんでした")).isEmpty()) << log_.join("\n").toStdString();
+      if (!cells.empty()) made.push_back({in_, std::move(cells), t_.lastEnergy(instances), log_.join("\n"), m + 1});
     }
   }
 
@@ -70,9 +75,21 @@ class Walker {
     }
     if (q.startsWith(QStringLiteral("ダクトの設計"))) return pendingDucts_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;
-    if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 1) ? Answer::Yes : Answer::No;
+    if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 3) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("局所換気部材"))) return pendingLocal_ = Pick(0, 1) ? Answer::Yes : Answer::No;
-    return Answer::No;  // no ducts; no second exhaust design
+    if (q.contains(kExcludeRooms)) {
+      // Once rooms are out, the straight road can only answer the next question alike.
+      pendingExclude_ = in_.exclude == Answer::Yes || Pick(0, 1) ? Answer::Yes : Answer::No;
+      log_ << (pendingExclude_ == Answer::Yes ? "exclude yes" : "exclude no");
+      if (pendingExclude_ == Answer::Yes) pendingExcluded_ = q.section(QStringLiteral("に排気ファンが設計されていません"), 0, 0).split(u',');
+      return pendingExclude_;
+    }
+    if (q.startsWith(kExhaustAgain)) {
+      const Answer a = Pick(0, 2) == 0 ? Answer::Yes : Answer::No;
+      log_ << (a == Answer::Yes ? "again yes" : "again no");
+      return a;
+    }
+    return Answer::No;
   }
 
   // Runs an action on the road's window and keeps it with the page's inputs.
@@ -101,7 +118,7 @@ class Walker {
 
   // The customer page's plan, its re-design answered Yes: the road designs a house of that plan.
   void NewPlan() {
-    const int plan = Pick(0, 4);
+    const int plan = Pick(0, 5) % 5;  // plan 0 twice as often: only it can remove a supply unit
     forceYes_ = true;
     Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](TFormMain& f) { f.ComboBox3->userPick(plan); }});
     forceYes_ = false;
@@ -114,6 +131,15 @@ class Walker {
     // The customer page mostly leads back into the design: a new plan ends it.
     int move = Pick(0, 9);
     if (page == StageCustomer && f.StepHistory.size() > 1 && move > 3) move = Pick(0, 3) == 0 ? move : 0;
+    // Rooms taken out lower the required volume on the house page's behalf: a page before the exhaust page
+    // designed again, or the exhaust page counted again, would use it, which no straight road does. The
+    // house page is passed first.
+    const bool exhaustNext = page == StageExhaustFan && move >= 2 && move <= 4;
+    if (in_.exclude == Answer::Yes && page >= StageSupplyFan && page <= StageExhaustFan && move > 1 && !exhaustNext) {
+      log_ << QStringLiteral("history 住宅情報");
+      f.GoToStep(QStringLiteral("住宅情報"));
+      return;
+    }
     switch (move) {
       case 0:
       case 1: {  // a step-history button
@@ -135,7 +161,7 @@ class Walker {
 
   void PressNext(int page) {
     TFormMain& f = *f_;
-    pendingDucts_ = pendingRemoval_ = pendingLocal_ = Answer::Cancel;
+    pendingDucts_ = pendingRemoval_ = pendingLocal_ = pendingExclude_ = Answer::Cancel;
     log_ << QStringLiteral("next %1").arg(page);
     const QStringList history = f.StepHistory;
     const int texts = int(answerer_.texts.size());
@@ -147,12 +173,25 @@ class Walker {
                              !shown.filter(QStringLiteral("満たしていません")).isEmpty() ||
                              !shown.filter(QStringLiteral("選択されていない")).isEmpty();
     if (refusedHere) return;
+    // Refused for an earlier page's changes before the page went on: nothing of the design was taken.
+    if (!shown.filter(kOutdated).isEmpty() && f.StepHistory == history && f.PageControl1->activePage() == page) return;
     if (page == StageCustomer) {
       in_.plan = f.PlanTypeFlag;
       in_.frequency = f.FrequencyFlag;
     }
     if (page == StageLocalParts) return;  // the estimate; nothing is discarded
     Forget(page == StageCustomer ? StageHouse : page);
+    if (pendingExclude_ == Answer::Yes) {
+      if (excluded_.isEmpty()) excludedAt_ = in_.house.size();
+      excluded_ << pendingExcluded_;
+      in_.exclude = Answer::Yes;
+    }
+    // Passed again, the house page takes the rooms as they are now: out of the target.
+    if (page == StageHouse && in_.exclude == Answer::Yes) {
+      in_.house.insert(in_.house.begin() + std::ptrdiff_t(excludedAt_), Unventilate(excluded_));
+      excluded_.clear();
+      in_.exclude = Answer::No;
+    }
     if (pendingDucts_ != Answer::Cancel) in_.ducts = pendingDucts_;
     if (pendingRemoval_ != Answer::Cancel) in_.removal = pendingRemoval_;
     else if (page == StageExhaustFan) in_.removal = Answer::No;
@@ -180,6 +219,12 @@ class Walker {
                                   f.AdvStringGrid3->userEdit(RoomCol::Dk, 4, mark);
                                 }});
         }
+        if (Pick(0, 3) == 0) {  // トイレ or 洗面所 back in the target
+          const int row = Pick(0, 1) ? 2 : 5;
+          return Do(in_.house, {QStringLiteral("ventilated %1").arg(row), [row](TFormMain& f) {
+                                  f.AdvStringGrid3->userEdit(RoomCol::Ventilated, row, kCircle);
+                                }});
+        }
         const std::array<const char*, 4> areas = {"20", "35", "60", "8"};
         const QString area = areas[size_t(Pick(0, 3))];
         const int row = Pick(1, 3);
@@ -187,14 +232,24 @@ class Walker {
                               [row, area](TFormMain& f) { f.AdvStringGrid3->userEdit(RoomCol::Area, row, area); }});
       }
       case StageSupplyFan:
-        if (f.DesignStage == StageSupplyFan && f.ComboBox4->itemIndex() < 0)
-          return Do(in_.pages[StageSupplyFan], {"supply page", [](TFormMain& f) {
+        if (f.DesignStage == StageSupplyFan && f.ComboBox4->itemIndex() < 0) {
+          // Mostly with two thin fans in the second room, which can give one back after the exhaust page.
+          const bool thin = Pick(0, 2) > 0;
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("supply page %1").arg(thin), [thin](TFormMain& f) {
                                                   PickSeries(f, f.ComboBox4);
+                                                  if (thin) ThinSupplyFan(f, SupplyRow::FirstData + 1, 1);
                                                   SupplyExtras(f);
                                                 }});
+        }
         if (f.ComboBox4->itemIndex() < 0 || Pick(0, 3) == 0)
           return Choice(StageSupplyFan, {"supply series", [](TFormMain& f) { PickSeries(f, f.ComboBox4); }});
         if (!f.Button3->isEnabled() || Pick(0, 1)) return Do(in_.pages[StageSupplyFan], {"supply extras", SupplyExtras});
+        if (Pick(0, 1)) {
+          const int row = SupplyRow::FirstData + Pick(0, 2), n = Pick(1, 3);
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("thin %1 %2").arg(row).arg(n), [row, n](TFormMain& f) {
+                                                  ThinSupplyFan(f, row, n);
+                                                }});
+        }
         {
           const int row = SupplyRow::FirstData + Pick(0, 2);
           const QString n = QString::number(Pick(0, 3));
@@ -243,13 +298,20 @@ class Walker {
         }
         return Do(in_.pages[StageExhaustFan], {"rooms", ExhaustRooms});
       }
-      case StageFanRemoval:
-        return Do(in_.pages[StageFanRemoval], {"remove first", [](TFormMain& f) {
-                                                 f.AdvStringGrid11->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, kCircle);
+      case StageFanRemoval: {
+        const QString mark = Pick(0, 3) ? kCircle : QString();
+        return Do(in_.pages[StageFanRemoval], {mark.isEmpty() ? "keep first" : "remove first", [mark](TFormMain& f) {
+                                                 f.AdvStringGrid11->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, mark);
                                                }});
+      }
       case StageDkFan: {
         const int item = Pick(0, 1);
         return Do(in_.pages[StageDkFan], {QStringLiteral("dk %1").arg(item), [item](TFormMain& f) { DkChoices(f, item); }});
+      }
+      case StageLocalParts: {
+        const int table = Pick(1, 2), item = Pick(0, 1);
+        return Do(in_.pages[StageLocalParts], {QStringLiteral("local %1 %2").arg(table).arg(item),
+                                               [table, item](TFormMain& f) { LocalPartsRow(f, table, item); }});
       }
       default:
         return PressNext(page);
@@ -264,7 +326,10 @@ class Walker {
   QStringList log_;
   std::optional<Answer> redesign_;
   bool forceYes_ = false;
-  Answer pendingDucts_ = Answer::Cancel, pendingRemoval_ = Answer::Cancel, pendingLocal_ = Answer::Cancel;
+  Answer pendingDucts_ = Answer::Cancel, pendingRemoval_ = Answer::Cancel, pendingLocal_ = Answer::Cancel,
+         pendingExclude_ = Answer::Cancel;
+  QStringList pendingExcluded_, excluded_;  // rooms taken out since the house page was last passed
+  size_t excludedAt_ = 0;                   // the house edits made before the first of them
 };
 
 }  // namespace
@@ -280,23 +345,59 @@ TEST_F(RoadWalk, EveryEstimateIsRefusedOrEqualsTheStraightRoad) {
     refused = w.refused;
   }
   form.reset();  // one window at a time: the straight roads open their own
-  for (const Walker::Made& e : made) {
-    const Cells want = Straight(e.inputs);
-    if (want == e.cells) continue;
-    ADD_FAILURE() << "the estimate differs from the straight road\n"
-                  << Walker::Diff(e.cells, want).toStdString() << "\nroad:\n" << e.road.toStdString();
-    break;
-  }
-  // The walks must reach every plan, ducts and both outcomes, or they test little.
-  int ducted = 0;
+  // Every road that differs, the shortest first: it shows the fault with the fewest moves.
+  std::vector<const Walker::Made*> differing;
+  for (const Walker::Made& e : made)
+    if (Straight(e.inputs) != e.cells || StraightEnergy(e.inputs) != e.energy) differing.push_back(&e);
+  std::stable_sort(differing.begin(), differing.end(), [](auto* a, auto* b) { return a->moves < b->moves; });
+  for (const Walker::Made* e : differing)
+    ADD_FAILURE() << "a road of " << e->moves << " moves differs from the straight road\n"
+                  << Walker::Diff(e->cells, Straight(e->inputs)).toStdString() << "\n"
+                  << Walker::Diff(e->energy, StraightEnergy(e->inputs)).toStdString() << "\nroad:\n"
+                  << e->road.toStdString();
+
+  // The walks must reach every plan and each kind of answer and page, or they test little.
+  struct Reached {
+    const char* what;
+    std::function<bool(const Walker::Made&)> on;
+    int count = 0;
+  } reached[] = {
+      {"ticked duct",
+       [](const Walker::Made& e) {
+         int ticks = 0;
+         for (const auto& a : e.inputs.pages[StageDuct]) ticks += a.name == QStringLiteral("duct tick");
+         return e.inputs.ducts == Answer::Yes && ticks % 2 == 1;
+       }},
+      {"supply unit removed",
+       [](const Walker::Made& e) {
+         const auto& page = e.inputs.pages[StageFanRemoval];
+         return e.inputs.removal == Answer::Yes && !page.empty() && page.back().name == QStringLiteral("remove first");
+       }},
+      {"removal answered yes", [](const Walker::Made& e) { return e.inputs.removal == Answer::Yes; }},
+      {"local parts filled",
+       [](const Walker::Made& e) { return e.inputs.localParts == Answer::Yes && !e.inputs.pages[StageLocalParts].empty(); }},
+      {"rooms taken out of the target",
+       [](const Walker::Made& e) {
+         return e.inputs.exclude == Answer::Yes || e.road.contains(QStringLiteral("exclude yes"));
+       }},
+      {"exhaust design again", [](const Walker::Made& e) { return e.road.contains(QStringLiteral("again yes")); }},
+  };
   std::array<int, 5> plans{};
+  int withoutEnergy = 0;
   for (const auto& e : made) {
-    int ticks = 0;
-    for (const auto& a : e.inputs.pages[StageDuct]) ticks += a.name == QStringLiteral("duct tick");
-    ducted += e.inputs.ducts == Answer::Yes && ticks % 2 == 1;
+    for (Reached& r : reached) r.count += r.on(e);
     ++plans[size_t(e.inputs.plan)];
+    withoutEnergy += e.energy.empty();
   }
-  EXPECT_GT(ducted, 0);
+  EXPECT_EQ(withoutEnergy, 0) << "estimates without an energy workbook";
+  std::cout << made.size() << " estimates (plans 0-4: " << plans[0] << ", " << plans[1] << ", " << plans[2] << ", "
+            << plans[3] << ", " << plans[4] << "), " << refused << " refused, " << differing.size() << " differing\n";
+  RecordProperty("estimates", int(made.size()));
+  for (const Reached& r : reached) {
+    std::cout << "  " << r.what << ": " << r.count << "\n";
+    RecordProperty(QString::fromLatin1(r.what).replace(u' ', u'_').toStdString(), r.count);
+    EXPECT_GT(r.count, 0) << r.what;
+  }
   for (int plan = 0; plan < 5; ++plan) EXPECT_GT(plans[size_t(plan)], 0) << plan;
   EXPECT_GT(made.size(), 50u);
   EXPECT_GT(refused, 5);
