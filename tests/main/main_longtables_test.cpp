@@ -1,5 +1,6 @@
 // An estimate sheet whose lists run over several pages, written in LibreOffice and printed to PDF as a user
 // prints it: every page a list continues on opens with the list's header, and every line prints once.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,6 +109,8 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
   QFile::remove(QString(TV_BINARY_DIR "/samples/長い見積.pdf"));
   QFile::copy(pdf, QString(TV_BINARY_DIR "/samples/長い見積.pdf"));
   const QList<QStringList> pages = PageLines(pdf);
+  const QDir samples(TV_BINARY_DIR "/samples");
+  for (const QString& old : samples.entryList({"長い見積-*.png"}, QDir::Files)) QFile::remove(samples.filePath(old));
   RunTool("pdftoppm", {"-r", "80", "-png", pdf, QString(TV_BINARY_DIR "/samples/長い見積")});
 
   // Each list: a line of it, and a text of its header.
