@@ -81,6 +81,9 @@ class Sheet {
   virtual bool rowHidden(int row) = 0;
   // HPageBreaks.Add(Before:=Rows(row)): a printed page ends above `row` (1-based).
   virtual void addPageBreak(int row) = 0;
+  // Copies a block ("AD44:BC44") with its texts, formats, lines and merged areas to the block whose
+  // top-left cell is `destination` ("AD95"), over what was there.
+  virtual void copyRange(const QString& source, const QString& destination) = 0;
 };
 
 class Workbook {

@@ -157,6 +157,18 @@ class FakeSheetHandle : public Sheet {
     office_->record(call(Call::Method, "HPageBreaks.Add", {row}));
     if (row < 2) throw Error(QStringLiteral("改ページの位置が正しくありません"));
   }
+  void copyRange(const QString& source, const QString& destination) override {
+    office_->record(call(Call::Method, "CopyRange", {source, destination}));
+    const CellRect from = parseAddress(source), to = parseAddress(destination);
+    FakeSheet& s = sheet();
+    const auto before = s.cells;
+    for (int r = from.row0; r <= from.row1; ++r)
+      for (int c = from.col0; c <= from.col1; ++c) {
+        const QPair<int, int> target{to.row0 + r - from.row0, to.col0 + c - from.col0};
+        if (before.contains({r, c})) s.cells[target] = before.value({r, c});
+        else s.cells.remove(target);
+      }
+  }
 
  private:
   void insert(const char* member, int row, int count) {

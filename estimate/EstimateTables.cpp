@@ -50,6 +50,44 @@ void Border(Sheet& s, const QString& from, const QString& to, int side, int styl
 
 void Merge(Sheet& s, const QString& from, const QString& to) { s.range(from, to)->setMergeCells(true); }
 
+// Rows where a list continues on a new page: each starts the page with a copy of the list's header rows, and
+// the list's lines pass over it.
+using PageStarts = std::vector<int>;
+
+bool IsPageStart(const PageStarts& starts, int row) {
+  return std::find(starts.begin(), starts.end(), row) != starts.end();
+}
+
+// The pages a list needs whose page begins at `pageTop` and whose lines end above `end`, each later page
+// giving its first row to the header.
+PageStarts ContinuationPages(int pageTop, int end) {
+  PageStarts starts;
+  for (int row = pageTop + kRowsPerPage; row < end; row += kRowsPerPage) {
+    starts.push_back(row);
+    ++end;
+  }
+  return starts;
+}
+
+// The sheet row of line `index` (from 0) of a list from row `top`.
+int LineRow(int top, int index, const PageStarts& starts) {
+  for (int row = top, i = 0;; ++row)
+    if (!IsPageStart(starts, row) && i++ == index) return row;
+}
+
+// Rows `top` to `last` in pieces between the header copies, each framed on its own; one piece for a list
+// that stays on its page, even an empty one.
+std::vector<std::pair<int, int>> Pieces(int top, int last, const PageStarts& starts) {
+  std::vector<std::pair<int, int>> pieces{{top, last}};
+  for (int row : starts)
+    if (row > pieces.back().first && row <= pieces.back().second) {
+      const int end = pieces.back().second;
+      pieces.back().second = row - 1;
+      pieces.push_back({row + 1, end});
+    }
+  return pieces;
+}
+
 // Column `col` of the first master data row whose code column holds `code`; "" when none.
 QString MasterText(const TextGrid* master, int codeCol, const QString& code, int col) {
   const int r = FindRow(master, codeCol, code, MasterRow::FirstData);
@@ -110,15 +148,28 @@ void HideRoomsHeading(Sheet& s, int top) {
   for (int side = 1; side <= 4; ++side) titles->setBorderLineStyle(side, -4142);
 }
 
-// The list from row `top` (45 on the template).
-void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
+// The list from row `top` (45 on the template). A floor continuing on a new page is named again there.
+void WriteRoomsList(TFormMain& f, Sheet& s, int top, const PageStarts& starts) {
   const RoomSource src = RoomsOf(f);
   int row = top;
   for (const QString& floor : kFloors) {
-    const int first = row;
+    int first = row;
+    const auto closeFloor = [&] {
+      if (row == first) return;
+      Border(s, At("AD", row - 1), At("BC", row - 1), 4, 9);
+      // The floor's field spans the header's columns, so the room lines end at its side; the office draws
+      // the field's bottom line from its first cell.
+      Merge(s, At("AD", first), At("AF", row - 1));
+      Border(s, At("AD", first), At("AF", row - 1), 4, 9);
+      s.range(At("AD", first))->setValue(floor);
+    };
     for (int i = 1; src.table && i < src.table->rowCount(); ++i) {
       const TextGrid* t = src.table;
       if (t->cell(src.floorCol, i) != floor) continue;
+      while (IsPageStart(starts, row)) {
+        closeFloor();
+        first = ++row;
+      }
       PutText(s, At("AG", row), t->cell(src.roomCol, i));
       Put(s, At("AK", row), t->cell(src.areaCol, i));
       if (src.fans) {
@@ -132,27 +183,21 @@ void WriteRoomsList(TFormMain& f, Sheet& s, int top) {
       Border(s, At("AD", row), At("BC", row), 4, 1);
       ++row;
     }
-    if (row > first) {
-      Border(s, At("AD", row - 1), At("BC", row - 1), 4, 9);
-      // The floor's field spans the header's columns, so the room lines end at its side; the office draws
-      // the field's bottom line from its first cell.
-      Merge(s, At("AD", first), At("AF", row - 1));
-      Border(s, At("AD", first), At("AF", row - 1), 4, 9);
-      s.range(At("AD", first))->setValue(floor);
-    }
+    closeFloor();
   }
   if (f.PlanTypeFlag == 3) {
     HideRoomsHeading(s, top);
     return;
   }
-  const int last = row - 1;
-  Border(s, At("AG", top), At("AG", last), 1, 1);
-  Border(s, At("AK", top), At("AK", last), 1, 9);
-  Border(s, At("AO", top), At("AO", last), 1, 1);
-  Border(s, At("AR", top), At("AR", last), 1, 1);
-  Border(s, At("AD", top), At("AD", last), 1, 9);
-  Border(s, At("BC", top), At("BC", last), 2, 9);
-  Border(s, At("AD", last), At("BC", last), 4, 9);
+  for (const auto& [from, last] : Pieces(top, row - 1, starts)) {
+    Border(s, At("AG", from), At("AG", last), 1, 1);
+    Border(s, At("AK", from), At("AK", last), 1, 9);
+    Border(s, At("AO", from), At("AO", last), 1, 1);
+    Border(s, At("AR", from), At("AR", last), 1, 1);
+    Border(s, At("AD", from), At("AD", last), 1, 9);
+    Border(s, At("BC", from), At("BC", last), 2, 9);
+    Border(s, At("AD", last), At("BC", last), 4, 9);
+  }
 }
 
 // ---- DK rooms ----
@@ -171,12 +216,13 @@ int DkRowCount(const TextGrid* dk) {
 int FirstDkArea(const TFormMain& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
 
 // The table from row `top` (60 on the template).
-void WriteDkRooms(TFormMain& f, Sheet& s, int top) {
+void WriteDkRooms(TFormMain& f, Sheet& s, int top, const PageStarts& starts) {
   const TextGrid* dk = f.AdvStringGrid12;
   const TextGrid* rooms = f.AdvStringGrid3;
   int n = FirstDkArea(f);
   int row = top;
   for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
+    while (IsPageStart(starts, row)) ++row;
     s.range(At("A", row))->setValue(QString::number(n));
     PutText(s, At("D", row), dk->cell(DkCol::Room, i));
     Put(s, At("K", row), dk->cell(DkCol::Required, i));
@@ -194,14 +240,15 @@ void WriteDkRooms(TFormMain& f, Sheet& s, int top) {
     ++row;
     ++n;
   }
-  const int last = row - 1;
-  Border(s, At("D", top), At("D", last), 1, 1);
-  Border(s, At("K", top), At("K", last), 1, 1);
-  Border(s, At("Q", top), At("Q", last), 1, 1);
-  Border(s, At("W", top), At("W", last), 1, 1);
-  Border(s, At("A", top), At("A", last), 1, 9);
-  Border(s, At("AB", top), At("AB", last), 2, 9);
-  Border(s, At("A", last), At("AB", last), 4, 9);
+  for (const auto& [from, last] : Pieces(top, row - 1, starts)) {
+    Border(s, At("D", from), At("D", last), 1, 1);
+    Border(s, At("K", from), At("K", last), 1, 1);
+    Border(s, At("Q", from), At("Q", last), 1, 1);
+    Border(s, At("W", from), At("W", last), 1, 1);
+    Border(s, At("A", from), At("A", last), 1, 9);
+    Border(s, At("AB", from), At("AB", last), 2, 9);
+    Border(s, At("A", last), At("AB", last), 4, 9);
+  }
 }
 
 // ---- power and running cost (rows from `top`, 71 on the template) ----
@@ -263,17 +310,45 @@ void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
 
 // ---- DK fan breakdown (title in row `title`, 95 on the template; header below; lines after) ----
 
-// Returns the number of lines written.
-int WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
+// One line: a fan of a DK room with its hood and how many of it.
+struct BreakdownLine {
+  int dk = 0;    // the DK table's row
+  int area = 0;  // area number
+  QString fan, hood, count;
+};
+
+std::vector<BreakdownLine> BreakdownLines(TFormMain& f) {
   const TextGrid* dk = f.AdvStringGrid12;
   const TextGrid* units = f.AdvStringGrid30;
-  const int head = title + 1;
+  std::vector<BreakdownLine> lines;
   int n = FirstDkArea(f);
-  int row = head + 1;
-  int first = row;
+  QStringList listed;
+  for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i, ++n) {
+    const QString key = dk->cell(DkCol::Floor, i) + dk->cell(DkCol::Room, i);
+    const int hoodRow = FindRow(f.AdvStringGrid18, HoodCol::Name, dk->cell(DkCol::Hood, i), MasterRow::FirstData);
+    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(HoodCol::PartNumber, hoodRow);
+    for (int j = 0; j < units->rowCount(); ++j) {
+      const QString fanCd = units->cell(SummaryCol::Code, j);
+      // The summary's trailing empty row is no unit, even for a DK row without floor and name.
+      if (fanCd.isEmpty() || units->cell(SummaryCol::FloorRoom, j) != key) continue;
+      const QString mark = fanCd + QLatin1Char(',') + key;
+      if (IndexOfText(listed, mark) >= 0) continue;
+      int count = 0;
+      for (int k = 0; k < units->rowCount(); ++k)
+        if (units->cell(SummaryCol::Code, k) + QLatin1Char(',') + units->cell(SummaryCol::FloorRoom, k) == mark)
+          ++count;
+      lines.push_back({i, n,
+                       MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name) + QLatin1Char(' ') +
+                           MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::PartNumber),
+                       dk->cell(DkCol::Hood, i) + QLatin1Char(' ') + hoodPart, QString::number(count)});
+      listed << mark;
+    }
+  }
+  f.ListedCodes = listed;
+  return lines;
+}
 
-  s.range(At("A", title))
-      ->setValue(QStringLiteral("【居室換気タイプ】　同時給排型・熱交換換気扇設置室に取り付けるファンとフードの種類"));
+void WriteBreakdownHeader(Sheet& s, int head) {
   const struct {
     const char *from, *to;
     QString text;
@@ -295,49 +370,52 @@ int WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   Border(s, At("A", head), At("BA", head), 4, 9);
   s.range(At("A", head))->setBorderLineStyle(1, 9);
   s.range(At("A", head))->setBorderLineStyle(2, 9);
+}
 
-  f.ListedCodes.clear();
-  for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
-    const QString key = dk->cell(DkCol::Floor, i) + dk->cell(DkCol::Room, i);
-    const int hoodRow = FindRow(f.AdvStringGrid18, HoodCol::Name, dk->cell(DkCol::Hood, i), MasterRow::FirstData);
-    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(HoodCol::PartNumber, hoodRow);
-    for (int j = 0; j < units->rowCount(); ++j) {
-      const QString fanCd = units->cell(SummaryCol::Code, j);
-      // The summary's trailing empty row is no unit, even for a DK row without floor and name.
-      if (fanCd.isEmpty() || units->cell(SummaryCol::FloorRoom, j) != key) continue;
-      const QString mark = fanCd + QLatin1Char(',') + key;
-      if (IndexOfText(f.ListedCodes, mark) >= 0) continue;
-      int count = 0;
-      for (int k = 0; k < units->rowCount(); ++k)
-        if (units->cell(SummaryCol::Code, k) + QLatin1Char(',') + units->cell(SummaryCol::FloorRoom, k) == mark)
-          ++count;
-      Merge(s, At("A", row), At("C", row));
-      Merge(s, At("D", row), At("L", row));
-      Merge(s, At("M", row), At("AF", row));
-      PutText(s, At("M", row),
-              MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name) + QLatin1Char(' ') +
-                  MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::PartNumber));
-      Merge(s, At("AG", row), At("AW", row));
-      PutText(s, At("AG", row), dk->cell(DkCol::Hood, i) + QLatin1Char(' ') + hoodPart);
-      Merge(s, At("AX", row), At("BA", row));
-      s.range(At("AX", row))->setValue(QString::number(count));
-      s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
-      Border(s, At("A", row), At("BA", row), 4, 1);
-      ++row;
-      f.ListedCodes << mark;
+// The lines pass over the rows in `starts`, which repeat the header; a DK room continuing there is named again.
+void WriteDkBreakdown(TFormMain& f, Sheet& s, int title, const std::vector<BreakdownLine>& lines,
+                      const PageStarts& starts) {
+  const TextGrid* dk = f.AdvStringGrid12;
+  const int head = title + 1;
+  s.range(At("A", title))
+      ->setValue(QStringLiteral("【居室換気タイプ】　同時給排型・熱交換換気扇設置室に取り付けるファンとフードの種類"));
+  WriteBreakdownHeader(s, head);
+
+  int row = head + 1;
+  int first = row;
+  const auto closeRoom = [&](const BreakdownLine& line) {
+    if (row == first) return;
+    auto area = s.range(At("A", first), At("A", row - 1));
+    area->setMergeCells(true);
+    area->setHorizontalAlignment(3);
+    s.range(At("A", first))->setValue(QString::number(line.area));
+    auto room = s.range(At("D", first), At("D", row - 1));
+    room->setMergeCells(true);
+    room->setHorizontalAlignment(3);
+    PutText(s, At("D", first), dk->cell(DkCol::Room, line.dk));
+  };
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const BreakdownLine& line = lines[k];
+    if (IsPageStart(starts, row)) {
+      closeRoom(line);
+      WriteBreakdownHeader(s, row);
+      first = ++row;
     }
-    if (row > first) {
-      auto area = s.range(At("A", first), At("A", row - 1));
-      area->setMergeCells(true);
-      area->setHorizontalAlignment(3);
-      s.range(At("A", first))->setValue(QString::number(n));
-      auto room = s.range(At("D", first), At("D", row - 1));
-      room->setMergeCells(true);
-      room->setHorizontalAlignment(3);
-      PutText(s, At("D", first), dk->cell(DkCol::Room, i));
+    Merge(s, At("A", row), At("C", row));
+    Merge(s, At("D", row), At("L", row));
+    Merge(s, At("M", row), At("AF", row));
+    PutText(s, At("M", row), line.fan);
+    Merge(s, At("AG", row), At("AW", row));
+    PutText(s, At("AG", row), line.hood);
+    Merge(s, At("AX", row), At("BA", row));
+    s.range(At("AX", row))->setValue(line.count);
+    s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
+    Border(s, At("A", row), At("BA", row), 4, 1);
+    ++row;
+    if (k + 1 == lines.size() || lines[k + 1].dk != line.dk) {
+      closeRoom(line);
+      first = row;
     }
-    first = row;
-    ++n;
   }
   const int last = row - 1;
   Border(s, At("D", head), At("D", last), 1, 1);
@@ -348,66 +426,102 @@ int WriteDkBreakdown(TFormMain& f, Sheet& s, int title) {
   // On the whole merged area: the office draws an area's lines from its first cell.
   Border(s, At("AX", head), At("BA", last), 2, 9);
   Border(s, At("A", last), At("BA", last), 4, 9);
-  return row - head - 1;
 }
 }  // namespace
 
 void WriteEstimateTables(TFormMain& f, Sheet& estimate, const EstimateItemRows& items) {
   const int itemRowsAdded = items.added;
   const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
+  const bool plan3 = f.PlanTypeFlag == 3;
   // Every template row of this stage lies below the item list, which may have grown.
   const int roomsRow = kRoomsRow + itemRowsAdded, dkRow = kDkRow + itemRowsAdded;
   const int powerTitleRow = kPowerTitleRow + itemRowsAdded, pairRow = kPairRow + itemRowsAdded;
   const int breakdownRow = kBreakdownRow + itemRowsAdded;
+  const int designRow = kRoomsRow - 2 + itemRowsAdded;
 
   // A block longer than its zone gets rows inserted in front of the next block instead of writing over
   // it; the blocks below move down with the template's labels. Bottom first, so both places are the
   // template's own rows. New rows are merged as the block's last row is, so their values show whole.
-  const int roomsEnd = roomsRow + RoomLineCount(RoomsOf(f));
-  const int dkEnd = dkStep ? dkRow + DkRowCount(f.AdvStringGrid12) : 0;
+  const int roomLines = RoomLineCount(RoomsOf(f));
+  const int dkLines = dkStep ? DkRowCount(f.AdvStringGrid12) : 0;
+  const int roomsEnd = roomsRow + roomLines;
+  const int dkEnd = dkStep ? dkRow + dkLines : 0;
   const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd - powerTitleRow});
   const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
   const int pairRows = std::max(0, pairEnd - breakdownRow);
+
+  // Page 1 holds the priced estimate; the design follows, each block whole on one page where it fits: the
+  // rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans. Lists
+  // longer than a page continue on the next with their header rows again.
+  const int tablesEnd = std::max(roomsEnd, dkStep ? dkEnd : dkRow - 3);
+  const int tablesHidden = std::max(0, powerTitleRow + tableRows - 1 - tablesEnd);
+  const int lastItemRow = items.totalRow > 0 ? items.totalRow : kLastItemAreaRow + itemRowsAdded;
+  // The heading's taller rows take about one row more than their number.
+  const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
+  const int designAlone = kPairRow - 2 + itemRowsAdded + tableRows - designRow - tablesHidden - (plan3 ? 1 : 0);
+  const bool designOwnPage = estimateRows + designAlone > kRowsPerPage;
+  const PageStarts tableStarts =
+      designOwnPage ? ContinuationPages(designRow + (plan3 ? 1 : 0), tablesEnd) : PageStarts();
+  const int shift = tableRows + static_cast<int>(tableStarts.size());
+
   if (pairRows > 0) estimate.insertRowsLikeAbove(breakdownRow, pairRows);
   if (tableRows > 0) estimate.insertRowsLikeAbove(powerTitleRow, tableRows);
+  for (int row : tableStarts) estimate.insertRows(row, 1);
 
-  WriteRoomsList(f, estimate, roomsRow);
-  if (dkStep) WriteDkRooms(f, estimate, dkRow);
-  WritePowerAndCost(f, estimate, kPowerRow + itemRowsAdded + tableRows);
-  WriteAirflowPairs(f, estimate, pairRow - 1 + tableRows);
-  int breakdownLines = 0;
-  if (dkStep) breakdownLines = WriteDkBreakdown(f, estimate, breakdownRow + tableRows + pairRows);
+  WriteRoomsList(f, estimate, roomsRow, tableStarts);
+  if (dkStep) WriteDkRooms(f, estimate, dkRow, tableStarts);
+  // The header rows go over the new page's first row last, as they stand above each list.
+  for (int row : tableStarts) {
+    if (roomLines > 0 && !plan3 && LineRow(roomsRow, roomLines - 1, tableStarts) > row)
+      estimate.copyRange(At("AD", roomsRow - 1) + QLatin1Char(':') + At("BC", roomsRow - 1), At("AD", row));
+    if (dkLines > 0 && LineRow(dkRow, dkLines - 1, tableStarts) > row)
+      estimate.copyRange(At("A", dkRow - 1) + QLatin1Char(':') + At("AB", dkRow - 1), At("A", row));
+  }
+  WritePowerAndCost(f, estimate, kPowerRow + itemRowsAdded + shift);
+  WriteAirflowPairs(f, estimate, pairRow - 1 + shift);
+
+  const int powerTitle = powerTitleRow + shift;
+  const int pairTitleRow = kPairRow - 2 + itemRowsAdded + shift;
+  const int breakdownTitle = breakdownRow + shift + pairRows;
+  const int pairsEnd = pairEnd + shift;
+  const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
+
+  PageStarts breaks;
+  int used = estimateRows + designAlone;
+  if (designOwnPage) {
+    breaks.push_back(designRow);
+    breaks.insert(breaks.end(), tableStarts.begin(), tableStarts.end());
+    const int top = tableStarts.empty() ? designRow + (plan3 ? 1 : 0) : tableStarts.back();
+    used = pairTitleRow - top - tablesHidden;
+    // Power and running cost start a page of their own rather than run over its foot.
+    if (used > kRowsPerPage) {
+      breaks.push_back(powerTitle);
+      used = pairTitleRow - powerTitle;
+    }
+  }
+  const int pairs = breakdownTitle - pairTitleRow - pairsHidden;
+  if (used + pairs > kRowsPerPage) {
+    breaks.push_back(pairTitleRow);
+    used = 0;
+  }
+  used += pairs;
+  if (dkStep) {
+    const std::vector<BreakdownLine> lines = BreakdownLines(f);
+    const int linesEnd = breakdownTitle + 2 + static_cast<int>(lines.size());
+    PageStarts starts;
+    if (used + 2 + static_cast<int>(lines.size()) > kRowsPerPage) {
+      breaks.push_back(breakdownTitle);
+      starts = ContinuationPages(breakdownTitle, linesEnd);
+    }
+    WriteDkBreakdown(f, estimate, breakdownTitle, lines, starts);
+    breaks.insert(breaks.end(), starts.begin(), starts.end());
+  }
 
   // Rows of the template's lists that the house leaves empty stay out of the print, each block keeping the
   // empty row above the next title: below the rooms list and the DK rooms (their title and header too
   // without DK rooms), and below the airflow pairs.
-  const int powerTitle = powerTitleRow + tableRows;
-  const int tablesEnd = std::max(roomsEnd, dkStep ? dkEnd : dkRow - 3);
-  const int tablesHidden = std::max(0, powerTitle - 1 - tablesEnd);
-  if (tablesHidden > 0) estimate.setRowsHidden(tablesEnd, powerTitle - 2, true);
-  const int breakdownTitle = breakdownRow + tableRows + pairRows;
-  const int pairsEnd = pairEnd + tableRows;
-  const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
+  const int tablesLast = tablesEnd + static_cast<int>(tableStarts.size());
+  if (tablesHidden > 0) estimate.setRowsHidden(tablesLast, powerTitle - 2, true);
   if (pairsHidden > 0) estimate.setRowsHidden(pairsEnd, breakdownTitle - 2, true);
-
-  // Page 1 holds the priced estimate; the design follows, each block whole on one page where it fits: the
-  // rooms with the volume, airflow, DK rooms and power; the fan-and-hood airflows; the DK fans.
-  const int designRow = kRoomsRow - 2 + itemRowsAdded;
-  const int pairTitleRow = kPairRow - 2 + itemRowsAdded + tableRows;
-  const int lastItemRow = items.totalRow > 0 ? items.totalRow : kLastItemAreaRow + itemRowsAdded;
-  // The heading's taller rows take about one row more than their number.
-  const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
-  const int design = pairTitleRow - designRow - tablesHidden - (f.PlanTypeFlag == 3 ? 1 : 0);
-  int used = estimateRows + design;
-  if (used > kRowsPerPage) {
-    estimate.addPageBreak(designRow);
-    used = design;
-  }
-  const int pairs = breakdownTitle - pairTitleRow - pairsHidden;
-  if (used + pairs > kRowsPerPage) {
-    estimate.addPageBreak(pairTitleRow);
-    used = 0;
-  }
-  used += pairs;
-  if (dkStep && used + 2 + breakdownLines > kRowsPerPage) estimate.addPageBreak(breakdownTitle);
+  for (int row : breaks) estimate.addPageBreak(row);
 }

@@ -25,6 +25,7 @@
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -420,6 +421,22 @@ void LoSheet::addPageBreak(int row) {
     auto rows = uno::Reference<css::table::XColumnRowRange>(sheet_, uno::UNO_QUERY_THROW)->getRows();
     uno::Reference<css::beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)
         ->setPropertyValue("IsStartOfNewPage", uno::Any(true));
+  });
+}
+
+void LoSheet::copyRange(const QString& source, const QString& destination) {
+  doc_->prepare();
+  const CellRect from = parseAddress(source);
+  const CellRect to = parseAddress(destination);
+  guarded(QStringLiteral("セルのコピー"), [&] {
+    uno::Reference<css::sheet::XCellRangeAddressable> block(
+        sheet_->getCellRangeByPosition(from.col0, from.row0, from.col1, from.row1), uno::UNO_QUERY_THROW);
+    const auto address = block->getRangeAddress();
+    css::table::CellAddress target;
+    target.Sheet = address.Sheet;
+    target.Column = to.col0;
+    target.Row = to.row0;
+    uno::Reference<css::sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)->copyRange(target, address);
   });
 }
 

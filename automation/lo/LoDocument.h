@@ -150,6 +150,7 @@ class LoSheet : public Sheet {
   void setRowsHidden(int firstRow, int lastRow, bool hidden) override;
   bool rowHidden(int row) override;
   void addPageBreak(int row) override;
+  void copyRange(const QString& source, const QString& destination) override;
 
  private:
   std::unique_ptr<Range> make(CellRect rect);

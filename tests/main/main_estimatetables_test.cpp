@@ -100,6 +100,12 @@ class EstimateTables : public MainFixture {
   }
   QString cell(const QString& address) { return stored().cell(address); }
   void setCell(const QString& address, const QString& text) { stored().setCell(address, text); }
+  // The first row whose column A holds the text; 0 when none.
+  int RowOf(const QString& text) {
+    for (int row = 1; row < 1000; ++row)
+      if (cell(R("A", row)) == text) return row;
+    return 0;
+  }
 
   automation::FakeOffice office;
   automation::ScopedBackend use{office};
@@ -409,5 +415,123 @@ TEST_F(EstimateTables, DesignFollowsTheEstimateOnPageOneWhenItFits) {
     office.clearLog();
     WriteEstimateTables(f, *sheet, {0, c.totalRow});
     EXPECT_EQ(office.log().contains("見積シート.HPageBreaks.Add(43)"), c.ownPage);
+  }
+}
+
+// Lists longer than a page continue on the next with their header rows: each page the program starts inside a
+// list opens with the header, the lines pass over it in their order, a floor or DK room continuing there is
+// named again, and the blocks below keep their figures.
+TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
+  struct Case {
+    const char* name;
+    int plan;
+    int supplyRooms, dkRooms, fansPerDk;
+    QStringList copies;  // header rows copied from the template
+    QList<int> breaks;
+  } cases[] = {
+      // the power block starts the next page rather than run over the foot of this one
+      {"49 supply rooms end on the page", 0, 49, 0, 0, {}, {43, 94}},
+      {"50 supply rooms", 0, 50, 0, 0, {R"(見積シート.CopyRange("AD44:BC44", "AD94"))"}, {43, 94}},
+      {"120 supply rooms", 0, 120, 0, 0,
+       {R"(見積シート.CopyRange("AD44:BC44", "AD94"))", R"(見積シート.CopyRange("AD44:BC44", "AD145"))"},
+       {43, 94, 145}},
+      {"40 DK rooms beside 45 supply rooms", 0, 45, 40, 1, {R"(見積シート.CopyRange("A59:AB59", "A94"))"},
+       {43, 94, 126}},
+      {"36 DK rooms alone", 3, 0, 36, 1, {R"(見積シート.CopyRange("A59:AB59", "A95"))"}, {43, 95}},
+      {"100 DK fans in 20 rooms", 3, 0, 20, 5, {}, {43, 105, 156, 207}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& f = ready(c.plan);
+    f.StepHistory << kDkStep;
+    std::vector<CellsRow> supply, dk, house;
+    std::vector<QStringList> units;
+    for (int i = 1; i <= c.supplyRooms; ++i)
+      supply.push_back({{0, i <= c.supplyRooms / 2 ? "1階" : "2階"}, {1, QString("R%1").arg(i)}, {4, "給気フード"},
+                        {5, "1"}, {10, QString::number(10 + i / 10.0)}});
+    for (int i = 1; i <= c.dkRooms; ++i) {
+      const QString room = QString("DK%1").arg(i);
+      dk.push_back({{0, "1階"}, {1, room}, {3, "DKフード"}, {5, "150"}, {6, "120"}});
+      house.push_back({{0, "1階"}, {1, room}, {4, "30"}});
+      for (int k = 1; k <= c.fansPerDk; ++k) units.push_back({QString("D%1").arg(k), "1階" + room});
+    }
+    SetRows(f.AdvStringGrid5, 2, supply);
+    SetRows(f.AdvStringGrid12, 1, dk);
+    SetRows(f.AdvStringGrid3, 1, house);
+    f.AdvStringGrid3->setRowCount(std::max(60, c.dkRooms + 2));
+    FillCells(f.AdvStringGrid15, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}},
+                                     {{0, "D3"}, {1, "DK-3"}, {2, "DKファンC"}}, {{0, "D4"}, {1, "DK-4"}, {2, "DKファンD"}},
+                                     {{0, "D5"}, {1, "DK-5"}, {2, "DKファンE"}}});
+    Summary(f.AdvStringGrid30, units);
+    Summary(f.AdvStringGrid28, {{"F1", "2.5"}});
+    setCell("AD44", "階");
+    setCell("AG44", "室名");
+    setCell("A59", "エリア");
+    setCell("D59", "室名");
+    setCell("A70", "【消費電力と電気代】");
+    const QStringList log = run();
+
+    EXPECT_EQ(log.filter("CopyRange"), c.copies);
+    QList<int> breaks;
+    for (const QString& line : log.filter("HPageBreaks.Add"))
+      breaks << QRegularExpression(R"(\((\d+)\))").match(line).captured(1).toInt();
+    EXPECT_EQ(breaks, c.breaks);
+    // Every page holds at most the rows a page prints.
+    for (int i = 1; i < breaks.size(); ++i) {
+      int shown = 0;
+      for (int row = breaks[i - 1]; row < breaks[i]; ++row) shown += stored().hiddenRows.contains(row - 1) ? 0 : 1;
+      EXPECT_LE(shown, 51) << breaks[i];
+    }
+
+    // The lines in their order, the header rows passed over; a floor that goes on is named again.
+    QStringList rooms, areas, floors;
+    QList<int> copiedRows;
+    for (const QString& copy : c.copies) copiedRows << QRegularExpression(R"~((\d+)"\)$)~").match(copy).captured(1).toInt();
+    for (int i = 0; i < copiedRows.size(); ++i)
+      EXPECT_EQ(cell(R(c.copies[i].contains("AD44") ? "AG" : "D", copiedRows[i])), "室名") << copiedRows[i];
+    for (int row = 45, n = 0; n < c.supplyRooms; ++row) {
+      if (copiedRows.contains(row)) continue;
+      ++n;
+      rooms << cell(R("AG", row));
+      areas << cell(R("AK", row));
+      if (!cell(R("AD", row)).isEmpty()) floors << cell(R("AD", row));
+    }
+    QStringList expectedRooms, expectedAreas;
+    for (int i = 1; i <= c.supplyRooms; ++i) {
+      expectedRooms << QString("R%1").arg(i);
+      expectedAreas << QString::number(10 + i / 10.0);
+    }
+    EXPECT_EQ(rooms, expectedRooms);
+    EXPECT_EQ(areas, expectedAreas);
+    if (c.supplyRooms > 0) {
+      EXPECT_EQ(floors.first(), "1階");
+      EXPECT_EQ(floors.last(), "2階");
+      EXPECT_EQ(floors.size(), 2 + c.copies.filter("AD44").size());
+    }
+    QStringList dkRooms, expectedDk;
+    for (int row = 60, n = 0; n < c.dkRooms; ++row) {
+      if (copiedRows.contains(row)) continue;
+      dkRooms << cell(R("D", row));
+      expectedDk << QString("DK%1").arg(++n);
+    }
+    EXPECT_EQ(dkRooms, expectedDk);
+    // The block after the lists keeps its title above its figures.
+    const int power = 70 + std::max({0, 45 + c.supplyRooms - 70, 60 + c.dkRooms - 70}) +
+                      static_cast<int>(copiedRows.size());
+    EXPECT_EQ(cell(R("A", power)), "【消費電力と電気代】");
+    EXPECT_EQ(cell(R("J", power + 1)), "2.5");
+
+    // The DK fans: each page inside the list opens with its header, and the room goes on named there.
+    int fans = 0;
+    const int title = RowOf(kTitle);
+    for (int row = title + 2; !cell(R("AX", row)).isEmpty(); ++row) {
+      if (cell(R("AX", row)) == "数量") {
+        EXPECT_TRUE(breaks.contains(row)) << row;
+        EXPECT_FALSE(cell(R("D", row + 1)).isEmpty()) << row;
+        continue;
+      }
+      ++fans;
+    }
+    EXPECT_EQ(fans, c.dkRooms * c.fansPerDk);
   }
 }
