@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/NumText.h"
+#include "platform/XlsRecords.h"
 #include "platform/XlsContainer.h"
 
 // ---- XlsSheet ----
@@ -120,27 +121,7 @@ struct Refused {
 
 const QString kNotXls = QStringLiteral("Excel 97-2003 ブック(.xls)ではありません");
 
-enum : quint16 {
-  kFormula = 0x0006,
-  kEof = 0x000A,
-  kFilePass = 0x002F,
-  kContinue = 0x003C,
-  kBoundSheet = 0x0085,
-  kMulRk = 0x00BD,
-  kMulBlank = 0x00BE,
-  kSst = 0x00FC,
-  kLabelSst = 0x00FD,
-  kBlank = 0x0201,
-  kNumber = 0x0203,
-  kLabel = 0x0204,
-  kBoolErr = 0x0205,
-  kString = 0x0207,
-  kArray = 0x0221,
-  kTable = 0x0236,
-  kRk = 0x027E,
-  kShrFmla = 0x04BC,
-  kBof = 0x0809,
-};
+using namespace xls::record;
 
 constexpr int kLastColumn = 255;  // the format has 256 columns
 
