@@ -14,14 +14,7 @@ namespace {
 const QString kTemplate = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル/トルヴェルナ見積シート.xls";
 const QString kSheet = "見積シート";
 
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testsupport::runTool;
 
 void SetRows(TextGrid* t, int first, const std::vector<CellsRow>& rows) {
   t->setRowCount(first + static_cast<int>(rows.size()));
@@ -41,11 +34,11 @@ void Summary(TextGrid* t, const std::vector<QStringList>& rows, bool trailing = 
 
 // The non-empty lines of each page of a PDF, as laid out.
 QList<QStringList> PageLines(const QString& pdf) {
-  const QString info = RunTool("pdfinfo", {pdf});
+  const QString info = runTool("pdfinfo", {pdf});
   const int pages = QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt();
   QList<QStringList> result;
   for (int p = 1; p <= pages; ++p) {
-    const QString text = RunTool("pdftotext", {"-layout", "-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
+    const QString text = runTool("pdftotext", {"-layout", "-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
     QStringList lines;
     for (const QString& line : text.split(u'\n'))
       if (!line.trimmed().isEmpty()) lines << line;
@@ -103,7 +96,7 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
   }
   QString soffice = QStandardPaths::findExecutable("soffice");
   if (soffice.isEmpty()) soffice = "/usr/lib/libreoffice/program/soffice";
-  RunTool(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.path(), "--convert-to",
+  runTool(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.path(), "--convert-to",
                     "pdf", "--outdir", out.path(), book});
   const QString pdf = out.path("長い見積.pdf");
   QFile::remove(QString(TV_BINARY_DIR "/samples/長い見積.pdf"));
@@ -111,7 +104,7 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
   const QList<QStringList> pages = PageLines(pdf);
   const QDir samples(TV_BINARY_DIR "/samples");
   for (const QString& old : samples.entryList({"長い見積-*.png"}, QDir::Files)) QFile::remove(samples.filePath(old));
-  RunTool("pdftoppm", {"-r", "80", "-png", pdf, QString(TV_BINARY_DIR "/samples/長い見積")});
+  runTool("pdftoppm", {"-r", "80", "-png", pdf, QString(TV_BINARY_DIR "/samples/長い見積")});
 
   // Each list: a line of it, and a text of its header.
   const struct {

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <sys/stat.h>
@@ -74,4 +76,13 @@ double currentItemContrast(QComboBox* combo) {
   const double a = luminance(background), b = luminance(text);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
+QString runTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString() << ": "
+                  << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class QComboBox;
@@ -24,6 +25,9 @@ struct NoHang {
   explicit NoHang(unsigned seconds);
   ~NoHang();
 };
+
+// Runs a command-line tool to its end and gives its output; a tool that fails fails the test.
+QString runTool(const QString& program, const QStringList& args);
 
 // With the list of `combo` open: "" when every item is drawn whole, else what is cut (item, room, need).
 QString cutListItems(QComboBox* combo);

@@ -24,14 +24,7 @@ using testsupport::CapturingOffice;
 
 const QString kSamples = QStringLiteral(TV_BINARY_DIR "/samples");
 
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    ADD_FAILURE() << program.toStdString() << " " << args.join(u' ').toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testsupport::runTool;
 
 struct Printed {
   QString sheet, pdf, text;
@@ -224,13 +217,13 @@ class Samples : public SampleRoad {
       for (int page = first; page < first + pages[i]; ++page) {
         parts << copies.path(QStringLiteral("page-%1.pdf").arg(page));
         const QString n = QString::number(page);
-        RunTool(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, parts.last()});
+        runTool(QStringLiteral("pdfseparate"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, parts.last()});
       }
       if (parts.size() == 1) {
         QFile::remove(p.pdf);
         QFile::copy(parts.first(), p.pdf);
       } else {
-        RunTool(QStringLiteral("pdfunite"), QStringList(parts) << p.pdf);
+        runTool(QStringLiteral("pdfunite"), QStringList(parts) << p.pdf);
       }
       printed.push_back(finish(p));
     }
@@ -242,13 +235,13 @@ class Samples : public SampleRoad {
   }
   QString toPdf(const QString& workbook, const QString& dir) {
     layouts.erase(workbook);
-    RunTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+    runTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                       QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
                       QStringLiteral("pdf"), QStringLiteral("--outdir"), dir, workbook});
     return dir + u'/' + QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
   }
   static int pageCount(const QString& pdf) {
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
                                                           QStringLiteral("-l"), QStringLiteral("99"), pdf});
     EXPECT_EQ(info.count(QStringLiteral(" pts")), info.count(QStringLiteral(" pts (A4)"))) << info.toStdString();
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
@@ -257,8 +250,8 @@ class Samples : public SampleRoad {
   static Printed finish(Printed p) {
     QStringList args = {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png")};
     if (p.pages == 1) args << QStringLiteral("-singlefile");
-    RunTool(QStringLiteral("pdftoppm"), args << p.pdf << p.pdf.chopped(4));
-    p.text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), p.pdf, QStringLiteral("-")});
+    runTool(QStringLiteral("pdftoppm"), args << p.pdf << p.pdf.chopped(4));
+    p.text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), p.pdf, QStringLiteral("-")});
     return p;
   }
 
@@ -268,7 +261,7 @@ class Samples : public SampleRoad {
   void expectAllShown(const QString& workbook, const Printed& p) {
     SCOPED_TRACE((QFileInfo(workbook).fileName() + u' ' + p.sheet).toStdString());
     EXPECT_FALSE(p.text.contains(u'#')) << p.text.toStdString();
-    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
+    const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), p.pdf, QStringLiteral("-")});
     const std::vector<printcheck::Page> pages = printcheck::Pages(boxes);
     std::vector<std::pair<double, QString>> words;
     for (const auto& page : pages)
@@ -319,7 +312,7 @@ class Samples : public SampleRoad {
     if (it != layouts.end()) return it->second;
     const QString flat = copies.path(QStringLiteral("flat"));
     QDir().mkpath(flat);
-    RunTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+    runTool(office(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                        QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--convert-to"),
                        QStringLiteral("fods"), QStringLiteral("--outdir"), flat, workbook});
     return layouts[workbook] = layout::Read(flat + u'/' + QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods"));
@@ -371,7 +364,7 @@ class Samples : public SampleRoad {
       }
       // The estimate opens zoomed so that each form fits a window 1280 pixels wide.
       if (workbook.endsWith(QStringLiteral(".xls")) && sheets.contains(QStringLiteral("見積シート"))) {
-        const QString zoom = RunTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
+        const QString zoom = runTool(QStringLiteral(TV_BINARY_DIR "/data/tv_xlszoom"), {QStringLiteral("--show"), workbook});
         EXPECT_TRUE(zoom.contains(QStringLiteral("見積シート 90\n"))) << zoom.toStdString();
         EXPECT_TRUE(zoom.contains(QStringLiteral("機材選定表 60\n"))) << zoom.toStdString();
       }
