@@ -98,55 +98,6 @@ const printcheck::Figure kFigures[] = {
     {"large", "機材選定表", "総合計", "924400"},
 };
 
-// Faults of the printed forms as they stand, mended by the print layout work; the lead empties this list
-// once that work has landed. Each entry: a house's folder ("*": any), a sheet, its cells ("E8", "V*" for a
-// column, "*" for any; a figure by its row's label) and the kinds of finding. With that work merged as it
-// stands, plan 4 still fails on three: 見積シート A79 and 第3種データ K28:K29 (the longest hood name cut or
-// shrunk to 6.2 pt) and 機材選定表 I48 and H62 (129.07 printed as "###").
-struct KnownFault {
-  const char* house;
-  const char* sheet;
-  const char* cells;
-  const char* kinds;
-};
-const KnownFault kKnownPrintFaults[] = {
-    // Narrow General-format columns round what they print.
-    {"plan0", "機材選定表", "E8 F8 G8 I8 I48 H62", "clipped misplaced"},
-    {"plan4", "機材選定表", "E11 F11 G11 I11 I48 H62", "clipped misplaced"},
-    {"large", "機材選定表", "I53 H71", "clipped misplaced"},
-    {"plan0", "機材選定表", "1 1階 和室", "figure"},
-    {"plan4", "機材選定表", "和室", "figure"},
-    {"large", "機材選定表", "エリア1合計", "figure"},
-    // Set part numbers and the longest hood name do not fit; part numbers break at the hyphen.
-    {"template", "機材選定表", "P8 P9 V8 V9", "clipped misplaced"},
-    {"template", "機材選定表", "K8 K9", "broken"},
-    {"plan4", "機材選定表", "V14 V15", "clipped misplaced"},
-    {"plan4", "見積シート", "A79", "clipped"},
-    {"plan4", "第3種データ", "K28 K29 *", "shrunk small"},
-    {"*", "機材選定表", "V*", "broken"},
-    // Column titles break inside words; labels cut at the table's edge or their cell.
-    {"*", "機材選定表", "A7 D7 E7 F7 G7 I7 L7 N7", "broken"},
-    {"plan3", "機材選定表", "A8 E63", "clipped"},
-    // Tables continued on a page without their header.
-    {"large", "見積シート", "AG44 D100", "headerless"},
-    {"large", "機材選定表", "C7", "headerless"},
-};
-
-bool KnownPrintFault(const QString& house, const printcheck::Finding& f) {
-  for (const KnownFault& k : kKnownPrintFaults) {
-    if ((QByteArray(k.house) != "*" && house != QString::fromUtf8(k.house)) || f.sheet != QString::fromUtf8(k.sheet) ||
-        !QString::fromUtf8(k.kinds).split(u' ').contains(f.kind))
-      continue;
-    const QString cells = QString::fromUtf8(k.cells);
-    if (f.kind == printcheck::kFigure ? cells == f.cell : cells.split(u' ').contains(f.cell) || cells.split(u' ').contains(QStringLiteral("*")))
-      return true;
-    for (const QString& cell : cells.split(u' '))
-      if (cell.endsWith(u'*') && cell.size() > 1 && f.cell.startsWith(cell.chopped(1)) && f.cell.size() > cell.size() - 1 &&
-          f.cell[cell.size() - 1].isDigit())
-        return true;
-  }
-  return false;
-}
 }  // namespace
 
 class Samples : public SampleRoad {
@@ -306,12 +257,7 @@ class Samples : public SampleRoad {
         found.push_back({p.sheet, QString::fromUtf8(figure.row), printcheck::kFigure, QString::fromUtf8(figure.values),
                          got.isEmpty() ? QStringLiteral("no line reads the row") : QStringLiteral("printed: ") + got.join(u' ')});
     }
-    for (const auto& f : found) {
-      if (KnownPrintFault(house, f))
-        std::printf("known: %s %s\n", qPrintable(house), f.str().c_str());
-      else
-        ADD_FAILURE() << house.toStdString() << ": " << f.str();
-    }
+    for (const auto& f : found) ADD_FAILURE() << house.toStdString() << ": " << f.str();
   }
   // Each workbook's cells as the office lays them out, read once from a flat copy.
   const std::vector<layout::Sheet>& laidOut(const QString& workbook) {
