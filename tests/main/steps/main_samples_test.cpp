@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 
 #include "automation/LibreOffice.h"
+#include "main/Columns.h"
+#include "main/Marks.h"
 #include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/LocalParts.h"
@@ -88,6 +90,18 @@ const printcheck::Figure kFigures[] = {
     {"plan4", "見積シート", "必要換気量(m3/h)", "129.07"},
     {"plan4", "見積シート", "2 LDK", "26.4 60 1.1364"},
     {"plan4", "機材選定表", "和室", "2.4 16.56 39.74 19.87 ○ 19.87"},
+    // Exhaust by one EP100MS (90 m³/h, 5.8 W with the hood set H104) and one fan set E006 placed by hand
+    // (50 m³/h, 3.1 W with H104): 140 m³/h. The estimate lists a set by its parts (E006 = 8,600 + 1,800;
+    // H104 = 6,800 + 2,800); the set's row on the equipment sheet 10,400 + 9,600.
+    {"plan4", "見積シート", "パイプファン EP100S(小風量)", "TV-EP100S 8600 1 8600"},
+    {"plan4", "見積シート", "防虫フィルター FL100E", "TV-FL100E 1800 1 1800"},
+    {"plan4", "見積シート", "合計", "173900"},
+    {"plan4", "見積シート", "計画排気量(m3/h)", "140"},
+    {"plan4", "機材選定表", "浴室", "2.4 3 7.2 3.6 ○ 3.6 TV-EP100S+TV-FL100E 50 1 50 TV-HS100E+TV-HD100 20000"},
+    {"plan4", "機材選定表", "総合計", "173900"},
+    {"plan4", "第3種データ", "パイプファン EP100S＋防虫フィルター", "TV-EP100S+TV-FL100E 3.1 50 1 3.1 50"},
+    {"plan4", "第3種データ", "消費電力合計(W)", "8.9"},
+    {"plan4", "第3種データ", "排気量合計(m3/h)", "140"},
     // 335 m² on three floors, 804 m³; 21.6 m³ outside the target, 100.8 m³ in DK rooms.
     {"large", "見積シート", "給気口 SV100", "TV-SV100 3200 26 83200"},
     {"large", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 14 420000"},
@@ -125,16 +139,18 @@ class Samples : public SampleRoad {
     };
     return start(plan);
   }
-  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other.
+  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other: the
+  // base units, then the small ones.
   void placeExhaustUnits(TFormMain& f) {
     TextGrid* g = f.AdvStringGrid10;
     int next = 0;
-    for (int r = 3; r <= 14; ++r) {
-      if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
-      const QStringList rooms = g->editorItems(5, r);
-      if (rooms.isEmpty()) break;
-      ASSERT_TRUE(g->userEdit(5, r, rooms[next++ % rooms.size()]));
-    }
+    for (int mark : {int(ExhaustCol::MediumMark), int(ExhaustCol::SmallMark)})
+      for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r) {
+        if (g->cell(mark, r).isEmpty() || !g->cell(mark - 1, r).isEmpty()) continue;
+        const QStringList rooms = g->editorItems(mark - 1, r);
+        if (rooms.isEmpty()) break;
+        ASSERT_TRUE(g->userEdit(mark - 1, r, rooms[next++ % rooms.size()]));
+      }
   }
   void dkRooms(TFormMain& f) {
     ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
@@ -329,6 +345,8 @@ class Samples : public SampleRoad {
   void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
     if (longestNames) longestExhaustChoices(f);
     else exhaustChoices(f);
+    // A small unit by hand: the base units give way.
+    if (smallUnit) ASSERT_TRUE(f.AdvStringGrid10->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
     placeExhaustUnits(f);
     if (withoutFan) script->answer(msg::Answer::Yes);
     f.Balance->Button7Click();
@@ -355,6 +373,7 @@ class Samples : public SampleRoad {
 
   testsupport::TempDir profile, copies;
   bool longestNames = false;  // the exhaust page's hood and models with the master's longest names
+  bool smallUnit = false;     // one unit of the small model placed by hand on the exhaust page
 };
 
 // Two storeys with a 10-tatami room (16.56 m²).
@@ -430,7 +449,8 @@ TEST_F(Samples, Plan3WithLocalParts) {
   checkOutputs(office, true);
 }
 
-// The exhaust hood and fans with the master's longest names and set part numbers, and a 10-tatami room.
+// The exhaust hood and fans with the master's longest names and set part numbers (a unit of the small
+// model, the fan set, by hand), and a 10-tatami room.
 TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   CapturingOffice office(folder("plan4"));
   automation::ScopedBackend use(office);
@@ -442,6 +462,7 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
          {"2階", "LDK", "22"},        {"2階", "主寝室", "13"},     {"2階", "子供室", "10"}});
   markDk(13);
   longestNames = true;
+  smallUnit = true;
   ventsToEstimate(f, office);
 }
 
