@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 
 #include "automation/LibreOffice.h"
+#include "main/Columns.h"
+#include "main/Marks.h"
 #include "main/steps/Duct.h"
 #include "main/steps/ExhaustBalance.h"
 #include "main/steps/LocalParts.h"
@@ -81,6 +83,18 @@ const printcheck::Figure kFigures[] = {
     {"plan4", "見積シート", "必要換気量(m3/h)", "129.07"},
     {"plan4", "見積シート", "2 LDK", "26.4 60 1.1364"},
     {"plan4", "機材選定表", "和室", "2.4 16.56 39.74 19.87 ○ 19.87"},
+    // Exhaust by one EP100MS (90 m³/h, 5.8 W with the hood set H104) and one fan set E006 placed by hand
+    // (50 m³/h, 3.1 W with H104): 140 m³/h. The estimate lists a set by its parts (E006 = 8,600 + 1,800;
+    // H104 = 6,800 + 2,800); the set's row on the equipment sheet 10,400 + 9,600.
+    {"plan4", "見積シート", "パイプファン EP100S(小風量)", "TV-EP100S 8600 1 8600"},
+    {"plan4", "見積シート", "防虫フィルター FL100E", "TV-FL100E 1800 1 1800"},
+    {"plan4", "見積シート", "合計", "173900"},
+    {"plan4", "見積シート", "計画排気量(m3/h)", "140"},
+    {"plan4", "機材選定表", "浴室", "2.4 3 7.2 3.6 ○ 3.6 TV-EP100S+TV-FL100E 50 1 50 TV-HS100E+TV-HD100 20000"},
+    {"plan4", "機材選定表", "総合計", "173900"},
+    {"plan4", "第3種データ", "パイプファン EP100S＋防虫フィルター", "TV-EP100S+TV-FL100E 3.1 50 1 3.1 50"},
+    {"plan4", "第3種データ", "消費電力合計(W)", "8.9"},
+    {"plan4", "第3種データ", "排気量合計(m3/h)", "140"},
     // 335 m² on three floors, 804 m³; 21.6 m³ outside the target, 100.8 m³ in DK rooms.
     {"large", "見積シート", "給気口 SV100", "TV-SV100 3200 26 83200"},
     {"large", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 14 420000"},
@@ -91,55 +105,6 @@ const printcheck::Figure kFigures[] = {
     {"large", "機材選定表", "総合計", "924400"},
 };
 
-// Faults of the printed forms as they stand, mended by the print layout work; the lead empties this list
-// once that work has landed. Each entry: a house's folder ("*": any), a sheet, its cells ("E8", "V*" for a
-// column, "*" for any; a figure by its row's label) and the kinds of finding. With that work merged as it
-// stands, plan 4 still fails on three: 見積シート A79 and 第3種データ K28:K29 (the longest hood name cut or
-// shrunk to 6.2 pt) and 機材選定表 I48 and H62 (129.07 printed as "###").
-struct KnownFault {
-  const char* house;
-  const char* sheet;
-  const char* cells;
-  const char* kinds;
-};
-const KnownFault kKnownPrintFaults[] = {
-    // Narrow General-format columns round what they print.
-    {"plan0", "機材選定表", "E8 F8 G8 I8 I48 H62", "clipped misplaced"},
-    {"plan4", "機材選定表", "E11 F11 G11 I11 I48 H62", "clipped misplaced"},
-    {"large", "機材選定表", "I53 H71", "clipped misplaced"},
-    {"plan0", "機材選定表", "1 1階 和室", "figure"},
-    {"plan4", "機材選定表", "和室", "figure"},
-    {"large", "機材選定表", "エリア1合計", "figure"},
-    // Set part numbers and the longest hood name do not fit; part numbers break at the hyphen.
-    {"template", "機材選定表", "P8 P9 V8 V9", "clipped misplaced"},
-    {"template", "機材選定表", "K8 K9", "broken"},
-    {"plan4", "機材選定表", "V14 V15", "clipped misplaced"},
-    {"plan4", "見積シート", "A79", "clipped"},
-    {"plan4", "第3種データ", "K28 K29 *", "shrunk small"},
-    {"*", "機材選定表", "V*", "broken"},
-    // Column titles break inside words; labels cut at the table's edge or their cell.
-    {"*", "機材選定表", "A7 D7 E7 F7 G7 I7 L7 N7", "broken"},
-    {"plan3", "機材選定表", "A8 E63", "clipped"},
-    // Tables continued on a page without their header.
-    {"large", "見積シート", "AG44 D100", "headerless"},
-    {"large", "機材選定表", "C7", "headerless"},
-};
-
-bool KnownPrintFault(const QString& house, const printcheck::Finding& f) {
-  for (const KnownFault& k : kKnownPrintFaults) {
-    if ((QByteArray(k.house) != "*" && house != QString::fromUtf8(k.house)) || f.sheet != QString::fromUtf8(k.sheet) ||
-        !QString::fromUtf8(k.kinds).split(u' ').contains(f.kind))
-      continue;
-    const QString cells = QString::fromUtf8(k.cells);
-    if (f.kind == printcheck::kFigure ? cells == f.cell : cells.split(u' ').contains(f.cell) || cells.split(u' ').contains(QStringLiteral("*")))
-      return true;
-    for (const QString& cell : cells.split(u' '))
-      if (cell.endsWith(u'*') && cell.size() > 1 && f.cell.startsWith(cell.chopped(1)) && f.cell.size() > cell.size() - 1 &&
-          f.cell[cell.size() - 1].isDigit())
-        return true;
-  }
-  return false;
-}
 }  // namespace
 
 class Samples : public SampleRoad {
@@ -167,16 +132,18 @@ class Samples : public SampleRoad {
     };
     return start(plan);
   }
-  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other.
+  // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other: the
+  // base units, then the small ones.
   void placeExhaustUnits(TFormMain& f) {
     TextGrid* g = f.AdvStringGrid10;
     int next = 0;
-    for (int r = 3; r <= 14; ++r) {
-      if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
-      const QStringList rooms = g->editorItems(5, r);
-      if (rooms.isEmpty()) break;
-      ASSERT_TRUE(g->userEdit(5, r, rooms[next++ % rooms.size()]));
-    }
+    for (int mark : {int(ExhaustCol::MediumMark), int(ExhaustCol::SmallMark)})
+      for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r) {
+        if (g->cell(mark, r).isEmpty() || !g->cell(mark - 1, r).isEmpty()) continue;
+        const QStringList rooms = g->editorItems(mark - 1, r);
+        if (rooms.isEmpty()) break;
+        ASSERT_TRUE(g->userEdit(mark - 1, r, rooms[next++ % rooms.size()]));
+      }
   }
   void dkRooms(TFormMain& f) {
     ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
@@ -299,12 +266,7 @@ class Samples : public SampleRoad {
         found.push_back({p.sheet, QString::fromUtf8(figure.row), printcheck::kFigure, QString::fromUtf8(figure.values),
                          got.isEmpty() ? QStringLiteral("no line reads the row") : QStringLiteral("printed: ") + got.join(u' ')});
     }
-    for (const auto& f : found) {
-      if (KnownPrintFault(house, f))
-        std::printf("known: %s %s\n", qPrintable(house), f.str().c_str());
-      else
-        ADD_FAILURE() << house.toStdString() << ": " << f.str();
-    }
+    for (const auto& f : found) ADD_FAILURE() << house.toStdString() << ": " << f.str();
   }
   // Each workbook's cells as the office lays them out, read once from a flat copy.
   const std::vector<layout::Sheet>& laidOut(const QString& workbook) {
@@ -376,6 +338,8 @@ class Samples : public SampleRoad {
   void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
     if (longestNames) longestExhaustChoices(f);
     else exhaustChoices(f);
+    // A small unit by hand: the base units give way.
+    if (smallUnit) ASSERT_TRUE(f.AdvStringGrid10->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
     placeExhaustUnits(f);
     if (withoutFan) script->answer(msg::Answer::Yes);
     f.Balance->Button7Click();
@@ -402,6 +366,7 @@ class Samples : public SampleRoad {
 
   testsupport::TempDir profile, copies;
   bool longestNames = false;  // the exhaust page's hood and models with the master's longest names
+  bool smallUnit = false;     // one unit of the small model placed by hand on the exhaust page
 };
 
 // Two storeys with a 10-tatami room (16.56 m²).
@@ -477,7 +442,8 @@ TEST_F(Samples, Plan3WithLocalParts) {
   checkOutputs(office, true);
 }
 
-// The exhaust hood and fans with the master's longest names and set part numbers, and a 10-tatami room.
+// The exhaust hood and fans with the master's longest names and set part numbers (a unit of the small
+// model, the fan set, by hand), and a 10-tatami room.
 TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   CapturingOffice office(folder("plan4"));
   automation::ScopedBackend use(office);
@@ -489,6 +455,7 @@ TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
          {"2階", "LDK", "22"},        {"2階", "主寝室", "13"},     {"2階", "子供室", "10"}});
   markDk(13);
   longestNames = true;
+  smallUnit = true;
   ventsToEstimate(f, office);
 }
 
