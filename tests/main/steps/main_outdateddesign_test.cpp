@@ -16,6 +16,18 @@ class OutdatedDesign : public RoadWalk {
   static void TearDownTestSuite() { automation::shutdownOffice(); }
 
  protected:
+  // Plan 0 of three rooms designed up to the exhaust page, its 「次へ」 ready.
+  void ToTheExhaustNext(TFormMain& f) {
+    Begin(f, 0, 0);
+    f.Customer->Button1Click();
+    Rooms(kThreeRooms).run(f);
+    f.House->Button2Click();
+    supplyFans(f);
+    f.SupplyFans->Button3Click();
+    exhaustChoices(f);
+    ExhaustRooms(f);
+    ASSERT_TRUE(f.Button7->isEnabled());
+  }
   // Plan 0 designed to its exhaust count, then the customer page's plan switched to 第1種(DKファンのみ)
   // (re-design: Yes) and the pages passed again to the DK page.
   void PlanSwitchToDkOnly(TFormMain& f) {
@@ -63,15 +75,7 @@ TEST_F(OutdatedDesign, ExhaustNextChecksTheSupplyAsItIsNow) {
   TFormMain& f = window();
   Answerer a;
   a.ask = [](const QString&) { return Answer::No; };
-  Begin(f, 0, 0);
-  f.Customer->Button1Click();
-  Rooms(kThreeRooms).run(f);
-  f.House->Button2Click();
-  supplyFans(f);
-  f.SupplyFans->Button3Click();
-  exhaustChoices(f);
-  ExhaustRooms(f);
-  ASSERT_TRUE(f.Button7->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(ToTheExhaustNext(f));
   const double v = f.DesignedSupplyVolume;
 
   f.GoToStep("給気ファン設計");
@@ -186,15 +190,7 @@ TEST_F(OutdatedDesign, ExhaustNextRefusesBeforeItTouchesTheRooms) {
     form.reset();
   }
   TFormMain& f = window();
-  Begin(f, 0, 0);
-  f.Customer->Button1Click();
-  Rooms(kThreeRooms).run(f);
-  f.House->Button2Click();
-  supplyFans(f);
-  f.SupplyFans->Button3Click();
-  exhaustChoices(f);
-  ExhaustRooms(f);
-  ASSERT_TRUE(f.Button7->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(ToTheExhaustNext(f));
   int before = office.instanceCount();
   f.Balance->Button7Click();
   ASSERT_FALSE(lastEstimate(before).empty()) << a.texts.join("\n").toStdString();
