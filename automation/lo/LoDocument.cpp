@@ -93,9 +93,17 @@ void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col
 void DocState::setUndo(bool enabled) {
   check();
   if (enabled != undoOff_) return;
-  guarded(QStringLiteral("元に戻す機能の設定"),
-          [&] { setProperty(component_, "IsUndoEnabled", uno::Any(enabled)); });
-  undoOff_ = !enabled;
+  if (!enabled) {
+    // Only a matter of speed: an office that does not take it writes as before.
+    try {
+      setProperty(component_, "IsUndoEnabled", uno::Any(false));
+      undoOff_ = true;
+    } catch (const uno::Exception&) {
+    }
+    return;
+  }
+  guarded(QStringLiteral("元に戻す機能の設定"), [&] { setProperty(component_, "IsUndoEnabled", uno::Any(true)); });
+  undoOff_ = false;
 }
 
 void DocState::check() const {
