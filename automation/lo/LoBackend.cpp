@@ -123,11 +123,13 @@ class LoApplication : public Application, public Workbooks {
     auto doc = load(path, std::move(properties), false);
     docs_.push_back(doc);
     if (visible_) show(*doc);
+    else doc->setUndo(false);  // until the user gets it: the program's writing is nothing to undo
     return std::make_shared<LoWorkbook>(doc);
   }
 
   void show(DocState& doc) {
     doc.prepare();
+    if (visible_) doc.setUndo(true);
     guarded(QStringLiteral("ウィンドウの表示"), [&] {
       auto frame = frameOf(doc);
       if (!frame.is()) return;
@@ -156,15 +158,18 @@ class LoBackend : public Backend {
     office.ensureRunning();
     const QString copy = quickcopies::find(path);
     const Properties hidden = {property("Hidden", uno::Any(true)), property("AsTemplate", uno::Any(true))};
+    std::shared_ptr<DocState> doc;
     if (copy.isEmpty()) {
-      auto doc = load(path, hidden, true);
+      doc = load(path, hidden, true);
       quickcopies::keep(path, doc->component(), false);
-      return std::make_shared<LoWorkbook>(doc);
+    } else {
+      auto props = hidden;
+      props.push_back(property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)));
+      // Messages name the workbook the caller asked for, not our copy of it.
+      doc = std::make_shared<DocState>(office.load(copy, sequence(props)), path, true);
     }
-    auto props = hidden;
-    props.push_back(property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)));
-    // Messages name the workbook the caller asked for, not our copy of it.
-    return std::make_shared<LoWorkbook>(std::make_shared<DocState>(office.load(copy, sequence(props)), path, true));
+    doc->setUndo(false);  // nobody sees it, nobody undoes in it
+    return std::make_shared<LoWorkbook>(doc);
   }
 
   QList<QStringList> readSheet(const QString& path, const QString& sheetName) override {

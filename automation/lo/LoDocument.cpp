@@ -91,6 +91,22 @@ void DocState::queue(const uno::Reference<XSpreadsheet>& sheet, int row, int col
   if (plainWrites) writeValues();
 }
 
+void DocState::setUndo(bool enabled) {
+  check();
+  if (enabled != undoOff_) return;
+  if (!enabled) {
+    // Only a matter of speed: an office that does not take it writes as before.
+    try {
+      setProperty(component_, "IsUndoEnabled", uno::Any(false));
+      undoOff_ = true;
+    } catch (const uno::Exception&) {
+    }
+    return;
+  }
+  guarded(QStringLiteral("元に戻す機能の設定"), [&] { setProperty(component_, "IsUndoEnabled", uno::Any(true)); });
+  undoOff_ = false;
+}
+
 void DocState::check() const {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
 }
@@ -114,6 +130,9 @@ void DocState::queueFormat(const uno::Reference<XSpreadsheet>& sheet, const Cell
 
 void DocState::queueMerge(const uno::Reference<XSpreadsheet>& sheet, const CellRect& rect, bool merge) {
   if (closed_) throw Error(QStringLiteral("ブックは閉じられています: %1").arg(path_));
+  // A merge of one cell changes nothing, whether the cell is free or inside a merged area (which would be
+  // unmerged and merged again whole); left out, it costs no office calls and splits no batch of formats.
+  if (merge && rect.single()) return;
   formats_.push_back({sheet, rect, QStringLiteral("結合"), {}, merge ? PendingFormat::Merge : PendingFormat::Unmerge});
   if (plainWrites) applyFormats();
 }
@@ -380,7 +399,7 @@ void LoSheet::insertRowsLikeAbove(int row, int count) {
     const int lastColumn = at.EndColumn;
     for (int col = 0; col <= lastColumn;) {
       mover->gotoOffset(col - at.StartColumn, above - at.StartRow);
-      cursor->collapseToSize(1, 1);
+      if (at.EndColumn != at.StartColumn || at.EndRow != at.StartRow) cursor->collapseToSize(1, 1);  // a move keeps the size
       cursor->collapseToMergedArea();
       at = addressable->getRangeAddress();
       if (at.EndColumn > col && at.StartRow == above && at.EndRow == above) spans.emplace_back(col, at.EndColumn);

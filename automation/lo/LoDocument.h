@@ -49,6 +49,10 @@ class DocState {
   void queueFormat(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, const QString& what,
                    Properties properties);
   void queueMerge(const uno::Reference<css::sheet::XSpreadsheet>& sheet, const CellRect& rect, bool merge);
+  // Whether the office records each change for undo: recording copies the cells a change touches, which
+  // costs more than the change itself while the program writes a workbook nobody sees yet. On until
+  // turned off.
+  void setUndo(bool enabled);
   // Throws when closed.
   void check() const;
   // Throws when closed, then writes what is pending: before reads and changes of the sheets' layout.
@@ -93,6 +97,7 @@ class DocState {
   uno::Reference<css::sheet::XSpreadsheetDocument> document_;
   QString path_;
   bool closed_ = false;
+  bool undoOff_ = false;
   bool closeWithLastHandle_;
   uno::Reference<css::sheet::XSpreadsheet> pendingSheet_;
   struct PendingValue {

@@ -141,11 +141,17 @@ void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sh
           at = addressable->getRangeAddress();
           if (!merged && at.StartColumn == box.col0 && at.StartRow == box.row0 && at.EndColumn == box.col1 &&
               at.EndRow == box.row1) {
+            // The ranges are apart, so their order does not matter: by size, the cursor keeps its size from
+            // one range to the next (a move keeps it) and is sized only when that changes.
+            std::stable_sort(rects.begin() + from, rects.begin() + to, [](const CellRect& a, const CellRect& b) {
+              return std::make_pair(a.width(), a.height()) < std::make_pair(b.width(), b.height());
+            });
             for (size_t i = from; i < to; ++i) {
               const CellRect& r = rects[i];
               guarded(QStringLiteral("%1 の結合").arg(rectName(r)), [&] {
                 mover->gotoOffset(r.col0 - at.StartColumn, r.row0 - at.StartRow);
-                cursor->collapseToSize(r.width(), r.height());
+                if (at.EndColumn - at.StartColumn + 1 != r.width() || at.EndRow - at.StartRow + 1 != r.height())
+                  cursor->collapseToSize(r.width(), r.height());
                 mergeable->merge(true);
               });
               at = css::table::CellRangeAddress(at.Sheet, r.col0, r.row0, r.col1, r.row1);
@@ -214,7 +220,9 @@ void DocState::merge(const PendingFormat& format, const CellRect& rect, const Me
                      css::table::CellRangeAddress& at) {
   guarded(QStringLiteral("%1 の結合").arg(rectName(rect)), [&] {
     cursor.mover->gotoOffset(rect.col0 - at.StartColumn, rect.row0 - at.StartRow);
-    cursor.cursor->collapseToSize(rect.width(), rect.height());
+    // A move keeps the cursor's size.
+    if (at.EndColumn - at.StartColumn + 1 != rect.width() || at.EndRow - at.StartRow + 1 != rect.height())
+      cursor.cursor->collapseToSize(rect.width(), rect.height());
     // Merged areas the range meets are taken in: the office would otherwise ignore the merge.
     cursor.cursor->collapseToMergedArea();
     at = cursor.address->getRangeAddress();

@@ -101,6 +101,11 @@ TEST_F(Office, FormatsReachTheStoredXls) {
       sheet->range(QStringLiteral("F%1").arg(row), QStringLiteral("G%1").arg(row))->setMergeCells(true);
     }
     sheet->range("C100", "D100")->setMergeCells(true);
+    // A merge of one cell changes nothing, inside a merged area or outside; an unmerge of one cell ends its area.
+    sheet->range("D101")->setMergeCells(true);
+    sheet->range("H104")->setMergeCells(true);
+    sheet->range("A106", "B106")->setMergeCells(true);
+    sheet->range("B106")->setMergeCells(false);
     book->sheet("局所換気部材")->setVisible(false);
     EXPECT_EQ(sheet->range("AH18")->value(), "1234567");
     book->saveAs(stored);
@@ -134,6 +139,7 @@ TEST_F(Office, FormatsReachTheStoredXls) {
   }
   EXPECT_EQ(look("C100", "table:number-columns-spanned"), "3");
   EXPECT_EQ(look("C100", "table:number-rows-spanned"), "2");
+  for (const char* cell : {"H104", "A106"}) EXPECT_EQ(look(cell, "table:number-columns-spanned"), "") << cell;
   EXPECT_TRUE(xml.contains("1,234,567"));
   EXPECT_TRUE(xml.contains("table:display=\"false\""));  // the hidden sheet
 }
