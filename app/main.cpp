@@ -5,7 +5,7 @@
 #include "automation/LibreOffice.h"
 #include "energy/EnergyWorkbook.h"
 #include "estimate/Estimate.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/Duct.h"
 #include "platform/EndSignals.h"
 #include "platform/ErrorDisplay.h"
@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
   InstallEndSignals();  // from here on a logout ends the run as a close does
   int rc = 0;
   try {
-    TFormMain form(QFileInfo(programPath).absolutePath());
+    MainWindow form(QFileInfo(programPath).absolutePath());
     SetEndHandler([&form] { form.CloseWithoutQuestion(); });
     const struct EndHandlerScope {
       ~EndHandlerScope() { SetEndHandler(nullptr); }
     } endHandlerScope;
-    form.FormCreate();
+    form.onCreate();
     guard.listen(&form);
     form.show();
     // The office starts while the user works through the first pages: no output waits for a cold start.

@@ -18,7 +18,7 @@
 
 #include "automation/LibreOffice.h"
 #include "estimate/Estimate.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "energy/EnergyWorkbook.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
@@ -130,7 +130,7 @@ class Clocked : public Backend {
 struct SampleHouse {
   QTemporaryDir dir;
   msg::Script script;
-  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<MainWindow> form;
 
   // startOffice: as the program does once its window is shown.
   void begin(int plan, bool startOffice) {
@@ -140,50 +140,50 @@ struct SampleHouse {
     ini.writeString("SetUp", "NeedAirCount0", "0.5");
     ini.writeBool("SetUp", "AutoPrintSaveFlag", false);
     ini.save();
-    form = std::make_unique<TFormMain>(dir.path());
-    TFormMain& f = *form;
-    f.FormCreate();
+    form = std::make_unique<MainWindow>(dir.path());
+    MainWindow& f = *form;
+    f.onCreate();
     f.show();
     if (startOffice) startOfficeInBackground(templates());
-    f.ComboBox1->userPick(0);
-    f.ComboBox2->userPick(0);
-    f.ComboBox3->userPick(plan);
-    f.Customer->Button1Click();
+    f.frequencyChoice->userPick(0);
+    f.rateChoice->userPick(0);
+    f.planChoice->userPick(plan);
+    f.Customer->onCustomerNext();
   }
   bool design(bool ducts = false, bool startOffice = false) {
     begin(0, startOffice);
-    TFormMain& f = *form;
-    for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+    MainWindow& f = *form;
+    for (int i = 0; i < 3; ++i) f.ceilingTable->userEdit(i + 1, 1, "2.4");
     const std::vector<std::array<QString, 3>> rooms = {{"1階", "リビング", "20"}, {"1階", "キッチン", "8"},
                                                        {"1階", "トイレ", "2"},    {"1階", "洗面所", "3"},
                                                        {"2階", "主寝室", "13"},   {"2階", "子供室", "10"},
                                                        {"2階", "トイレ", "2"}};
     enterRooms(rooms);
-    f.House->Button2Click();
-    f.ComboBox4->userPick(0);
-    f.ComboBox4->userLeave();
-    TextGrid* s = f.AdvStringGrid5;
-    for (int r = 2; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
+    f.House->onHouseNext();
+    f.supplyFanSeriesChoice->userPick(0);
+    f.supplyFanSeriesChoice->userLeave();
+    TextGrid* s = f.supplyFanTable;
+    for (int r = 2; r < s->rowCount() && !f.supplyFanNextButton->isEnabled(); ++r) {
       if (s->cell(1, r).isEmpty()) continue;
       const QStringList extra = s->editorItems(5, r);
       if (extra.size() > 1) s->userEdit(5, r, extra.back());
     }
-    if (!f.Button3->isEnabled()) return false;
+    if (!f.supplyFanNextButton->isEnabled()) return false;
     script.answer(ducts ? msg::Answer::Yes : msg::Answer::No);
-    f.SupplyFans->Button3Click();
+    f.SupplyFans->onSupplyFanNext();
     if (ducts) return ductRows();
-    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) c->userPick(0);
+    for (ChoiceBox* c : {f.exhaustHoodChoice, f.exhaustColourChoice, f.mediumModelChoice}) c->userPick(0);
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
-    return script.shown.size() == 1 && f.AdvStringGrid9->cell(1, 1).size() > 0;
+    return script.shown.size() == 1 && f.exhaustVolumeTable->cell(1, 1).size() > 0;
   }
 
   void enterRooms(const std::vector<std::array<QString, 3>>& rooms) {
     int row = 1;
     for (const auto& [floor, name, area] : rooms) {
-      form->AdvStringGrid3->userEdit(1, row, name);
-      form->AdvStringGrid3->userEdit(0, row, floor);
-      form->AdvStringGrid3->userEdit(3, row, area);
+      form->roomsTable->userEdit(1, row, name);
+      form->roomsTable->userEdit(0, row, floor);
+      form->roomsTable->userEdit(3, row, area);
       ++row;
     }
   }
@@ -192,8 +192,8 @@ struct SampleHouse {
   // and 14 DK rooms, designed up to its DK page and through it (the estimate and energy workbook once).
   bool designLarge() {
     begin(4, true);
-    TFormMain& f = *form;
-    for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+    MainWindow& f = *form;
+    for (int i = 0; i < 3; ++i) f.ceilingTable->userEdit(i + 1, 1, "2.4");
     const QStringList habitable = {"リビング", "ダイニング", "キッチン", "LDK", "洋室", "和室", "主寝室", "子供室", "書斎"};
     const QStringList others = {"トイレ", "浴室", "洗面所", "脱衣室", "ウォークインクローゼット", "廊下",
                                 "ホール", "階段", "玄関", "納戸", "小屋裏収納"};
@@ -208,14 +208,14 @@ struct SampleHouse {
       }
     }
     enterRooms(rooms);
-    for (int row : dk) f.AdvStringGrid3->userEdit(7, row, "○");
-    f.House->Button2Click();
-    f.ComboBox5->userPick(0);
-    f.ComboBox5->userLeave();
+    for (int row : dk) f.roomsTable->userEdit(7, row, "○");
+    f.House->onHouseNext();
+    f.supplyVentSeriesChoice->userPick(0);
+    f.supplyVentSeriesChoice->userLeave();
     script.answer(msg::Answer::No);  // no ducts
-    f.SupplyVents->Button4Click();
-    for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox10}) c->userPick(0);
-    TextGrid* g = f.AdvStringGrid10;
+    f.SupplyVents->onSupplyVentNext();
+    for (ChoiceBox* c : {f.exhaustHoodChoice, f.exhaustColourChoice, f.mediumModelChoice}) c->userPick(0);
+    TextGrid* g = f.exhaustFanTable;
     int next = 0;
     for (int r = 3; r <= 14; ++r) {
       if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
@@ -224,23 +224,23 @@ struct SampleHouse {
       g->userEdit(5, r, places[next++ % places.size()]);
     }
     script.answer(msg::Answer::Yes);  // rooms the units do not reach leave the ventilation target
-    f.Balance->Button7Click();
-    TextGrid* d = f.AdvStringGrid12;
+    f.Balance->onExhaustNext();
+    TextGrid* d = f.dkTable;
     for (int r = 1; r < d->rowCount() && !d->cell(1, r).isEmpty(); ++r)
       for (int col : {2, 3, 4}) {
         const QStringList items = d->editorItems(col, r);
         if (!items.isEmpty() && d->cell(col, r).isEmpty()) d->userEdit(col, r, items.front());
       }
-    if (!f.Button9->isEnabled()) return false;
+    if (!f.dkNextButton->isEnabled()) return false;
     script.answer(msg::Answer::No);  // no local parts: the estimate
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     return script.texts().filter("エラー").isEmpty();
   }
 
   bool ductRows() {
-    TFormMain& f = *form;
-    f.ComboBox6->userPick(0);
-    TextGrid* d = f.AdvStringGrid8;
+    MainWindow& f = *form;
+    f.ductHoodChoice->userPick(0);
+    TextGrid* d = f.ductTable;
     int ticked = 0;
     for (int r = 1; r < d->rowCount() && ticked < 2; ++r) {
       d->userEdit(3, r, "4");
@@ -386,7 +386,7 @@ void BM_PressureLossOutputShown(benchmark::State& state) {
     sums["= duct row calculated"] += double(office.clock.elapsed());
     office.marks.clear();
     office.clock.start();
-    house.form->Ducts->Button5Click();
+    house.form->Ducts->openPressureLossSheets();
     state.PauseTiming();
     if (airflow.isEmpty() || house.script.shown.size() != 1)
       return state.SkipWithError(house.script.texts().join(" / ").toStdString().c_str());

@@ -5,19 +5,19 @@
 
 #include <QApplication>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 
 namespace {
 
 void BM_ShowMainWindowWithMasterTables(benchmark::State& state) {
   ensureApp();
   for (auto _ : state) {
-    TFormMain form(QStringLiteral(TV_PROGRAM_DIR));
-    form.FormCreate();
+    MainWindow form(QStringLiteral(TV_PROGRAM_DIR));
+    form.onCreate();
     form.show();
     QApplication::processEvents();
-    benchmark::DoNotOptimize(form.AdvStringGrid15->rowCount());
-    if (form.AdvStringGrid15->rowCount() < 2) state.SkipWithError("master tables are empty");
+    benchmark::DoNotOptimize(form.fanMaster->rowCount());
+    if (form.fanMaster->rowCount() < 2) state.SkipWithError("master tables are empty");
   }
 }
 BENCHMARK(BM_ShowMainWindowWithMasterTables)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 #include "bench/BenchApp.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -26,20 +26,20 @@ void BM_SummariesOfManyVents(benchmark::State& state) {
   msg::Service* previous = msg::install(&silent);
   QTemporaryDir dir;
   {
-    TFormMain f(dir.path());
-    f.FormCreate();
-    TextGrid* fans = f.AdvStringGrid15;
+    MainWindow f(dir.path());
+    f.onCreate();
+    TextGrid* fans = f.fanMaster;
     fans->setColCount(30);
     fans->setRowCount(2);
     fans->setCell(0, 1, "V1");
     fans->setCell(2, 1, "給気口A");
-    TextGrid* hoods = f.AdvStringGrid18;
+    TextGrid* hoods = f.hoodMaster;
     hoods->setColCount(13);
     hoods->setRowCount(2);
     hoods->setCell(0, 1, "H1");
     hoods->setCell(2, 1, "HA");
     hoods->setCell(3, 1, "フードA");
-    TextGrid* vents = f.AdvStringGrid6;
+    TextGrid* vents = f.supplyVentTable;
     vents->setRowCount(VentRow::FirstData + 1);
     vents->setCell(VentCol::Hood, VentRow::FirstData, "フードA");
     vents->setCell(VentCol::Vent, VentRow::FirstData, "給気口A");
@@ -48,7 +48,7 @@ void BM_SummariesOfManyVents(benchmark::State& state) {
       ClearSummaryGrids(f);
       BuildSummaryGrids(f);
     }
-    state.counters["vent rows"] = f.AdvStringGrid32->rowCount();
+    state.counters["vent rows"] = f.supplyVentSummary->rowCount();
     state.SetComplexityN(state.range(0));
   }
   msg::install(previous);

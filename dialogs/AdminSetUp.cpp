@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -33,12 +33,12 @@ bool readInteger(const QString& text, int32_t& value) {
 
 }  // namespace
 
-TFormSetup::TFormSetup(TFormMain& form) : QDialog(&form), f(form) {
+AdminSetUpDialog::AdminSetUpDialog(MainWindow& form) : QDialog(&form), f(form) {
   setupUi(this);
   setFixedSize(size());
   setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
 
-  TextGrid* g = AdvStringGrid1;
+  TextGrid* g = ratesTable;
   g->setColCount(2);
   g->setRowCount(RateRow::Last + 1);
   g->setFixedRows(1);
@@ -49,76 +49,76 @@ TFormSetup::TFormSetup(TFormMain& form) : QDialog(&form), f(form) {
   g->setColWidth(RateCol::No, 40);
   g->setStretchCol(RateCol::Rate);
   g->setDefaultRowHeight(22);
-  g->canEdit = [this](int col, int row) { return AdvStringGrid1CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return ratesTableCanEdit(col, row); };
 
   // No default button: Enter in a field must not press OK and bring up the save question.
-  for (QPushButton* b : {Button1, Button2}) {
+  for (QPushButton* b : {okButton, cancelButton}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  FormCreate();
+  connect(oldPasswordEdit, &QLineEdit::textChanged, this, [this] { onOldPasswordChanged(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
+  onCreate();
 }
 
-void TFormSetup::FormCreate() { Edit1->setAttribute(Qt::WA_InputMethodEnabled, false); }
+void AdminSetUpDialog::onCreate() { priceEdit->setAttribute(Qt::WA_InputMethodEnabled, false); }
 
-void TFormSetup::showEvent(QShowEvent* e) {
+void AdminSetUpDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Only the first showing: the question and warning boxes re-activate the dialog.
   if (!activated_) {
     activated_ = true;
-    FormActivate();
+    onActivate();
   }
 }
 
-void TFormSetup::FormActivate() {
-  Edit1->setText(QString::number(f.ElectricPrice));
-  Edit2->clear();
-  Edit3->clear();
-  Edit4->clear();
-  Edit2->setText(f.MasterPassword);
-  Edit2Change();  // an empty password changes no text, yet OK must follow it too
+void AdminSetUpDialog::onActivate() {
+  priceEdit->setText(QString::number(f.ElectricPrice));
+  oldPasswordEdit->clear();
+  newPasswordEdit->clear();
+  confirmPasswordEdit->clear();
+  oldPasswordEdit->setText(f.MasterPassword);
+  onOldPasswordChanged();  // an empty password changes no text, yet OK must follow it too
   for (int i = 0; i < 4; ++i)
-    AdvStringGrid1->setCell(RateCol::Rate, RateRow::First + i, numtext::general(f.NeedAirCount[i]));
+    ratesTable->setCell(RateCol::Rate, RateRow::First + i, numtext::general(f.NeedAirCount[i]));
   QStringList memo;
   for (const QString& line : f.MasterMemo) memo << line;
-  RichEdit1->setPlainText(memo.join(QLatin1Char('\n')));
-  CheckBox1->setChecked(f.AutoInputFlag);
-  checkRadio(RadioButton1, RadioButton2, f.AirPocketFlag);
+  memoEdit->setPlainText(memo.join(QLatin1Char('\n')));
+  autoPickCheck->setChecked(f.AutoInputFlag);
+  checkRadio(ventPerRoomRadio, ventPerAreaRadio, f.AirPocketFlag);
   PasswordChanged = false;
 }
 
-void TFormSetup::Edit2Change() { Button1->setEnabled(Edit2->text() == f.MasterPassword); }
+void AdminSetUpDialog::onOldPasswordChanged() { okButton->setEnabled(oldPasswordEdit->text() == f.MasterPassword); }
 
-bool TFormSetup::AdvStringGrid1CanEditCell(int col, int row) const {
+bool AdminSetUpDialog::ratesTableCanEdit(int col, int row) const {
   return col == RateCol::Rate && row >= RateRow::First && row <= RateRow::Last;
 }
 
-void TFormSetup::Button1Click() {
+void AdminSetUpDialog::onOk() {
   if (msg::box(QStringLiteral("変更内容を保存しますか?\n(設定変更後は必ずソフトを再起動してください)"),
                QStringLiteral("確認"), msg::Buttons::OkCancel, msg::Icon::Question) != msg::Answer::Ok)
     return;
-  if (Edit3->text() != Edit4->text()) {
+  if (newPasswordEdit->text() != confirmPasswordEdit->text()) {
     msg::box(QStringLiteral("新しいパスワードと確認用パスワードが合致しません。\nもう一度再入力を行ってください。"),
              QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Stop);
     PasswordChanged = false;
     return;
   }
   // Worked out afresh each time: a mark left from a refused OK must not take emptied fields as the new password.
-  PasswordChanged = !Edit3->text().isEmpty();
+  PasswordChanged = !newPasswordEdit->text().isEmpty();
 
   // Every number is read before any value is taken: a bad entry leaves all settings as they were.
   // Full-width digits, point and minus are taken as every other number field of the program takes them.
   for (int i = 0; i < 4; ++i) {
     const int row = RateRow::First + i;
-    AdvStringGrid1->setCell(RateCol::Rate, row, TFormMain::ToHalfWidth(AdvStringGrid1->cell(RateCol::Rate, row)));
+    ratesTable->setCell(RateCol::Rate, row, MainWindow::ToHalfWidth(ratesTable->cell(RateCol::Rate, row)));
   }
-  Edit1->setText(TFormMain::ToHalfWidth(Edit1->text()));
+  priceEdit->setText(MainWindow::ToHalfWidth(priceEdit->text()));
   std::array<double, 4> rates{};
   for (int i = 0; i < 4; ++i) {
-    const QString text = AdvStringGrid1->cell(RateCol::Rate, RateRow::First + i);
+    const QString text = ratesTable->cell(RateCol::Rate, RateRow::First + i);
     if (!numtext::tryParse(text, rates[i])) {
       const std::runtime_error e(
           QStringLiteral("必要換気回数 No.%1 の「%2」は数値ではありません。").arg(i + 1).arg(text).toStdString());
@@ -127,22 +127,22 @@ void TFormSetup::Button1Click() {
     }
   }
   int32_t price = 0;
-  if (!readInteger(Edit1->text(), price)) {
+  if (!readInteger(priceEdit->text(), price)) {
     const std::runtime_error e(
-        QStringLiteral("電気代目安単価の「%1」は整数ではありません。").arg(Edit1->text()).toStdString());
+        QStringLiteral("電気代目安単価の「%1」は整数ではありません。").arg(priceEdit->text()).toStdString());
     Application::showException(&e);
     return;
   }
 
   f.NeedAirCount = rates;
-  const QStringList lines = RichEdit1->toPlainText().split(QLatin1Char('\n'));
+  const QStringList lines = memoEdit->toPlainText().split(QLatin1Char('\n'));
   for (int i = 0; i < 5; ++i) f.MasterMemo[i] = lines.value(i);
   f.ElectricPrice = price;
-  f.AutoInputFlag = CheckBox1->isChecked();
-  if (RadioButton1->isChecked()) f.AirPocketFlag = 1;
-  else if (RadioButton2->isChecked()) f.AirPocketFlag = 2;
-  if (PasswordChanged) f.MasterPassword = Edit3->text();
+  f.AutoInputFlag = autoPickCheck->isChecked();
+  if (ventPerRoomRadio->isChecked()) f.AirPocketFlag = 1;
+  else if (ventPerAreaRadio->isChecked()) f.AirPocketFlag = 2;
+  if (PasswordChanged) f.MasterPassword = newPasswordEdit->text();
   accept();
 }
 
-void TFormSetup::Button2Click() { reject(); }
+void AdminSetUpDialog::onCancel() { reject(); }

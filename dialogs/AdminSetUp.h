@@ -1,23 +1,23 @@
 #pragma once
 #include <QDialog>
 
-#include "ui_FormSetup.h"
+#include "ui_AdminSetUpDialog.h"
 
-class TFormMain;
+class MainWindow;
 
 // Administrator settings: electricity price, automatic pre-selection, supply-vent rule, the four
 // ventilation rates, the memo lines of the main window and the administrator password.
-class TFormSetup : public QDialog, public Ui::SetupForm {
+class AdminSetUpDialog : public QDialog, public Ui::AdminSetUpDialog {
   Q_OBJECT
  public:
-  explicit TFormSetup(TFormMain& form);
+  explicit AdminSetUpDialog(MainWindow& form);
 
-  void FormCreate();
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
-  void Edit2Change();
-  bool AdvStringGrid1CanEditCell(int col, int row) const;
+  void onCreate();
+  void onActivate();
+  void onOk();
+  void onCancel();
+  void onOldPasswordChanged();
+  bool ratesTableCanEdit(int col, int row) const;
 
   bool PasswordChanged = false;  // a new password was given and confirmed
 
@@ -25,6 +25,6 @@ class TFormSetup : public QDialog, public Ui::SetupForm {
   void showEvent(QShowEvent* e) override;
 
  private:
-  TFormMain& f;
+  MainWindow& f;
   bool activated_ = false;
 };

@@ -4,45 +4,45 @@
 #include <QCoreApplication>
 #include <QStyle>
 
-TFormCalcNow* FormCalcNow = nullptr;
+BusyWindow* busyWindow = nullptr;
 
-TFormCalcNow::TFormCalcNow(QWidget* parent) : QDialog(parent) {
+BusyWindow::BusyWindow(QWidget* parent) : QDialog(parent) {
   setupUi(this);
   setFixedSize(size());
   setModal(false);
-  QFont big = Label1->font();
+  QFont big = busyLabel->font();
   big.setPixelSize(19);
   big.setBold(true);
-  Label1->setFont(big);
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(48, 48));
-  FormCreate();
+  busyLabel->setFont(big);
+  busyImage->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(48, 48));
+  onCreate();
 }
 
-TFormCalcNow::~TFormCalcNow() {
-  if (::FormCalcNow == this) ::FormCalcNow = nullptr;
+BusyWindow::~BusyWindow() {
+  if (::busyWindow == this) ::busyWindow = nullptr;
 }
 
-void TFormCalcNow::FormCreate() {
+void BusyWindow::onCreate() {
   // A title bar without a close button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
-void TFormCalcNow::ShowBusy() {
+void BusyWindow::ShowBusy() {
   show();
   raise();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TFormCalcNow::HideBusy() { hide(); }
+void BusyWindow::HideBusy() { hide(); }
 
-void TFormCalcNow::reject() {}
+void BusyWindow::reject() {}
 
-void TFormCalcNow::closeEvent(QCloseEvent* e) { e->ignore(); }
+void BusyWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 BusyWindowScope::BusyWindowScope() {
-  if (FormCalcNow) FormCalcNow->ShowBusy();
+  if (busyWindow) busyWindow->ShowBusy();
 }
 
 BusyWindowScope::~BusyWindowScope() {
-  if (FormCalcNow) FormCalcNow->HideBusy();
+  if (busyWindow) busyWindow->HideBusy();
 }

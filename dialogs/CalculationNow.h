@@ -1,16 +1,16 @@
 #pragma once
 #include <QDialog>
 
-#include "ui_FormCalcNow.h"
+#include "ui_BusyWindow.h"
 
 // The busy window shown while a duct row's airflow is calculated. Modeless; the user cannot close it.
-class TFormCalcNow : public QDialog, public Ui::CalcNowForm {
+class BusyWindow : public QDialog, public Ui::BusyWindow {
   Q_OBJECT
  public:
-  explicit TFormCalcNow(QWidget* parent = nullptr);
-  ~TFormCalcNow() override;
+  explicit BusyWindow(QWidget* parent = nullptr);
+  ~BusyWindow() override;
 
-  void FormCreate();
+  void onCreate();
   // Shows the window without blocking and paints it at once: the calculation that follows keeps the
   // event loop busy. User input is not processed meanwhile.
   void ShowBusy();
@@ -24,9 +24,9 @@ class TFormCalcNow : public QDialog, public Ui::CalcNowForm {
 };
 
 // The busy window of the run, created by the main window's creation (null before and after).
-extern TFormCalcNow* FormCalcNow;
+extern BusyWindow* busyWindow;
 
-// Shows FormCalcNow for the life of the scope and hides it again, also when the calculation throws
+// Shows busyWindow for the life of the scope and hides it again, also when the calculation throws
 // (the user could not close it otherwise). Does nothing while no busy window exists.
 class BusyWindowScope {
  public:

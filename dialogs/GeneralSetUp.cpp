@@ -1,43 +1,43 @@
 #include "dialogs/GeneralSetUp.h"
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 
-TFormGSetup::TFormGSetup(TFormMain& form) : QDialog(&form), f(form) {
+GeneralSetUpDialog::GeneralSetUpDialog(MainWindow& form) : QDialog(&form), f(form) {
   setupUi(this);
   setFixedSize(size());
-  AdvFileNameEdit1->setKind(PathEdit::Kind::File);
-  AdvFileNameEdit1->setDialogTitle(QStringLiteral("マスタデータファイル"));
-  AdvFileNameEdit1->setFilter(QStringLiteral("Excel (*.xls *.XLS);;すべてのファイル (*)"));
-  AdvDirectoryEdit1->setKind(PathEdit::Kind::Folder);
-  AdvDirectoryEdit1->setDialogTitle(QStringLiteral("印刷用雛形ファイルフォルダ"));
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  masterFileEdit->setKind(PathEdit::Kind::File);
+  masterFileEdit->setDialogTitle(QStringLiteral("マスタデータファイル"));
+  masterFileEdit->setFilter(QStringLiteral("Excel (*.xls *.XLS);;すべてのファイル (*)"));
+  templateFolderEdit->setKind(PathEdit::Kind::Folder);
+  templateFolderEdit->setDialogTitle(QStringLiteral("印刷用雛形ファイルフォルダ"));
+  connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
 }
 
-void TFormGSetup::showEvent(QShowEvent* e) {
+void GeneralSetUpDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Only the first showing: message boxes re-activate the dialog and must not undo the user's inputs.
   if (!activated_) {
     activated_ = true;
-    FormActivate();
+    onActivate();
   }
 }
 
-void TFormGSetup::FormActivate() {
-  AdvFileNameEdit1->setText(f.MasterDirectory);
-  AdvDirectoryEdit1->setText(f.PrintFileDirectory);
-  CheckBox1->setChecked(f.AutoPrintSaveFlag);
+void GeneralSetUpDialog::onActivate() {
+  masterFileEdit->setText(f.MasterDirectory);
+  templateFolderEdit->setText(f.PrintFileDirectory);
+  askSaveAsCheck->setChecked(f.AutoPrintSaveFlag);
 }
 
-void TFormGSetup::Button1Click() {
+void GeneralSetUpDialog::onOk() {
   if (msg::box(QStringLiteral("変更内容を保存しますか?"), QStringLiteral("確認"), msg::Buttons::OkCancel,
                msg::Icon::Question) != msg::Answer::Ok)
     return;
-  f.MasterDirectory = AdvFileNameEdit1->text();
-  f.PrintFileDirectory = AdvDirectoryEdit1->text();
-  f.AutoPrintSaveFlag = CheckBox1->isChecked();
+  f.MasterDirectory = masterFileEdit->text();
+  f.PrintFileDirectory = templateFolderEdit->text();
+  f.AutoPrintSaveFlag = askSaveAsCheck->isChecked();
   accept();
 }
 
-void TFormGSetup::Button2Click() { reject(); }
+void GeneralSetUpDialog::onCancel() { reject(); }

@@ -1,24 +1,24 @@
 #pragma once
 #include <QDialog>
 
-#include "ui_FormGSetup.h"
+#include "ui_GeneralSetUpDialog.h"
 
-class TFormMain;
+class MainWindow;
 
 // General settings: master workbook file, template folder and the Save-As question of the estimate.
-class TFormGSetup : public QDialog, public Ui::GSetupForm {
+class GeneralSetUpDialog : public QDialog, public Ui::GeneralSetUpDialog {
   Q_OBJECT
  public:
-  explicit TFormGSetup(TFormMain& form);
+  explicit GeneralSetUpDialog(MainWindow& form);
 
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
+  void onActivate();
+  void onOk();
+  void onCancel();
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  TFormMain& f;
+  MainWindow& f;
   bool activated_ = false;
 };

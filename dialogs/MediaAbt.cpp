@@ -2,9 +2,9 @@
 
 #include <QStyle>
 
-TAboutBox* AboutBox = nullptr;
+AboutDialog* aboutDialog = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   setupUi(this);
   setFixedSize(size());
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -12,6 +12,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TAboutBox::~TAboutBox() {
-  if (::AboutBox == this) ::AboutBox = nullptr;
+AboutDialog::~AboutDialog() {
+  if (::aboutDialog == this) ::aboutDialog = nullptr;
 }

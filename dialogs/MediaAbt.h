@@ -1,16 +1,16 @@
 #pragma once
 #include <QDialog>
 
-#include "ui_AboutBox.h"
+#include "ui_AboutDialog.h"
 
 // The version box. Its `Version` label is the version text stamped into every estimate.
-class TAboutBox : public QDialog, public Ui::AboutBoxForm {
+class AboutDialog : public QDialog, public Ui::AboutDialog {
   Q_OBJECT
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
-  ~TAboutBox() override;
+  explicit AboutDialog(QWidget* parent = nullptr);
+  ~AboutDialog() override;
 };
 
 // The version box of the run, created with the main window and never shown; the estimate reads
-// AboutBox->Version->text(). Null when no main window exists.
-extern TAboutBox* AboutBox;
+// aboutDialog->Version->text(). Null when no main window exists.
+extern AboutDialog* aboutDialog;

@@ -2,46 +2,46 @@
 
 #include <QKeyEvent>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 
-TFormPassword::TFormPassword(TFormMain& form) : QDialog(&form), f(form) {
+PasswordDialog::PasswordDialog(MainWindow& form) : QDialog(&form), f(form) {
   setupUi(this);
   setFixedSize(size());
   setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
-  Edit1->installEventFilter(this);
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  passwordEdit->installEventFilter(this);
+  connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
 }
 
-void TFormPassword::showEvent(QShowEvent* e) {
+void PasswordDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!activated_) {
     activated_ = true;
-    FormActivate();
+    onActivate();
   }
 }
 
-void TFormPassword::FormActivate() { Edit1->setFocus(); }
+void PasswordDialog::onActivate() { passwordEdit->setFocus(); }
 
-bool TFormPassword::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+bool PasswordDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == passwordEdit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       // Enter only moves on to OK; it must not press the dialog's default button from the field.
-      if (event->type() == QEvent::KeyRelease) Edit1KeyUp(key);
+      if (event->type() == QEvent::KeyRelease) onPasswordKeyUp(key);
       return true;
     }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void TFormPassword::Edit1KeyUp(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) Button1->setFocus();
+void PasswordDialog::onPasswordKeyUp(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) okButton->setFocus();
 }
 
-void TFormPassword::Button1Click() {
-  if (Edit1->text() == f.MasterPassword) {
+void PasswordDialog::onOk() {
+  if (passwordEdit->text() == f.MasterPassword) {
     accept();
     return;
   }
@@ -49,4 +49,4 @@ void TFormPassword::Button1Click() {
            msg::Buttons::Ok, msg::Icon::Stop);
 }
 
-void TFormPassword::Button2Click() { reject(); }
+void PasswordDialog::onCancel() { reject(); }

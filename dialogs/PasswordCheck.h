@@ -1,26 +1,26 @@
 #pragma once
 #include <QDialog>
 
-#include "ui_FormPassword.h"
+#include "ui_PasswordDialog.h"
 
-class TFormMain;
+class MainWindow;
 
 // Asks for the administrator password before the administrator settings open.
-class TFormPassword : public QDialog, public Ui::PasswordForm {
+class PasswordDialog : public QDialog, public Ui::PasswordDialog {
   Q_OBJECT
  public:
-  explicit TFormPassword(TFormMain& form);
+  explicit PasswordDialog(MainWindow& form);
 
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
-  void Edit1KeyUp(int key);
+  void onActivate();
+  void onOk();
+  void onCancel();
+  void onPasswordKeyUp(int key);
 
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TFormMain& f;
+  MainWindow& f;
   bool activated_ = false;
 };

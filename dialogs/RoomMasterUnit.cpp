@@ -4,7 +4,7 @@
 
 #include "automation/Automation.h"
 #include "automation/MasterSave.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/LongOperation.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
@@ -16,11 +16,11 @@ namespace {
 const QString kSheet = QStringLiteral("居室マスタ");
 }
 
-TFormRoomMaster::TFormRoomMaster(TFormMain& form) : QDialog(&form), f(form) {
+RoomMasterDialog::RoomMasterDialog(MainWindow& form) : QDialog(&form), f(form) {
   setupUi(this);
   setMinimumSize(560, 420);
 
-  TextGrid* g = AdvStringGrid1;
+  TextGrid* g = roomMasterTable;
   g->setColCount(RoomMasterCol::Count);
   g->setRowCount(2);
   g->setFixedRows(1);
@@ -31,33 +31,33 @@ TFormRoomMaster::TFormRoomMaster(TFormMain& form) : QDialog(&form), f(form) {
   // The mark columns.
   for (int c = RoomMasterCol::Habitable; c < RoomMasterCol::Count; ++c) g->setColWidth(c, 72);
   g->setStretchCol(RoomMasterCol::Name);
-  g->editorKind = [this](int col, int row) { return AdvStringGrid1GetEditorType(col, row); };
+  g->editorKind = [this](int col, int row) { return roomMasterEditorType(col, row); };
   g->listItems = [](int, int) { return QStringList{kCircle, QStringLiteral(" ")}; };
 
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
 }
 
-void TFormRoomMaster::showEvent(QShowEvent* e) {
+void RoomMasterDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Only the first showing: a re-activation after the question box must not reload over the edits.
   if (!activated_) {
     activated_ = true;
-    FormActivate();
+    onActivate();
   }
 }
 
-void TFormRoomMaster::resizeEvent(QResizeEvent* e) {
+void RoomMasterDialog::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   const int w = width(), h = height();
-  AdvStringGrid1->setGeometry(8, 8, std::max(100, w - 368), std::max(100, h - 16));
-  GroupBox1->move(w - 348, 8);
-  Button1->move(w - 220, h - 40);
-  Button2->move(w - 112, h - 40);
+  roomMasterTable->setGeometry(8, 8, std::max(100, w - 368), std::max(100, h - 16));
+  noteGroup->move(w - 348, 8);
+  okButton->move(w - 220, h - 40);
+  cancelButton->move(w - 112, h - 40);
 }
 
-void TFormRoomMaster::FormActivate() {
-  TextGrid* g = AdvStringGrid1;
+void RoomMasterDialog::onActivate() {
+  TextGrid* g = roomMasterTable;
   try {
     // Read by the program first: a folder, a pipe or a file that is no workbook is refused with its reason.
     if (!XlsWorkbook::load(f.MasterDirectory).findSheet(kSheet))
@@ -79,21 +79,21 @@ void TFormRoomMaster::FormActivate() {
   } catch (const std::exception& e) {
     Application::showException(&e);
   }
-  Button1->setEnabled(SheetLoaded);
+  okButton->setEnabled(SheetLoaded);
   g->setFocus();
 }
 
-TextGrid::Editor TFormRoomMaster::AdvStringGrid1GetEditorType(int col, int row) const {
+TextGrid::Editor RoomMasterDialog::roomMasterEditorType(int col, int row) const {
   const bool mark = col >= RoomMasterCol::Habitable && col <= RoomMasterCol::Offered && row >= MasterRow::FirstData;
   return mark ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
 }
 
-void TFormRoomMaster::Button1Click() {
+void RoomMasterDialog::onOk() {
   if (!SheetLoaded) return;
   if (msg::box(QStringLiteral("変更を保存しますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
                msg::Icon::Question) != msg::Answer::Yes)
     return;
-  const TextGrid* g = AdvStringGrid1;
+  const TextGrid* g = roomMasterTable;
   QList<QStringList> rows;
   for (int r = 0; r < g->rowCount(); ++r) {
     QStringList row;
@@ -117,4 +117,4 @@ void TFormRoomMaster::Button1Click() {
   accept();
 }
 
-void TFormRoomMaster::Button2Click() { reject(); }
+void RoomMasterDialog::onCancel() { reject(); }

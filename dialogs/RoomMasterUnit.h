@@ -2,21 +2,21 @@
 #include <QDialog>
 
 #include "platform/TextGrid.h"
-#include "ui_FormRoomMaster.h"
+#include "ui_RoomMasterDialog.h"
 
-class TFormMain;
+class MainWindow;
 
 // Edits the sheet "居室マスタ" of the master workbook file in place. The main window keeps the room
 // master it read at start-up until the next start.
-class TFormRoomMaster : public QDialog, public Ui::RoomMasterForm {
+class RoomMasterDialog : public QDialog, public Ui::RoomMasterDialog {
   Q_OBJECT
  public:
-  explicit TFormRoomMaster(TFormMain& form);
+  explicit RoomMasterDialog(MainWindow& form);
 
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
-  TextGrid::Editor AdvStringGrid1GetEditorType(int col, int row) const;
+  void onActivate();
+  void onOk();
+  void onCancel();
+  TextGrid::Editor roomMasterEditorType(int col, int row) const;
 
   // The sheet was read; without it OK would write an empty table over the user's rooms.
   bool SheetLoaded = false;
@@ -28,6 +28,6 @@ class TFormRoomMaster : public QDialog, public Ui::RoomMasterForm {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  TFormMain& f;
+  MainWindow& f;
   bool activated_ = false;
 };

@@ -7,7 +7,7 @@
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 
 namespace {
@@ -41,15 +41,15 @@ void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s
 
 int FirstComputed(const TextGrid* t) { return t->colCount() - ComputedCount; }
 
-void FillComputedColumns(TFormMain& f, TextGrid* t, const QStringList& airflows, bool hz60) {
+void FillComputedColumns(MainWindow& f, TextGrid* t, const QStringList& airflows, bool hz60) {
   const int first = t->colCount();
   t->setColCount(first + ComputedCount);
   const QStringList headers = {QStringLiteral("DK用比消費電力"), QStringLiteral("消費電力"), QStringLiteral("風量"),
                                QStringLiteral("温度交換効率"), QStringLiteral("有効換気量")};
   for (int c = 0; c < ComputedCount; ++c) t->setCell(first + c, 0, headers[c]);
 
-  const TextGrid* fans = f.AdvStringGrid15;
-  const TextGrid* volumes = f.AdvStringGrid19;
+  const TextGrid* fans = f.fanMaster;
+  const TextGrid* volumes = f.airflowMaster;
   const bool airflowPerRow = airflows.size() == t->rowCount() - 1;
   const int airflowCol = hz60 ? AirflowCol::Airflow60 : AirflowCol::Airflow50;
   const int effectiveCol = hz60 ? AirflowCol::Effective60 : AirflowCol::Effective50;
@@ -129,8 +129,8 @@ int WriteExhaustBlock(automation::Sheet& s, const TextGrid* exhaust, int first) 
   return r;
 }
 
-void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
-  const TextGrid* supply = f.AdvStringGrid35;
+void FillType1(automation::Workbook& book, MainWindow& f, const QString& mark) {
+  const TextGrid* supply = f.supplyHandOver;
   std::shared_ptr<automation::Sheet> data, heat;
   int row = kFirstFanRow, dkRow = kFirstDkRow;
   // The cover reads the frequency from here whatever the supply holds (the estimate of a plan without supply
@@ -160,7 +160,7 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
     WriteHeatCover(book, dkRow);
   }
   if (!data) data = book.sheetAt(Type1Data);
-  const int exhaustTotal = WriteExhaustBlock(*data, f.AdvStringGrid38, row + kExhaustGap);
+  const int exhaustTotal = WriteExhaustBlock(*data, f.exhaustHandOver, row + kExhaustGap);
   if (type1) {
     PutFormula(*data, QStringLiteral("N13"), QStringLiteral("=(AA%1)+(AA%2)").arg(row).arg(exhaustTotal));
     PutFormula(*data, QStringLiteral("N14"), QStringLiteral("=AD%1").arg(row));
@@ -182,18 +182,18 @@ void FillType1(automation::Workbook& book, TFormMain& f, const QString& mark) {
   book.deleteSheet(SheetName(Type3Data));
 }
 
-void FillType3(automation::Workbook& book, TFormMain& f, const QString& mark) {
+void FillType3(automation::Workbook& book, MainWindow& f, const QString& mark) {
   auto data = book.sheetAt(Type3Data);
   PutText(*data, QStringLiteral("H23"), mark);
-  const int total = WriteExhaustBlock(*data, f.AdvStringGrid38, kFirstFanRow);
+  const int total = WriteExhaustBlock(*data, f.exhaustHandOver, kFirstFanRow);
   PutFormula(*data, QStringLiteral("N13"), QStringLiteral("=AA%1").arg(total));
   PutFormula(*data, QStringLiteral("N14"), QStringLiteral("=AD%1").arg(total));
   book.setActiveSheet(Type3Cover);
   for (SheetIndex gone : {HeatCover, HeatData, Type1Cover, Type1Data}) book.deleteSheet(SheetName(gone));
 }
 
-void FillDkOnly(automation::Workbook& book, TFormMain& f, const QString& mark) {
-  const TextGrid* supply = f.AdvStringGrid35;
+void FillDkOnly(automation::Workbook& book, MainWindow& f, const QString& mark) {
+  const TextGrid* supply = f.supplyHandOver;
   auto heat = book.sheetAt(HeatData);
   PutText(*heat, QStringLiteral("H5"), mark);
   const int n = supply->rowCount() - 1;
@@ -220,10 +220,10 @@ std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
 
 QString EnergyTemplatePath(const QString& folder) { return folder + QLatin1Char('/') + kTemplateName; }
 
-QString BuildEnergyWorkbook(TFormMain& f, int kind, int frequency) {
+QString BuildEnergyWorkbook(MainWindow& f, int kind, int frequency) {
   const bool hz60 = frequency != 0;
-  FillComputedColumns(f, f.AdvStringGrid35, f.SupplyListAirVolumes, hz60);
-  FillComputedColumns(f, f.AdvStringGrid38, f.ExhaustListAirVolumes, hz60);
+  FillComputedColumns(f, f.supplyHandOver, f.SupplyListAirVolumes, hz60);
+  FillComputedColumns(f, f.exhaustHandOver, f.ExhaustListAirVolumes, hz60);
 
   if (kind < 0 || kind > 2) return {};  // no system kind of ours: nothing to build
 

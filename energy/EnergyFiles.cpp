@@ -6,7 +6,7 @@
 
 #include "energy/EnergyWindow.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/EventGuard.h"
 #include "platform/IniFile.h"
 #include "platform/UserFile.h"
@@ -93,11 +93,11 @@ std::vector<QStringList> parseRecords(const QString& text) {
 }
 }  // namespace
 
-QString TFormEnergy::DataPath(const QString& fileName) const { return programDir_ + QLatin1Char('/') + fileName; }
+QString EnergyPlanWindow::DataPath(const QString& fileName) const { return programDir_ + QLatin1Char('/') + fileName; }
 
 // ---- settings ----
 
-void TFormEnergy::LoadSettings(const QString& path) {
+void EnergyPlanWindow::LoadSettings(const QString& path) {
   // A file that cannot be read gives the defaults; the main window, which reads it first, says why.
   const IniFile ini(path);
   const auto integer = [&](const char* key, int def) { return ini.readInteger(kSection, QLatin1String(key), def); };
@@ -133,7 +133,7 @@ void TFormEnergy::LoadSettings(const QString& path) {
   OutputColWidthList = text("OutputColWidthList");
 }
 
-void TFormEnergy::SaveSettings(const QString& path) {
+void EnergyPlanWindow::SaveSettings(const QString& path) {
   IniFile ini(path);
   const auto integer = [&](const char* key, int v) { ini.writeInteger(kSection, QLatin1String(key), v); };
   const auto text = [&](const char* key, const QString& v) { ini.writeString(kSection, QLatin1String(key), v); };
@@ -171,7 +171,7 @@ void TFormEnergy::SaveSettings(const QString& path) {
 
 // ---- column widths ----
 
-void TFormEnergy::ApplyWidths(TextGrid* grid, const QString& list) {
+void EnergyPlanWindow::ApplyWidths(TextGrid* grid, const QString& list) {
   const QStringList entries = list.split(QLatin1Char(','));
   for (int c = 0; c < grid->colCount(); ++c) {
     bool ok = false;
@@ -180,7 +180,7 @@ void TFormEnergy::ApplyWidths(TextGrid* grid, const QString& list) {
   }
 }
 
-QString TFormEnergy::WidthsOf(const TextGrid* grid) {
+QString EnergyPlanWindow::WidthsOf(const TextGrid* grid) {
   QStringList widths;
   for (int c = 0; c < grid->colCount(); ++c) widths << QString::number(grid->colWidth(c));
   return widths.join(QLatin1Char(','));
@@ -188,16 +188,16 @@ QString TFormEnergy::WidthsOf(const TextGrid* grid) {
 
 // ---- creation ----
 
-void TFormEnergy::FormCreate() {
+void EnergyPlanWindow::onCreate() {
   LoadSettings(programDir_ + QStringLiteral("/Tolvernaxis.ini"));
   InitForm();
 }
 
-void TFormEnergy::InitForm() {
+void EnergyPlanWindow::InitForm() {
   // 3: the design page with the supply tab, then the tabs of the kept kind.
-  PageControl2->setCurrentIndex(0);
-  Button2->setEnabled(false);
-  Button6->setEnabled(false);
+  sideTabs->setCurrentIndex(0);
+  deleteSupplyButton->setEnabled(false);
+  deleteExhaustButton->setEnabled(false);
   ShowTabsFor(DesignType);
   // 4
   SetUpTable(supply_);
@@ -205,22 +205,22 @@ void TFormEnergy::InitForm() {
   // 5
   eventguard::run([this] { LoadPattern(); });
   // 6: a kept kind other than 0, 1 and 2 is taken as a change to kind 2.
-  (EnergyWave != 0 ? RadioButton5 : RadioButton4)->setCheckedSilently(true);
+  (EnergyWave != 0 ? sixtyHzRadio : fiftyHzRadio)->setCheckedSilently(true);
   EnergyWave = EnergyWave != 0 ? 1 : 0;
   switch (DesignType) {
-    case 0: RadioButton2->setCheckedSilently(true); break;
-    case 1: RadioButton1->setCheckedSilently(true); break;
+    case 0: typeOneRadio->setCheckedSilently(true); break;
+    case 1: typeThreeRadio->setCheckedSilently(true); break;
     default:
-      RadioButton3->setCheckedSilently(true);
+      typeOneDkRadio->setCheckedSilently(true);
       SetDesignType(2);
       break;
   }
   // 7: without the master workbook the lists stay empty, but the kept names and the tables still come
   // back, so that the end of the run writes them out as they were.
   try {
-    dxSpreadSheet1 = f.ReadMasterWorkbook();  // one read and one error message for both windows
+    masterWorkbook = f.ReadMasterWorkbook();  // one read and one error message for both windows
   } catch (const std::exception& e) {
-    dxSpreadSheet1.reset();
+    masterWorkbook.reset();
     Application::showException(&e);
   }
   // 8
@@ -229,7 +229,7 @@ void TFormEnergy::InitForm() {
   for (Side* s : {&supply_, &exhaust_}) {
     s->hoodChoice->setText(*s->hoodName);
     s->fanChoice->setText(*s->fanName);
-    if (dxSpreadSheet1) {
+    if (masterWorkbook) {
       BuildHoodList(*s);
       BuildFanList(*s);
     }
@@ -239,7 +239,7 @@ void TFormEnergy::InitForm() {
 
 // ---- table files ----
 
-QByteArray TFormEnergy::EncodeTableFile(const TextGrid& grid) {
+QByteArray EnergyPlanWindow::EncodeTableFile(const TextGrid& grid) {
   QString text;
   for (int r = 0; r < grid.rowCount(); ++r) {
     for (int c = 0; c < grid.colCount(); ++c) {
@@ -252,14 +252,14 @@ QByteArray TFormEnergy::EncodeTableFile(const TextGrid& grid) {
   return userfile::encode(text, userfile::Encoding::Utf8, true);
 }
 
-std::vector<QStringList> TFormEnergy::ReadTableFile(const QString& path) {
+std::vector<QStringList> EnergyPlanWindow::ReadTableFile(const QString& path) {
   const userfile::Text text = userfile::decode(readAll(path));
   if (!userfile::looksLikeText(text))
     throw fileError(QStringLiteral("ファイル %1 を読み込めません。(%2)"), path, QStringLiteral("テキストファイルではありません"));
   return parseRecords(text.text);
 }
 
-void TFormEnergy::LoadTable(Side& s) {
+void EnergyPlanWindow::LoadTable(Side& s) {
   const QString path = DataPath(s.fileName);
   if (!QFile::exists(path)) return;
   std::vector<QStringList> rows;
@@ -281,7 +281,7 @@ void TFormEnergy::LoadTable(Side& s) {
   s.rowsRead = rowsOf(*g);
 }
 
-void TFormEnergy::SaveTable(Side& s) {
+void EnergyPlanWindow::SaveTable(Side& s) {
   if (!s.fileLoaded) return;
   // Unchanged, the file stays byte for byte as it was, whichever encoding and line breaks it has.
   if (!s.rowsRead.isEmpty() && s.rowsRead == rowsOf(*s.grid) && QFile::exists(DataPath(s.fileName))) return;
@@ -290,7 +290,7 @@ void TFormEnergy::SaveTable(Side& s) {
 
 // ---- condition list file ----
 
-void TFormEnergy::LoadPattern() {
+void EnergyPlanWindow::LoadPattern() {
   const QString path = DataPath(QStringLiteral("EnergyPattern.dat"));
   if (!QFile::exists(path)) return;
   QByteArray data;
@@ -313,7 +313,7 @@ void TFormEnergy::LoadPattern() {
   patternRead_ = PatternLines;
 }
 
-void TFormEnergy::SavePattern() {
+void EnergyPlanWindow::SavePattern() {
   if (!patternReadable_) return;
   QByteArray data;
   if (PatternLines == patternRead_ && !patternBytes_.isEmpty()) {
@@ -328,24 +328,24 @@ void TFormEnergy::SavePattern() {
 
 // ---- close and destruction ----
 
-void TFormEnergy::FormClose() {
+void EnergyPlanWindow::onClose() {
   FormWidth = width();
   FormHeight = height();
   // SelectColWidthList stays as read: the condition tables it belongs to are not built.
-  PoolColWidthList = WidthsOf(AdvStringGrid2);
-  InputColWidthList = WidthsOf(AdvStringGrid5);
-  OutputColWidthList = WidthsOf(AdvStringGrid6);
+  PoolColWidthList = WidthsOf(fanMaster);
+  InputColWidthList = WidthsOf(supplyTable);
+  OutputColWidthList = WidthsOf(exhaustTable);
 }
 
-void TFormEnergy::FormDestroy() {
+void EnergyPlanWindow::onDestroy() {
   // 1: the controls' state into the members.
-  EnergyWave = RadioButton4->isChecked() ? 0 : 1;
-  DesignType = RadioButton2->isChecked() ? 0 : RadioButton1->isChecked() ? 1 : 2;
+  EnergyWave = fiftyHzRadio->isChecked() ? 0 : 1;
+  DesignType = typeOneRadio->isChecked() ? 0 : typeThreeRadio->isChecked() ? 1 : 2;
   EnergyPlan = EnergyPlan == 0 ? 0 : 1;
-  EnergyInputFoodName = ComboBox2->text();
-  EnergyInputFanName = ComboBox1->text();
-  EnergyOutputFoodName = ComboBox4->text();
-  EnergyOutputFanName = ComboBox3->text();
+  EnergyInputFoodName = supplyHoodChoice->text();
+  EnergyInputFanName = supplyFanChoice->text();
+  EnergyOutputFoodName = exhaustHoodChoice->text();
+  EnergyOutputFanName = exhaustFanChoice->text();
   // 2, 3: each file on its own, so that one that cannot be written does not cost the others.
   eventguard::run([this] { SaveTable(supply_); });
   eventguard::run([this] { SaveTable(exhaust_); });

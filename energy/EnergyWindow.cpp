@@ -16,7 +16,7 @@
 
 #include "energy/EnergyWorkbook.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/LongOperation.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
@@ -25,7 +25,7 @@
 #include "platform/Messages.h"
 #include "platform/XlsReader.h"
 
-TFormEnergy* FormEnergy = nullptr;
+EnergyPlanWindow* energyPlanWindow = nullptr;
 
 namespace {
 const QString kDk = QStringLiteral("DK");
@@ -81,32 +81,32 @@ void refill(ChoiceBox* box, const QStringList& items) {
 }
 }  // namespace
 
-TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_(form.ProgramDir) {
+EnergyPlanWindow::EnergyPlanWindow(MainWindow& form) : QDialog(&form), f(form), programDir_(form.ProgramDir) {
   setupUi(this);
   setFont(form.font());
   // The system menu and its close box only: no minimise, maximise or help buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  AdvStringGrid2->hide();
-  AdvStringGrid2->horizontalHeader()->setDefaultSectionSize(64);
-  Label5->hide();
-  Label6->hide();
+  fanMaster->hide();
+  fanMaster->horizontalHeader()->setDefaultSectionSize(64);
+  supplyMissingLabel->hide();
+  exhaustMissingLabel->hide();
   // The choices show the kept names, which need not be in their lists; the user picks, never types.
-  for (ChoiceBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
+  for (ChoiceBox* box : {supplyFanChoice, supplyHoodChoice, exhaustFanChoice, exhaustHoodChoice}) {
     box->setEditable(true);
     box->lineEdit()->setReadOnly(true);
     box->lineEdit()->installEventFilter(new OpenOnClick(box));
     box->setInsertPolicy(QComboBox::NoInsert);
   }
 
-  supply_ = Side{true, AdvStringGrid5, ComboBox1, ComboBox2,
+  supply_ = Side{true, supplyTable, supplyFanChoice, supplyHoodChoice,
                  &SupplyTypeCDs, &SupplyTypeNames, &SupplyTypeDkMarks, &SupplyHoodCDs, &SupplyHoodNums,
                  &SupplyHoodNames, &SupplyFanCDs, &SupplyFanNums, &SupplyFanNames,
                  &EnergyInputFanCD, &EnergyInputFanNum, &EnergyInputFanName, &EnergyInputFoodCD,
                  &EnergyInputFoodNum, &EnergyInputFoodName, &EnergyInputFanTypeCD, &EnergyInputFanType,
                  &EnergyInputFanDKType, &EnergyInputFoodType, &InputColWidthList,
                  QStringLiteral("EnergyInputData.dat")};
-  exhaust_ = Side{false, AdvStringGrid6, ComboBox3, ComboBox4,
+  exhaust_ = Side{false, exhaustTable, exhaustFanChoice, exhaustHoodChoice,
                   &ExhaustTypeCDs, &ExhaustTypeNames, &ExhaustTypeDkMarks, &ExhaustHoodCDs, &ExhaustHoodNums,
                   &ExhaustHoodNames, &ExhaustFanCDs, &ExhaustFanNums, &ExhaustFanNames,
                   &EnergyOutputFanCD, &EnergyOutputFanNum, &EnergyOutputFanName, &EnergyOutputFoodCD,
@@ -114,25 +114,25 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
                   &EnergyOutputFanDKType, &EnergyOutputFoodType, &OutputColWidthList,
                   QStringLiteral("EnergyOutputData.dat")};
 
-  RadioButton1->onClick = [this] { RadioButton1Click(); };
-  RadioButton2->onClick = [this] { RadioButton2Click(); };
-  RadioButton3->onClick = [this] { RadioButton3Click(); };
-  RadioButton4->onClick = [this] { RadioButton4Click(); };
-  RadioButton5->onClick = [this] { RadioButton5Click(); };
-  ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
-  ComboBox1->onClick = [this] { ComboBox1Click(); };
-  ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };
-  ComboBox2->onClick = [this] { ComboBox2Click(); };
-  ComboBox3->onDropDown = [this] { ComboBox3DropDown(); };
-  ComboBox3->onClick = [this] { ComboBox3Click(); };
-  ComboBox4->onDropDown = [this] { ComboBox4DropDown(); };
-  ComboBox4->onClick = [this] { ComboBox4Click(); };
-  const std::pair<QPushButton*, void (TFormEnergy::*)()> buttons[] = {
-      {Button1, &TFormEnergy::Button1Click}, {Button2, &TFormEnergy::Button2Click},
-      {Button3, &TFormEnergy::Button3Click}, {Button4, &TFormEnergy::Button4Click},
-      {Button5, &TFormEnergy::Button5Click}, {Button6, &TFormEnergy::Button6Click},
-      {Button7, &TFormEnergy::Button7Click}, {Button8, &TFormEnergy::Button8Click},
-      {Button9, &TFormEnergy::Button9Click}, {Button10, &TFormEnergy::Button10Click}};
+  typeThreeRadio->onClick = [this] { chooseTypeThree(); };
+  typeOneRadio->onClick = [this] { chooseTypeOne(); };
+  typeOneDkRadio->onClick = [this] { chooseTypeOneDk(); };
+  fiftyHzRadio->onClick = [this] { chooseFiftyHz(); };
+  sixtyHzRadio->onClick = [this] { chooseSixtyHz(); };
+  supplyFanChoice->onDropDown = [this] { onSupplyFanDropDown(); };
+  supplyFanChoice->onClick = [this] { onSupplyFanChosen(); };
+  supplyHoodChoice->onDropDown = [this] { onSupplyHoodDropDown(); };
+  supplyHoodChoice->onClick = [this] { onSupplyHoodChosen(); };
+  exhaustFanChoice->onDropDown = [this] { onExhaustFanDropDown(); };
+  exhaustFanChoice->onClick = [this] { onExhaustFanChosen(); };
+  exhaustHoodChoice->onDropDown = [this] { onExhaustHoodDropDown(); };
+  exhaustHoodChoice->onClick = [this] { onExhaustHoodChosen(); };
+  const std::pair<QPushButton*, void (EnergyPlanWindow::*)()> buttons[] = {
+      {addSupplyButton, &EnergyPlanWindow::addSupplyRow}, {deleteSupplyButton, &EnergyPlanWindow::deleteSupplyRows},
+      {applySupplyFanButton, &EnergyPlanWindow::applySupplyFan}, {applySupplyHoodButton, &EnergyPlanWindow::applySupplyHood},
+      {addExhaustButton, &EnergyPlanWindow::addExhaustRow}, {deleteExhaustButton, &EnergyPlanWindow::deleteExhaustRows},
+      {applyExhaustFanButton, &EnergyPlanWindow::applyExhaustFan}, {applyExhaustHoodButton, &EnergyPlanWindow::applyExhaustHood},
+      {outputButton, &EnergyPlanWindow::onOutput}, {finishButton, &EnergyPlanWindow::onFinish}};
   for (const auto& [button, handler] : buttons) {
     // No button answers the Enter key: Enter in the tables or on a choice must not add a row or output.
     button->setAutoDefault(false);
@@ -144,24 +144,24 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
   const auto follow = [this](QWidget* w, bool growW, bool growH, bool right, bool down) {
     followers_.push_back({w, w->geometry(), growW, growH, right, down});
   };
-  follow(PageControl2, true, true, false, false);
-  for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
-                     static_cast<QWidget*>(ComboBox3), static_cast<QWidget*>(ComboBox4)})
+  follow(sideTabs, true, true, false, false);
+  for (QWidget* w : {static_cast<QWidget*>(supplyFanChoice), static_cast<QWidget*>(supplyHoodChoice),
+                     static_cast<QWidget*>(exhaustFanChoice), static_cast<QWidget*>(exhaustHoodChoice)})
     follow(w, true, false, false, false);
-  for (QWidget* w : {Button3, Button4, Button7, Button8}) follow(w, false, false, true, false);
-  follow(AdvStringGrid5, true, true, false, false);
-  follow(AdvStringGrid6, true, true, false, false);
-  follow(Label5, false, false, false, true);
-  follow(Label6, false, false, false, true);
-  follow(Button9, false, false, true, true);
-  follow(Button10, false, false, true, true);
+  for (QWidget* w : {applySupplyFanButton, applySupplyHoodButton, applyExhaustFanButton, applyExhaustHoodButton}) follow(w, false, false, true, false);
+  follow(supplyTable, true, true, false, false);
+  follow(exhaustTable, true, true, false, false);
+  follow(supplyMissingLabel, false, false, false, true);
+  follow(exhaustMissingLabel, false, false, false, true);
+  follow(outputButton, false, false, true, true);
+  follow(finishButton, false, false, true, true);
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+  stateTimer = new QTimer(this);
+  stateTimer->setInterval(100);
+  connect(stateTimer, &QTimer::timeout, this, [this] { guarded([this] { refreshStates(); }); });
 
   // Whatever goes wrong while reading is shown here; the main window's creation goes on.
-  guarded([this] { FormCreate(); });
+  guarded([this] { onCreate(); });
   // Counts kept by earlier versions may be full-width: taken as typed now.
   for (Side* s : {&supply_, &exhaust_})
     for (int r = FanListRow::FirstData; r < s->grid->rowCount(); ++r) {
@@ -169,18 +169,18 @@ TFormEnergy::TFormEnergy(TFormMain& form) : QDialog(&form), f(form), programDir_
       const QString count = UnitCount(kept);
       s->grid->setCell(FanListCol::Units, r, count.isEmpty() ? kept : count);
     }
-  Timer1->start();
+  stateTimer->start();
 }
 
-TFormEnergy::~TFormEnergy() {
+EnergyPlanWindow::~EnergyPlanWindow() {
   // Nothing may escape a destructor: each failure is shown and the rest is still saved.
-  guarded([this] { FormDestroy(); });
-  if (::FormEnergy == this) ::FormEnergy = nullptr;
+  guarded([this] { onDestroy(); });
+  if (::energyPlanWindow == this) ::energyPlanWindow = nullptr;
 }
 
 // ---- tables ----
 
-void TFormEnergy::SetUpTable(Side& s) {
+void EnergyPlanWindow::SetUpTable(Side& s) {
   static const char* const headers[FanListCol::Count] = {"No",       "ファンCD", "ファン品番", "ファン名",
                                                         "フードCD", "フード品番", "フード名", "台数",
                                                         "運転設定", "ファン種別CD", "DKタイプ"};
@@ -229,7 +229,7 @@ void TFormEnergy::SetUpTable(Side& s) {
   g->onCellChanged = [this, &s](int col, int row) { CellChosen(s, col, row); };
 }
 
-bool TFormEnergy::TakeCount(QString& text) {
+bool EnergyPlanWindow::TakeCount(QString& text) {
   const QString count = UnitCount(text);
   if (count.isEmpty()) {
     msg::box(QStringLiteral("台数「%1」は入力できません。\n台数には0以上の整数を入力してください。").arg(text),
@@ -240,42 +240,42 @@ bool TFormEnergy::TakeCount(QString& text) {
   return true;
 }
 
-int TFormEnergy::DataRows(const TextGrid* grid) { return std::max(grid->rowCount() - 1, 0); }
+int EnergyPlanWindow::DataRows(const TextGrid* grid) { return std::max(grid->rowCount() - 1, 0); }
 
-bool TFormEnergy::AnyChecked(const TextGrid* grid) {
+bool EnergyPlanWindow::AnyChecked(const TextGrid* grid) {
   for (int r = FanListRow::FirstData; r < grid->rowCount(); ++r)
     if (grid->isChecked(FanListCol::No, r)) return true;
   return false;
 }
 
-void TFormEnergy::Renumber(TextGrid* grid) {
+void EnergyPlanWindow::Renumber(TextGrid* grid) {
   for (int r = FanListRow::FirstData; r < grid->rowCount(); ++r) grid->setCell(FanListCol::No, r, QString::number(r));
 }
 
 // ---- system kind ----
 
-void TFormEnergy::ShowTabsFor(int kind) {
+void EnergyPlanWindow::ShowTabsFor(int kind) {
   switch (kind) {
     case 0:
-      PageControl2->setTabVisible(0, true);
-      PageControl2->setTabVisible(1, true);
+      sideTabs->setTabVisible(0, true);
+      sideTabs->setTabVisible(1, true);
       break;
     case 1:
-      PageControl2->setTabVisible(1, true);
-      PageControl2->setCurrentIndex(1);
-      PageControl2->setTabVisible(0, false);
+      sideTabs->setTabVisible(1, true);
+      sideTabs->setCurrentIndex(1);
+      sideTabs->setTabVisible(0, false);
       break;
     case 2:
-      PageControl2->setTabVisible(0, true);
-      PageControl2->setCurrentIndex(0);
-      PageControl2->setTabVisible(1, false);
+      sideTabs->setTabVisible(0, true);
+      sideTabs->setCurrentIndex(0);
+      sideTabs->setTabVisible(1, false);
       break;
     default:
       break;
   }
 }
 
-void TFormEnergy::SetDesignType(int kind) {
+void EnergyPlanWindow::SetDesignType(int kind) {
   if (kind == DesignType) return;
   DesignType = kind;
   ShowTabsFor(kind);
@@ -291,19 +291,19 @@ void TFormEnergy::SetDesignType(int kind) {
   }
 }
 
-void TFormEnergy::RadioButton1Click() { SetDesignType(1); }
-void TFormEnergy::RadioButton2Click() { SetDesignType(0); }
-void TFormEnergy::RadioButton3Click() { SetDesignType(2); }
-void TFormEnergy::RadioButton4Click() { EnergyWave = 0; }
-void TFormEnergy::RadioButton5Click() { EnergyWave = 1; }
+void EnergyPlanWindow::chooseTypeThree() { SetDesignType(1); }
+void EnergyPlanWindow::chooseTypeOne() { SetDesignType(0); }
+void EnergyPlanWindow::chooseTypeOneDk() { SetDesignType(2); }
+void EnergyPlanWindow::chooseFiftyHz() { EnergyWave = 0; }
+void EnergyPlanWindow::chooseSixtyHz() { EnergyWave = 1; }
 
 // ---- lists ----
 
-void TFormEnergy::BuildFanTypeLists() {
+void EnergyPlanWindow::BuildFanTypeLists() {
   for (QStringList* l : {&SupplyTypeCDs, &SupplyTypeNames, &SupplyTypeDkMarks, &ExhaustTypeCDs, &ExhaustTypeNames,
                          &ExhaustTypeDkMarks})
     l->clear();
-  const XlsSheet* sheet = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("ファン種別マスタ")) : nullptr;
+  const XlsSheet* sheet = masterWorkbook ? masterWorkbook->findSheet(QStringLiteral("ファン種別マスタ")) : nullptr;
   if (!sheet) return;
   for (int r = MasterRow::FirstData; sheet->exists(r, FanTypeCol::Code); ++r) {
     const auto at = [&](int c) { return sheet->text(r, c); };
@@ -322,17 +322,17 @@ void TFormEnergy::BuildFanTypeLists() {
   }
 }
 
-void TFormEnergy::BuildFanList(Side& s) {
+void EnergyPlanWindow::BuildFanList(Side& s) {
   s.fanCDs->clear();
   s.fanNums->clear();
   s.fanNames->clear();
-  const XlsSheet* sheet = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("ファンマスタ")) : nullptr;
+  const XlsSheet* sheet = masterWorkbook ? masterWorkbook->findSheet(QStringLiteral("ファンマスタ")) : nullptr;
   if (sheet) {
     int cols = 1;
     while (sheet->exists(0, cols)) ++cols;
     int rows = 1;
     while (sheet->exists(rows, FanCol::Code)) ++rows;
-    TextGrid* g = AdvStringGrid2;
+    TextGrid* g = fanMaster;
     g->beginUpdate();
     g->setColCount(cols);
     g->setRowCount(rows);
@@ -353,7 +353,7 @@ void TFormEnergy::BuildFanList(Side& s) {
   refill(s.fanChoice, *s.fanNames);
 }
 
-void TFormEnergy::BuildHoodList(Side& s) {
+void EnergyPlanWindow::BuildHoodList(Side& s) {
   if (*s.hoodType < 0 || *s.hoodType > (s.supply ? 3 : 2)) return;
   s.hoodCDs->clear();
   s.hoodNums->clear();
@@ -363,8 +363,8 @@ void TFormEnergy::BuildHoodList(Side& s) {
   else if (DesignType == 0) uses = {QStringLiteral("1"), QStringLiteral("3")};
   else if (DesignType == 2) uses = {QStringLiteral("4")};
   const XlsSheet* seriesSheet =
-      dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("フードシリーズマスタ")) : nullptr;
-  const XlsSheet* hoods = dxSpreadSheet1 ? dxSpreadSheet1->findSheet(QStringLiteral("フードマスタ")) : nullptr;
+      masterWorkbook ? masterWorkbook->findSheet(QStringLiteral("フードシリーズマスタ")) : nullptr;
+  const XlsSheet* hoods = masterWorkbook ? masterWorkbook->findSheet(QStringLiteral("フードマスタ")) : nullptr;
   if (seriesSheet && hoods && !uses.isEmpty()) {
     QStringList series;
     for (int r = MasterRow::FirstData; seriesSheet->exists(r, HoodSeriesCol::Code); ++r)
@@ -380,14 +380,14 @@ void TFormEnergy::BuildHoodList(Side& s) {
   refill(s.hoodChoice, *s.hoodNames);
 }
 
-void TFormEnergy::BuildSupplyFanList() { BuildFanList(supply_); }
-void TFormEnergy::BuildExhaustFanList() { BuildFanList(exhaust_); }
-void TFormEnergy::BuildSupplyHoodList() { BuildHoodList(supply_); }
-void TFormEnergy::BuildExhaustHoodList() { BuildHoodList(exhaust_); }
+void EnergyPlanWindow::BuildSupplyFanList() { BuildFanList(supply_); }
+void EnergyPlanWindow::BuildExhaustFanList() { BuildFanList(exhaust_); }
+void EnergyPlanWindow::BuildSupplyHoodList() { BuildHoodList(supply_); }
+void EnergyPlanWindow::BuildExhaustHoodList() { BuildHoodList(exhaust_); }
 
 // ---- main selections ----
 
-void TFormEnergy::PickFan(Side& s) {
+void EnergyPlanWindow::PickFan(Side& s) {
   const int i = s.fanChoice->itemIndex();
   if (i < 0 || i >= s.fanCDs->size()) return;
   *s.fanCD = s.fanCDs->at(i);
@@ -395,7 +395,7 @@ void TFormEnergy::PickFan(Side& s) {
   *s.fanName = s.fanNames->at(i);
 }
 
-void TFormEnergy::PickHood(Side& s) {
+void EnergyPlanWindow::PickHood(Side& s) {
   const int i = s.hoodChoice->itemIndex();
   if (i < 0 || i >= s.hoodCDs->size()) return;
   *s.hoodCD = s.hoodCDs->at(i);
@@ -403,18 +403,18 @@ void TFormEnergy::PickHood(Side& s) {
   *s.hoodName = s.hoodNames->at(i);
 }
 
-void TFormEnergy::ComboBox1DropDown() { BuildFanList(supply_); }
-void TFormEnergy::ComboBox1Click() { PickFan(supply_); }
-void TFormEnergy::ComboBox2DropDown() { BuildHoodList(supply_); }
-void TFormEnergy::ComboBox2Click() { PickHood(supply_); }
-void TFormEnergy::ComboBox3DropDown() { BuildFanList(exhaust_); }
-void TFormEnergy::ComboBox3Click() { PickFan(exhaust_); }
-void TFormEnergy::ComboBox4DropDown() { BuildHoodList(exhaust_); }
-void TFormEnergy::ComboBox4Click() { PickHood(exhaust_); }
+void EnergyPlanWindow::onSupplyFanDropDown() { BuildFanList(supply_); }
+void EnergyPlanWindow::onSupplyFanChosen() { PickFan(supply_); }
+void EnergyPlanWindow::onSupplyHoodDropDown() { BuildHoodList(supply_); }
+void EnergyPlanWindow::onSupplyHoodChosen() { PickHood(supply_); }
+void EnergyPlanWindow::onExhaustFanDropDown() { BuildFanList(exhaust_); }
+void EnergyPlanWindow::onExhaustFanChosen() { PickFan(exhaust_); }
+void EnergyPlanWindow::onExhaustHoodDropDown() { BuildHoodList(exhaust_); }
+void EnergyPlanWindow::onExhaustHoodChosen() { PickHood(exhaust_); }
 
 // ---- rows ----
 
-void TFormEnergy::AddRow(Side& s) {
+void EnergyPlanWindow::AddRow(Side& s) {
   TextGrid* g = s.grid;
   const int r = g->rowCount();
   g->setRowCount(r + 1);
@@ -426,7 +426,7 @@ void TFormEnergy::AddRow(Side& s) {
   g->addCheckBox(FanListCol::No, r, false);
 }
 
-void TFormEnergy::DeleteCheckedRows(Side& s) {
+void EnergyPlanWindow::DeleteCheckedRows(Side& s) {
   if (msg::box(QStringLiteral("選択されているデータを削除しますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
                msg::Icon::Question) != msg::Answer::Yes)
     return;
@@ -436,7 +436,7 @@ void TFormEnergy::DeleteCheckedRows(Side& s) {
   Renumber(g);
 }
 
-void TFormEnergy::ApplyMainFan(Side& s) {
+void EnergyPlanWindow::ApplyMainFan(Side& s) {
   if (msg::box(QStringLiteral("現在の設計にメインファンを上書きしますか?\n(すべてのファンがメインファンに上書きされます)"),
                QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
     return;
@@ -450,7 +450,7 @@ void TFormEnergy::ApplyMainFan(Side& s) {
   }
 }
 
-void TFormEnergy::ApplyMainHood(Side& s) {
+void EnergyPlanWindow::ApplyMainHood(Side& s) {
   if (msg::box(QStringLiteral("現在の設計にメインフードを上書きしますか?\n(すべてのフードがメインフードに上書きされます)"),
                QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
     return;
@@ -462,7 +462,7 @@ void TFormEnergy::ApplyMainHood(Side& s) {
   }
 }
 
-void TFormEnergy::CellChosen(Side& s, int col, int row) {
+void EnergyPlanWindow::CellChosen(Side& s, int col, int row) {
   TextGrid* g = s.grid;
   // The editor hands over the picked name: its entry is the first of that name in the list offered.
   if (col == FanListCol::FanName) {
@@ -480,68 +480,68 @@ void TFormEnergy::CellChosen(Side& s, int col, int row) {
   }
 }
 
-void TFormEnergy::Button1Click() { AddRow(supply_); }
-void TFormEnergy::Button2Click() { DeleteCheckedRows(supply_); }
-void TFormEnergy::Button3Click() { ApplyMainFan(supply_); }
-void TFormEnergy::Button4Click() { ApplyMainHood(supply_); }
-void TFormEnergy::Button5Click() { AddRow(exhaust_); }
-void TFormEnergy::Button6Click() { DeleteCheckedRows(exhaust_); }
-void TFormEnergy::Button7Click() { ApplyMainFan(exhaust_); }
-void TFormEnergy::Button8Click() { ApplyMainHood(exhaust_); }
+void EnergyPlanWindow::addSupplyRow() { AddRow(supply_); }
+void EnergyPlanWindow::deleteSupplyRows() { DeleteCheckedRows(supply_); }
+void EnergyPlanWindow::applySupplyFan() { ApplyMainFan(supply_); }
+void EnergyPlanWindow::applySupplyHood() { ApplyMainHood(supply_); }
+void EnergyPlanWindow::addExhaustRow() { AddRow(exhaust_); }
+void EnergyPlanWindow::deleteExhaustRows() { DeleteCheckedRows(exhaust_); }
+void EnergyPlanWindow::applyExhaustFan() { ApplyMainFan(exhaust_); }
+void EnergyPlanWindow::applyExhaustHood() { ApplyMainHood(exhaust_); }
 
 // ---- output ----
 
-void TFormEnergy::HandOver() {
+void EnergyPlanWindow::HandOver() {
   f.SupplyListAirVolumes.clear();
-  f.AdvStringGrid35->copyCells(*AdvStringGrid5);
+  f.supplyHandOver->copyCells(*supplyTable);
   f.ExhaustListAirVolumes.clear();
-  f.AdvStringGrid38->copyCells(*AdvStringGrid6);
+  f.exhaustHandOver->copyCells(*exhaustTable);
   // The workbook multiplies by the count: a count that is no number would spoil every total with it.
-  for (TextGrid* t : {f.AdvStringGrid35, f.AdvStringGrid38})
+  for (TextGrid* t : {f.supplyHandOver, f.exhaustHandOver})
     for (int r = FanListRow::FirstData; r < t->rowCount(); ++r) {
       const QString count = UnitCount(t->cell(FanListCol::Units, r));
       t->setCell(FanListCol::Units, r, count.isEmpty() ? QStringLiteral("0") : count);
     }
 }
 
-void TFormEnergy::Button9Click() {
+void EnergyPlanWindow::onOutput() {
   const LongOperation busy;
   HandOver();
   ShowEnergyWorkbook(f, DesignType, EnergyWave);
 }
 
-void TFormEnergy::Button10Click() {
+void EnergyPlanWindow::onFinish() {
   SavePattern();
   close();
 }
 
 // ---- timer ----
 
-void TFormEnergy::Timer1Timer() {
-  Timer1->stop();
-  Button2->setEnabled(AnyChecked(AdvStringGrid5));
-  Button6->setEnabled(AnyChecked(AdvStringGrid6));
-  const bool supplyRows = DataRows(AdvStringGrid5) > 0;
-  const bool exhaustRows = DataRows(AdvStringGrid6) > 0;
-  if (RadioButton1->isChecked()) {
-    Label5->setVisible(false);
-    Label6->setVisible(!exhaustRows);
-    Button9->setEnabled(exhaustRows);
-  } else if (RadioButton2->isChecked()) {
-    Label5->setVisible(!supplyRows);
-    Label6->setVisible(!exhaustRows);
-    Button9->setEnabled(supplyRows && exhaustRows);
-  } else if (RadioButton3->isChecked()) {
-    Label6->setVisible(false);
-    Label5->setVisible(!supplyRows);
-    Button9->setEnabled(supplyRows);
+void EnergyPlanWindow::refreshStates() {
+  stateTimer->stop();
+  deleteSupplyButton->setEnabled(AnyChecked(supplyTable));
+  deleteExhaustButton->setEnabled(AnyChecked(exhaustTable));
+  const bool supplyRows = DataRows(supplyTable) > 0;
+  const bool exhaustRows = DataRows(exhaustTable) > 0;
+  if (typeThreeRadio->isChecked()) {
+    supplyMissingLabel->setVisible(false);
+    exhaustMissingLabel->setVisible(!exhaustRows);
+    outputButton->setEnabled(exhaustRows);
+  } else if (typeOneRadio->isChecked()) {
+    supplyMissingLabel->setVisible(!supplyRows);
+    exhaustMissingLabel->setVisible(!exhaustRows);
+    outputButton->setEnabled(supplyRows && exhaustRows);
+  } else if (typeOneDkRadio->isChecked()) {
+    exhaustMissingLabel->setVisible(false);
+    supplyMissingLabel->setVisible(!supplyRows);
+    outputButton->setEnabled(supplyRows);
   }
-  Timer1->start();
+  stateTimer->start();
 }
 
 // ---- size ----
 
-void TFormEnergy::FitNameColumns(TextGrid* g) {
+void EnergyPlanWindow::FitNameColumns(TextGrid* g) {
   constexpr int kCellMargins = 8;  // beside the text, and the grid line
   const QFontMetrics fm(g->font());
   for (int col : {FanListCol::FanName, FanListCol::HoodName}) {
@@ -560,7 +560,7 @@ void TFormEnergy::FitNameColumns(TextGrid* g) {
   }
 }
 
-void TFormEnergy::FormShow() {
+void EnergyPlanWindow::onShown() {
   resize(std::max(FormWidth, 440), std::max(FormHeight, 640));
   if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen()) {
     const QRect avail = sc->availableGeometry();
@@ -569,13 +569,13 @@ void TFormEnergy::FormShow() {
   }
 }
 
-void TFormEnergy::showEvent(QShowEvent* e) {
+void EnergyPlanWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!e->spontaneous()) FormShow();  // a window brought back from the task bar keeps its size
+  if (!e->spontaneous()) onShown();  // a window brought back from the task bar keeps its size
 }
 
 // The window has no Cancel: Esc must not close it past "終了", which writes the condition list.
-void TFormEnergy::keyPressEvent(QKeyEvent* e) {
+void EnergyPlanWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
     e->accept();
     return;
@@ -583,12 +583,12 @@ void TFormEnergy::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TFormEnergy::done(int result) {
-  FormClose();
+void EnergyPlanWindow::done(int result) {
+  onClose();
   QDialog::done(result);
 }
 
-void TFormEnergy::resizeEvent(QResizeEvent* e) {
+void EnergyPlanWindow::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   const int dx = width() - kDesignWidth, dy = height() - kDesignHeight;
   for (const Follower& w : followers_) {
@@ -599,5 +599,5 @@ void TFormEnergy::resizeEvent(QResizeEvent* e) {
     if (w.growHeight) g.setHeight(std::max(g.height() + dy, 40));
     w.widget->setGeometry(g);
   }
-  for (TextGrid* g : {AdvStringGrid5, AdvStringGrid6}) FitNameColumns(g);
+  for (TextGrid* g : {supplyTable, exhaustTable}) FitNameColumns(g);
 }

@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "platform/UserFile.h"
-#include "ui_FormEnergy.h"
+#include "ui_EnergyPlanWindow.h"
 
 class QTimer;
-class TFormMain;
+class MainWindow;
 class XlsWorkbook;
 
 // The energy window: the user lists supply and exhaust fans with their hoods and unit counts and produces
 // the energy-consumption-performance workbook for them alone. Created once by the main window and kept,
 // hidden between showings, until the program ends; its tables and choices outlive the run in three data
 // files and section "Energy" of the settings file.
-class TFormEnergy : public QDialog, public Ui::EnergyForm {
+class EnergyPlanWindow : public QDialog, public Ui::EnergyPlanWindow {
   Q_OBJECT
  public:
-  explicit TFormEnergy(TFormMain& form);
-  ~TFormEnergy() override;  // saves the two tables and section "Energy"
+  explicit EnergyPlanWindow(MainWindow& form);
+  ~EnergyPlanWindow() override;  // saves the two tables and section "Energy"
 
   // ---- settings members (section "Energy") ----
   int FormWidth = 440;
@@ -52,15 +52,15 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   QStringList PatternLines;  // the stored conditions of "EnergyPattern.dat", kept as they were read
 
   // The master workbook as the main window read it at this window's creation (null when unreadable).
-  std::shared_ptr<const XlsWorkbook> dxSpreadSheet1;
-  QTimer* Timer1 = nullptr;
+  std::shared_ptr<const XlsWorkbook> masterWorkbook;
+  QTimer* stateTimer = nullptr;
 
   // ---- life cycle ----
-  void FormCreate();
+  void onCreate();
   void InitForm();
-  void FormShow();
-  void FormClose();
-  void FormDestroy();
+  void onShown();
+  void onClose();
+  void onDestroy();
   void LoadSettings(const QString& path);
   void SaveSettings(const QString& path);
 
@@ -72,30 +72,30 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   void BuildExhaustHoodList();
 
   // ---- handlers ----
-  void RadioButton1Click();  // "第三種換気システム"
-  void RadioButton2Click();  // "第一種換気システム(DKファン以外)"
-  void RadioButton3Click();  // "第一種換気システム(DKファンのみ)"
-  void RadioButton4Click();  // "50Hz(東日本)"
-  void RadioButton5Click();  // "60Hz(西日本)"
-  void ComboBox1DropDown();  // supply fan
-  void ComboBox1Click();
-  void ComboBox2DropDown();  // supply hood
-  void ComboBox2Click();
-  void ComboBox3DropDown();  // exhaust fan
-  void ComboBox3Click();
-  void ComboBox4DropDown();  // exhaust hood
-  void ComboBox4Click();
-  void Button1Click();  // supply "追加"
-  void Button2Click();  // supply "削除"
-  void Button3Click();  // supply "ファン適用"
-  void Button4Click();  // supply "フード適用"
-  void Button5Click();  // exhaust "追加"
-  void Button6Click();  // exhaust "削除"
-  void Button7Click();  // exhaust "ファン適用"
-  void Button8Click();  // exhaust "フード適用"
-  void Button9Click();  // "出力"
-  void Button10Click();  // "終了"
-  void Timer1Timer();
+  void chooseTypeThree();  // "第三種換気システム"
+  void chooseTypeOne();  // "第一種換気システム(DKファン以外)"
+  void chooseTypeOneDk();  // "第一種換気システム(DKファンのみ)"
+  void chooseFiftyHz();  // "50Hz(東日本)"
+  void chooseSixtyHz();  // "60Hz(西日本)"
+  void onSupplyFanDropDown();  // supply fan
+  void onSupplyFanChosen();
+  void onSupplyHoodDropDown();  // supply hood
+  void onSupplyHoodChosen();
+  void onExhaustFanDropDown();  // exhaust fan
+  void onExhaustFanChosen();
+  void onExhaustHoodDropDown();  // exhaust hood
+  void onExhaustHoodChosen();
+  void addSupplyRow();  // supply "追加"
+  void deleteSupplyRows();  // supply "削除"
+  void applySupplyFan();  // supply "ファン適用"
+  void applySupplyHood();  // supply "フード適用"
+  void addExhaustRow();  // exhaust "追加"
+  void deleteExhaustRows();  // exhaust "削除"
+  void applyExhaustFan();  // exhaust "ファン適用"
+  void applyExhaustHood();  // exhaust "フード適用"
+  void onOutput();  // "出力"
+  void onFinish();  // "終了"
+  void refreshStates();
   // "出力" up to the build: both tables copied into the main window's hand-over tables.
   void HandOver();
   // A count typed into "台数": true with `text` made a whole number, false (after saying so) when it is none.
@@ -155,7 +155,7 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
   static void FitNameColumns(TextGrid* grid);
   static QString WidthsOf(const TextGrid* grid);
 
-  TFormMain& f;
+  MainWindow& f;
   const QString programDir_;  // kept: the main window may be half gone when this window is destroyed
   Side supply_, exhaust_;
   bool patternReadable_ = true;  // false after a failed read: "終了" then leaves the file alone
@@ -174,4 +174,4 @@ class TFormEnergy : public QDialog, public Ui::EnergyForm {
 };
 
 // The energy window of the run, created by the main window's creation (null before and after).
-extern TFormEnergy* FormEnergy;
+extern EnergyPlanWindow* energyPlanWindow;

@@ -2,9 +2,9 @@
 // so that it lives on only there until the user saves it under a name of their own.
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 
-void OpenWorkbookInExcel(TFormMain& f, const QString& path) {
+void OpenWorkbookInExcel(MainWindow& f, const QString& path) {
   // No guard here: a failure reaches the caller before the file is touched.
   auto app = automation::newApplication();
   app->workbooks().open(path, 0, true);
@@ -14,7 +14,7 @@ void OpenWorkbookInExcel(TFormMain& f, const QString& path) {
   RemoveBuiltWorkbook(path);
 }
 
-void ShowEnergyWorkbook(TFormMain& f, int kind, int frequency) {
+void ShowEnergyWorkbook(MainWindow& f, int kind, int frequency) {
   const QString path = BuildEnergyWorkbook(f, kind, frequency);
   if (path.isEmpty()) return;
   try {

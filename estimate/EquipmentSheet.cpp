@@ -6,7 +6,7 @@
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 #include "platform/NumText.h"
@@ -27,8 +27,8 @@ QString Int(qint64 v) { return QString::number(v); }
 class EquipmentSheetWriter {
  public:
   // A dry writer only counts the rows its blocks take: it writes no cell and appends no fan-list row.
-  EquipmentSheetWriter(TFormMain& form, automation::Sheet& sheet, bool dry = false)
-      : f(form), sheet_(sheet), dry_(dry), plan_(form.PlanTypeFlag), rateText_(form.ComboBox2->text()),
+  EquipmentSheetWriter(MainWindow& form, automation::Sheet& sheet, bool dry = false)
+      : f(form), sheet_(sheet), dry_(dry), plan_(form.PlanTypeFlag), rateText_(form.rateChoice->text()),
         rate_(numtext::parse(rateText_)) {}
 
   void Write() {
@@ -50,8 +50,8 @@ class EquipmentSheetWriter {
     Put("B", totalRow_, plan_ == 3 ? QStringLiteral("対象外合計") : QStringLiteral("エリア1合計"));
     Put("W", 2, QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     Put("G", 5, rateText_ + QStringLiteral("回/h"));
-    PutText("P", 1, f.Edit3->text());
-    PutText("P", 2, f.Edit1->text());
+    PutText("P", 1, f.builderNameEdit->text());
+    PutText("P", 2, f.customerNameEdit->text());
     colourSuffix_ = ColourSuffix();
     if (plan_ == 3) {
       WritePlanThree();
@@ -151,24 +151,24 @@ class EquipmentSheetWriter {
 
   // ---- lookups ----
   QString ColourSuffix() const {
-    const TextGrid* colours = f.AdvStringGrid23;
-    const int c = FindRow(colours, ColourCol::Name, f.ComboBox8->text());
+    const TextGrid* colours = f.colourMaster;
+    const int c = FindRow(colours, ColourCol::Name, f.exhaustColourChoice->text());
     return c >= 0 ? colours->cell(ColourCol::Suffix, c) : QString();
   }
   // The hood's part number as this sheet shows it: colour kind "3" takes the chosen colour's suffix.
   QString HoodCellText(int hood) const {
-    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* hoods = f.hoodMaster;
     const bool chosenColour = hoods->cell(HoodCol::ColourKind, hood) == QStringLiteral("3");
     return hoods->cell(HoodCol::PartNumber, hood) + (chosenColour ? colourSuffix_ : QString());
   }
   double RequiredAirflow(int room) const {
-    const double volume = numtext::parse(f.AdvStringGrid3->cell(RoomCol::Volume, room));
+    const double volume = numtext::parse(f.roomsTable->cell(RoomCol::Volume, room));
     return static_cast<double>(static_cast<long double>(volume) * rate_);
   }
 
   // ---- rooms of plans 0, 1, 2 and 4 ----
   void WriteRooms() {
-    const TextGrid* rooms = f.AdvStringGrid3;
+    const TextGrid* rooms = f.roomsTable;
     for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
       const QString name = rooms->cell(RoomCol::Name, r);
       if (name.isEmpty()) break;
@@ -213,7 +213,7 @@ class EquipmentSheetWriter {
   }
 
   void WriteRoomRow(int r, int row) {
-    const TextGrid* rooms = f.AdvStringGrid3;
+    const TextGrid* rooms = f.roomsTable;
     const bool target = rooms->cell(RoomCol::Ventilated, r) == kCircle;
     const QString required = Num(RequiredAirflow(r));
     PutText("C", row, rooms->cell(RoomCol::Name, r));
@@ -233,10 +233,10 @@ class EquipmentSheetWriter {
   };
   Hood HoodByName(const QString& name) const {
     Hood h;
-    h.row = FindRow(f.AdvStringGrid18, HoodCol::Name, name);
+    h.row = FindRow(f.hoodMaster, HoodCol::Name, name);
     if (h.row >= 0) {
-      h.part = f.AdvStringGrid18->cell(HoodCol::PartNumber, h.row);
-      h.price = ParseInt(f.AdvStringGrid18->cell(HoodCol::Price, h.row));
+      h.part = f.hoodMaster->cell(HoodCol::PartNumber, h.row);
+      h.price = ParseInt(f.hoodMaster->cell(HoodCol::Price, h.row));
       h.cellText = HoodCellText(h.row);
     }
     return h;
@@ -245,8 +245,8 @@ class EquipmentSheetWriter {
   // Last row from `from` of the table whose floor and room columns hold exactly the texts of rooms row r;
   // -1 when none.
   int LastRoomRow(const TextGrid* g, int floorCol, int roomCol, int from, int r) const {
-    const QString floor = f.AdvStringGrid3->cell(RoomCol::Floor, r);
-    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
+    const QString floor = f.roomsTable->cell(RoomCol::Floor, r);
+    const QString name = f.roomsTable->cell(RoomCol::Name, r);
     int found = -1;
     for (int i = from; i < g->rowCount(); ++i)
       if (g->cell(floorCol, i) == floor && g->cell(roomCol, i) == name) found = i;
@@ -254,8 +254,8 @@ class EquipmentSheetWriter {
   }
 
   void WriteSupplyFanRoom(int r, int row) {
-    const TextGrid* supply = f.AdvStringGrid5;
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* supply = f.supplyFanTable;
+    const TextGrid* fans = f.fanMaster;
     const int s = LastRoomRow(supply, SupplyCol::Floor, SupplyCol::Room, 0, r);
     if (s < 0) return;
     qint64 price = 0;
@@ -281,8 +281,8 @@ class EquipmentSheetWriter {
   }
 
   void WriteSupplyVentRoom(int r, int row) {
-    const TextGrid* vents = f.AdvStringGrid6;
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* vents = f.supplyVentTable;
+    const TextGrid* fans = f.fanMaster;
     const int v = LastRoomRow(vents, VentCol::Floor, VentCol::Room, VentRow::FirstData, r);
     if (v < 0) return;
     qint64 price = 0;
@@ -307,12 +307,12 @@ class EquipmentSheetWriter {
 
   // One row per distinct fan-and-hood pair of the room; returns how many were written.
   int WriteExhaustPairs(int r, int row, int k) {
-    const TextGrid* exhaust = f.AdvStringGrid10;
-    const TextGrid* pairs = f.AdvStringGrid33;
-    const TextGrid* fans = f.AdvStringGrid15;
-    const TextGrid* hoods = f.AdvStringGrid18;
-    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
-    const QString key = f.AdvStringGrid3->cell(RoomCol::Floor, r) + name;
+    const TextGrid* exhaust = f.exhaustFanTable;
+    const TextGrid* pairs = f.fanHoodPairSummary;
+    const TextGrid* fans = f.fanMaster;
+    const TextGrid* hoods = f.hoodMaster;
+    const QString name = f.roomsTable->cell(RoomCol::Name, r);
+    const QString key = f.roomsTable->cell(RoomCol::Floor, r) + name;
     bool hasFans = false;
     for (int c = 0; c < exhaust->colCount() && !hasFans; ++c) hasFans = exhaust->findRow(c, key, 0) >= 0;
     if (!hasFans) return 0;
@@ -343,7 +343,7 @@ class EquipmentSheetWriter {
       if (const int hood = FindRow(hoods, HoodCol::Code, hoodCode); hood >= 0) {
         price += ParseInt(hoods->cell(HoodCol::Price, hood));
         hoodPart = hoods->cell(HoodCol::PartNumber, hood);
-        PutText("T", t, f.ComboBox7->text());
+        PutText("T", t, f.exhaustHoodChoice->text());
         PutText("V", t, HoodCellText(hood));
       }
       // Airflow and units come from the pair as the summary lists it, so a code missing from its master
@@ -363,10 +363,10 @@ class EquipmentSheetWriter {
   }
 
   void WriteDuct(int r, int row, int k, bool rowTaken) {
-    const TextGrid* ducts = f.AdvStringGrid8;
-    const TextGrid* fans = f.AdvStringGrid15;
-    const QString floor = f.AdvStringGrid3->cell(RoomCol::Floor, r);
-    const QString name = f.AdvStringGrid3->cell(RoomCol::Name, r);
+    const TextGrid* ducts = f.ductTable;
+    const TextGrid* fans = f.fanMaster;
+    const QString floor = f.roomsTable->cell(RoomCol::Floor, r);
+    const QString name = f.roomsTable->cell(RoomCol::Name, r);
     int d = -1;
     for (int i = DuctRow::FirstData; i < ducts->rowCount() && d < 0; ++i)
       if (ducts->cell(DuctRowCol::Floor, i) == floor && ducts->cell(DuctRowCol::Room, i) == name) d = i;
@@ -386,7 +386,7 @@ class EquipmentSheetWriter {
       Put("R", t, QStringLiteral("1"));
       Put("S", t, airflow);
     }
-    const QString hoodName = f.ComboBox6->text();
+    const QString hoodName = f.ductHoodChoice->text();
     const Hood hood = HoodByName(hoodName);
     if (hood.row >= 0) {
       price += hood.price;
@@ -398,13 +398,13 @@ class EquipmentSheetWriter {
   }
 
   void WriteDkRoom(int r) {
-    const int k = LastRoomRow(f.AdvStringGrid12, DkCol::Floor, DkCol::Room, 0, r);
+    const int k = LastRoomRow(f.dkTable, DkCol::Floor, DkCol::Room, 0, r);
     if (k >= 0) WriteDkTableRow(k, true);
   }
 
   // ---- plan 3: DK fans for every habitable room ----
   void WritePlanThree() {
-    const TextGrid* rooms = f.AdvStringGrid3;
+    const TextGrid* rooms = f.roomsTable;
     Put("A", 8, QStringLiteral("対象外"));
     for (int row = dkRow_; row <= dkLast_; ++row) Put("A", row, Int(row - dkRow_ + 1));  // the area numbers
     Put("E", plannedRow_ + 1, QStringLiteral("計画換気量(給・排気)"));
@@ -420,17 +420,17 @@ class EquipmentSheetWriter {
       Put("H", row, QStringLiteral("-"));
     }
     blockCol_ = QStringLiteral("H");
-    const TextGrid* dk = f.AdvStringGrid12;
+    const TextGrid* dk = f.dkTable;
     for (int k = DkRow::FirstData; k < dk->rowCount(); ++k)
       if (!dk->cell(DkCol::Room, k).isEmpty()) WriteDkTableRow(k, false);  // an empty row is no room
   }
 
   // ---- DK row, its fan-list rows and its ventilation block ----
   void WriteDkTableRow(int k, bool airflowAsNumber) {
-    const TextGrid* dk = f.AdvStringGrid12;
-    const TextGrid* units = f.AdvStringGrid30;
-    const TextGrid* fans = f.AdvStringGrid15;
-    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* dk = f.dkTable;
+    const TextGrid* units = f.dkFanSummary;
+    const TextGrid* fans = f.fanMaster;
+    const TextGrid* hoods = f.hoodMaster;
     const QString key = dk->cell(DkCol::Floor, k) + dk->cell(DkCol::Room, k);
     const int hood = FindRow(hoods, HoodCol::Name, dk->cell(DkCol::Hood, k));
 
@@ -537,7 +537,7 @@ class EquipmentSheetWriter {
     sheet_.range(at(first, b + 2), at(valueCol, b + 2))->setBorderLineStyle(4, 1);
   }
 
-  TFormMain& f;
+  MainWindow& f;
   automation::Sheet& sheet_;
   const bool dry_;
   const int plan_;
@@ -555,6 +555,6 @@ class EquipmentSheetWriter {
 };
 }  // namespace
 
-void WriteEquipmentSheet(TFormMain& f, automation::Sheet& equipment) {
+void WriteEquipmentSheet(MainWindow& f, automation::Sheet& equipment) {
   EquipmentSheetWriter(f, equipment).Write();
 }

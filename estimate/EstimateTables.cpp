@@ -8,7 +8,7 @@
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 #include "platform/NumText.h"
 
@@ -120,11 +120,11 @@ struct RoomSource {
   bool fans = false;  // supply fans: units are 1 + "追加"; vents give their count as it stands
 };
 
-RoomSource RoomsOf(const TFormMain& f) {
+RoomSource RoomsOf(const MainWindow& f) {
   if (f.PlanTypeFlag == 4)
-    return {f.AdvStringGrid6, VentCol::Floor, VentCol::Room, VentCol::Area, VentCol::Units, VentCol::Hood, false};
+    return {f.supplyVentTable, VentCol::Floor, VentCol::Room, VentCol::Area, VentCol::Units, VentCol::Hood, false};
   if (f.PlanTypeFlag == 3) return {};
-  return {f.AdvStringGrid5, SupplyCol::Floor, SupplyCol::Room, SupplyCol::Area, SupplyCol::Extra, SupplyCol::Hood,
+  return {f.supplyFanTable, SupplyCol::Floor, SupplyCol::Room, SupplyCol::Area, SupplyCol::Extra, SupplyCol::Hood,
           true};
 }
 
@@ -149,7 +149,7 @@ void HideRoomsHeading(Sheet& s, int top) {
 }
 
 // The list from row `top` (45 on the template). A floor continuing on a new page is named again there.
-void WriteRoomsList(TFormMain& f, Sheet& s, int top, const PageStarts& starts) {
+void WriteRoomsList(MainWindow& f, Sheet& s, int top, const PageStarts& starts) {
   const RoomSource src = RoomsOf(f);
   int row = top;
   for (const QString& floor : kFloors) {
@@ -213,12 +213,12 @@ int DkRowCount(const TextGrid* dk) {
 }
 
 // Area numbers of the DK rooms: area 1 is the house's main system unless the plan has DK fans only.
-int FirstDkArea(const TFormMain& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
+int FirstDkArea(const MainWindow& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
 
 // The table from row `top` (60 on the template).
-void WriteDkRooms(TFormMain& f, Sheet& s, int top, const PageStarts& starts) {
-  const TextGrid* dk = f.AdvStringGrid12;
-  const TextGrid* rooms = f.AdvStringGrid3;
+void WriteDkRooms(MainWindow& f, Sheet& s, int top, const PageStarts& starts) {
+  const TextGrid* dk = f.dkTable;
+  const TextGrid* rooms = f.roomsTable;
   int n = FirstDkArea(f);
   int row = top;
   for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
@@ -253,8 +253,8 @@ void WriteDkRooms(TFormMain& f, Sheet& s, int top, const PageStarts& starts) {
 
 // ---- power and running cost (rows from `top`, 71 on the template) ----
 
-void WritePowerAndCost(TFormMain& f, Sheet& s, int top) {
-  const TextGrid* supply = f.AdvStringGrid28;
+void WritePowerAndCost(MainWindow& f, Sheet& s, int top) {
+  const TextGrid* supply = f.supplyFanSummary;
   for (int r = SummaryRow::FirstData; r < supply->rowCount(); ++r) {
     long double watts = 0;
     if (ParseExtended(supply->cell(SummaryCol::Power, r), watts))
@@ -280,8 +280,8 @@ int DistinctPairCount(const TextGrid* pairs) {
   return static_cast<int>(seen.size());
 }
 
-void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
-  const TextGrid* pairs = f.AdvStringGrid33;
+void WriteAirflowPairs(MainWindow& f, Sheet& s, int freqRow) {
+  const TextGrid* pairs = f.fanHoodPairSummary;
   f.ListedCodes.clear();
   if (f.FrequencyFlag == 0 || f.FrequencyFlag == 1)
     s.range(At("E", freqRow))->setValue(f.FrequencyFlag == 0 ? QStringLiteral("50") : QStringLiteral("60"));
@@ -294,8 +294,8 @@ void WriteAirflowPairs(TFormMain& f, Sheet& s, int freqRow) {
     const QString fanCd = comma < 0 ? code : code.left(comma);
     const QString hoodCd = comma < 0 ? QString() : code.mid(comma + 1);
     const PairBlock& b = kPairBlocks[block];
-    PutText(s, At(b.first, row), MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name));
-    PutText(s, At(b.first, row + 1), MasterText(f.AdvStringGrid18, HoodCol::Code, hoodCd, HoodCol::Name));
+    PutText(s, At(b.first, row), MasterText(f.fanMaster, FanCol::Code, fanCd, FanCol::Name));
+    PutText(s, At(b.first, row + 1), MasterText(f.hoodMaster, HoodCol::Code, hoodCd, HoodCol::Name));
     PutText(s, At(b.airflow, row + 1), pairs->cell(PairCol::Airflow, i) + QStringLiteral(" m3/h"));
     Border(s, At(b.first, row), At(b.last, row), 4, 1);
     Border(s, At(b.first, row), At(b.last, row), 3, 9);
@@ -317,16 +317,16 @@ struct BreakdownLine {
   QString fan, hood, count;
 };
 
-std::vector<BreakdownLine> BreakdownLines(TFormMain& f) {
-  const TextGrid* dk = f.AdvStringGrid12;
-  const TextGrid* units = f.AdvStringGrid30;
+std::vector<BreakdownLine> BreakdownLines(MainWindow& f) {
+  const TextGrid* dk = f.dkTable;
+  const TextGrid* units = f.dkFanSummary;
   std::vector<BreakdownLine> lines;
   int n = FirstDkArea(f);
   QStringList listed;
   for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i, ++n) {
     const QString key = dk->cell(DkCol::Floor, i) + dk->cell(DkCol::Room, i);
-    const int hoodRow = FindRow(f.AdvStringGrid18, HoodCol::Name, dk->cell(DkCol::Hood, i), MasterRow::FirstData);
-    const QString hoodPart = hoodRow < 0 ? QString() : f.AdvStringGrid18->cell(HoodCol::PartNumber, hoodRow);
+    const int hoodRow = FindRow(f.hoodMaster, HoodCol::Name, dk->cell(DkCol::Hood, i), MasterRow::FirstData);
+    const QString hoodPart = hoodRow < 0 ? QString() : f.hoodMaster->cell(HoodCol::PartNumber, hoodRow);
     for (int j = 0; j < units->rowCount(); ++j) {
       const QString fanCd = units->cell(SummaryCol::Code, j);
       // The summary's trailing empty row is no unit, even for a DK row without floor and name.
@@ -338,8 +338,8 @@ std::vector<BreakdownLine> BreakdownLines(TFormMain& f) {
         if (units->cell(SummaryCol::Code, k) + QLatin1Char(',') + units->cell(SummaryCol::FloorRoom, k) == mark)
           ++count;
       lines.push_back({i, n,
-                       MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::Name) + QLatin1Char(' ') +
-                           MasterText(f.AdvStringGrid15, FanCol::Code, fanCd, FanCol::PartNumber),
+                       MasterText(f.fanMaster, FanCol::Code, fanCd, FanCol::Name) + QLatin1Char(' ') +
+                           MasterText(f.fanMaster, FanCol::Code, fanCd, FanCol::PartNumber),
                        dk->cell(DkCol::Hood, i) + QLatin1Char(' ') + hoodPart, QString::number(count)});
       listed << mark;
     }
@@ -373,9 +373,9 @@ void WriteBreakdownHeader(Sheet& s, int head) {
 }
 
 // The lines pass over the rows in `starts`, which repeat the header; a DK room continuing there is named again.
-void WriteDkBreakdown(TFormMain& f, Sheet& s, int title, const std::vector<BreakdownLine>& lines,
+void WriteDkBreakdown(MainWindow& f, Sheet& s, int title, const std::vector<BreakdownLine>& lines,
                       const PageStarts& starts) {
-  const TextGrid* dk = f.AdvStringGrid12;
+  const TextGrid* dk = f.dkTable;
   const int head = title + 1;
   s.range(At("A", title))
       ->setValue(QStringLiteral("【居室換気タイプ】　同時給排型・熱交換換気扇設置室に取り付けるファンとフードの種類"));
@@ -429,7 +429,7 @@ void WriteDkBreakdown(TFormMain& f, Sheet& s, int title, const std::vector<Break
 }
 }  // namespace
 
-void WriteEstimateTables(TFormMain& f, Sheet& estimate, const EstimateItemRows& items) {
+void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows& items) {
   const int itemRowsAdded = items.added;
   const bool dkStep = IndexOfText(f.StepHistory, kDkStep) >= 0;
   const bool plan3 = f.PlanTypeFlag == 3;
@@ -443,11 +443,11 @@ void WriteEstimateTables(TFormMain& f, Sheet& estimate, const EstimateItemRows& 
   // it; the blocks below move down with the template's labels. Bottom first, so both places are the
   // template's own rows. New rows are merged as the block's last row is, so their values show whole.
   const int roomLines = RoomLineCount(RoomsOf(f));
-  const int dkLines = dkStep ? DkRowCount(f.AdvStringGrid12) : 0;
+  const int dkLines = dkStep ? DkRowCount(f.dkTable) : 0;
   const int roomsEnd = roomsRow + roomLines;
   const int dkEnd = dkStep ? dkRow + dkLines : 0;
   const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd - powerTitleRow});
-  const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.AdvStringGrid33) + 2) / 3);
+  const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.fanHoodPairSummary) + 2) / 3);
   const int pairRows = std::max(0, pairEnd - breakdownRow);
 
   // Page 1 holds the priced estimate; the design follows, each block whole on one page where it fits: the

@@ -6,7 +6,7 @@
 #include "energy/EnergyWorkbook.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 
@@ -23,7 +23,7 @@ void RedNote(automation::Sheet& sheet, const QString& cell, const QString& text)
   r->setFontColor(255);
 }
 
-void WritePriceExcludedNote(TFormMain& f, automation::Sheet& estimate, automation::Sheet& localParts,
+void WritePriceExcludedNote(MainWindow& f, automation::Sheet& estimate, automation::Sheet& localParts,
                             automation::Sheet& equipment) {
   const QString note = QStringLiteral("※") + f.PriceExcludedItems.join(u',');
   RedNote(estimate, QStringLiteral("E14"), note);
@@ -35,13 +35,13 @@ void WritePriceExcludedNote(TFormMain& f, automation::Sheet& estimate, automatio
 
 }  // namespace
 
-QString EstimateTemplatePath(const TFormMain& f) { return f.PrintFileDirectory + QStringLiteral("/トルヴェルナ見積シート.xls"); }
+QString EstimateTemplatePath(const MainWindow& f) { return f.PrintFileDirectory + QStringLiteral("/トルヴェルナ見積シート.xls"); }
 
-void ExportEstimateWorkbook(TFormMain& f) {
+void ExportEstimateWorkbook(MainWindow& f) {
   f.TotalFanPower = 0;
   f.PlannedSupplyVolume = 0;
   if (f.PlanTypeFlag >= 0 && f.PlanTypeFlag <= 2) {
-    const TextGrid* supply = f.AdvStringGrid5;
+    const TextGrid* supply = f.supplyFanTable;
     for (int r = SupplyRow::FirstData; r < supply->rowCount(); ++r)
       f.PlannedSupplyVolume += numtext::parse(supply->cell(SupplyCol::Designed, r));
   }
@@ -56,9 +56,9 @@ void ExportEstimateWorkbook(TFormMain& f) {
     if (!f.LocalPartsInEstimate) localParts->setVisible(false);
 
     // Typed by the user: never taken as a formula.
-    estimate->range(QStringLiteral("AB3"))->setLiteral(f.Edit3->text());
-    estimate->range(QStringLiteral("AB4"))->setLiteral(f.Edit1->text());
-    estimate->range(QStringLiteral("AB6"))->setLiteral(f.Edit2->text());
+    estimate->range(QStringLiteral("AB3"))->setLiteral(f.builderNameEdit->text());
+    estimate->range(QStringLiteral("AB4"))->setLiteral(f.customerNameEdit->text());
+    estimate->range(QStringLiteral("AB6"))->setLiteral(f.customerAddressEdit->text());
     if (f.HasPriceExcludedItems) WritePriceExcludedNote(f, *estimate, *localParts, *equipment);
 
     WriteEstimateTables(f, *estimate, WriteEstimateItems(f, *estimate));

@@ -2,7 +2,7 @@
 // energy workbook builder reads.
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 
 namespace {
@@ -13,15 +13,15 @@ const QStringList kHeaders = {QStringLiteral("No"),      QStringLiteral("ファ�
 
 }  // namespace
 
-void InitFanLists(TFormMain& f) {
-  for (TextGrid* list : {f.AdvStringGrid40, f.AdvStringGrid41}) {
+void InitFanLists(MainWindow& f) {
+  for (TextGrid* list : {f.supplyFanList, f.exhaustFanList}) {
     list->setColCount(static_cast<int>(kHeaders.size()));
     list->setRowCount(10);
     list->setFixedRows(1);
     for (int c = 0; c < kHeaders.size(); ++c) list->setCell(c, FanListRow::Header, kHeaders[c]);
   }
-  const std::pair<TextGrid*, QString> handOver[] = {{f.AdvStringGrid35, QStringLiteral("給気ファン設計")},
-                                                    {f.AdvStringGrid38, QStringLiteral("排気ファン設計")}};
+  const std::pair<TextGrid*, QString> handOver[] = {{f.supplyHandOver, QStringLiteral("給気ファン設計")},
+                                                    {f.exhaustHandOver, QStringLiteral("排気ファン設計")}};
   for (const auto& [table, title] : handOver) {
     table->setColCount(5);
     table->setRowCount(10);
@@ -30,8 +30,8 @@ void InitFanLists(TFormMain& f) {
   }
 }
 
-void ResetFanLists(TFormMain& f) {
-  for (TextGrid* list : {f.AdvStringGrid40, f.AdvStringGrid41}) {
+void ResetFanLists(MainWindow& f) {
+  for (TextGrid* list : {f.supplyFanList, f.exhaustFanList}) {
     list->clearRowsFrom(FanListRow::FirstData);
     list->setRowCount(FanListRow::FirstData);
   }
@@ -39,13 +39,13 @@ void ResetFanLists(TFormMain& f) {
   f.ExhaustListAirVolumes.clear();
 }
 
-void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QString& hoodPart, int count,
+void AppendFanListRow(MainWindow& f, int kind, const QString& fanPart, const QString& hoodPart, int count,
                       const QString& airflow) {
-  TextGrid* list = kind == 1 ? f.AdvStringGrid40 : f.AdvStringGrid41;
+  TextGrid* list = kind == 1 ? f.supplyFanList : f.exhaustFanList;
   QStringList& airflows = kind == 1 ? f.SupplyListAirVolumes : f.ExhaustListAirVolumes;
-  const TextGrid* fans = f.AdvStringGrid15;
-  const TextGrid* types = f.AdvStringGrid16;
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const TextGrid* fans = f.fanMaster;
+  const TextGrid* types = f.fanTypeMaster;
+  const TextGrid* hoods = f.hoodMaster;
 
   list->setRowCount(list->rowCount() + 1);
   const int n = list->rowCount() - 1;
@@ -69,7 +69,7 @@ void AppendFanListRow(TFormMain& f, int kind, const QString& fanPart, const QStr
   airflows << airflow;
 }
 
-void HandOverFanLists(TFormMain& f) {
-  f.AdvStringGrid35->copyCells(*f.AdvStringGrid40);
-  f.AdvStringGrid38->copyCells(*f.AdvStringGrid41);
+void HandOverFanLists(MainWindow& f) {
+  f.supplyHandOver->copyCells(*f.supplyFanList);
+  f.exhaustHandOver->copyCells(*f.exhaustFanList);
 }

@@ -7,7 +7,7 @@
 #include "dialogs/MediaAbt.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 #include "platform/NumText.h"
@@ -53,17 +53,17 @@ QString Cell(const char* column, int row) { return QString::fromLatin1(column) +
 
 class ItemWriter {
  public:
-  ItemWriter(TFormMain& form, automation::Sheet& sheet) : f(form), s(sheet) {}
+  ItemWriter(MainWindow& form, automation::Sheet& sheet) : f(form), s(sheet) {}
 
   EstimateItemRows Run() {
     const std::vector<Category> categories = {
-        {"給気", f.AdvStringGrid28, false, FanCol::Delivery, false, false},
-        {"給気口", f.AdvStringGrid32, false, FanCol::VentDelivery, false, false},
-        {"排気", f.AdvStringGrid27, false, FanCol::Delivery, true, false},
-        {"フィルター", f.AdvStringGrid36, false, FanCol::VentDelivery, false, false},
-        {"フード", f.AdvStringGrid29, true, HoodCol::Delivery, false, true},
-        {"DKファン", f.AdvStringGrid30, false, FanCol::Delivery, true, false},
-        {"DKフード", f.AdvStringGrid31, true, HoodCol::Delivery, false, false},
+        {"給気", f.supplyFanSummary, false, FanCol::Delivery, false, false},
+        {"給気口", f.supplyVentSummary, false, FanCol::VentDelivery, false, false},
+        {"排気", f.exhaustFanSummary, false, FanCol::Delivery, true, false},
+        {"フィルター", f.filterSummary, false, FanCol::VentDelivery, false, false},
+        {"フード", f.hoodSummary, true, HoodCol::Delivery, false, true},
+        {"DKファン", f.dkFanSummary, false, FanCol::Delivery, true, false},
+        {"DKフード", f.dkHoodSummary, true, HoodCol::Delivery, false, false},
     };
     std::vector<std::pair<const Category*, std::vector<Line>>> lists;
     int lines = 0;
@@ -129,7 +129,7 @@ class ItemWriter {
 
   // One line at the current row; a code the master lacks leaves the line empty.
   void WriteItem(const Category& c, const QString& code, const QString& colour, int quantity) {
-    const TextGrid* master = c.hoodMaster ? f.AdvStringGrid18 : f.AdvStringGrid15;
+    const TextGrid* master = c.hoodMaster ? f.hoodMaster : f.fanMaster;
     const bool h = c.hoodMaster;
     const int m = FindRow(master, h ? int(HoodCol::Code) : int(FanCol::Code), code);
     if (m < 0) return;
@@ -163,8 +163,8 @@ class ItemWriter {
 
   // Delivery mark of a hood in its colour; a hood of colour kind "3" takes the colour's suffix.
   QString HoodMark(int hood, const QString& colourCode, QString& part) {
-    const TextGrid* hoods = f.AdvStringGrid18;
-    const TextGrid* colours = f.AdvStringGrid23;
+    const TextGrid* hoods = f.hoodMaster;
+    const TextGrid* colours = f.colourMaster;
     const int colour = FindRow(colours, ColourCol::Code, colourCode);
     // A colour missing from the colour master has no suffix; its hood's delivery class still counts.
     // A hood of another colour kind is marked by its own class, not one left over from an earlier hood.
@@ -218,8 +218,8 @@ class ItemWriter {
     below("M", 45)->setValue(numtext::general(f.TotalRoomVolume));
     below("M", 46)->setValue(numtext::general(f.NonVentilatedVolume));
     below("M", 47)->setValue(numtext::general(f.DkRoomVolume));
-    below("M", 48)->setValue(f.ComboBox2->text());
-    f.VersionStamp = QStringLiteral("tolvernaxis") + (AboutBox ? AboutBox->Version->text() : QString());
+    below("M", 48)->setValue(f.rateChoice->text());
+    f.VersionStamp = QStringLiteral("tolvernaxis") + (aboutDialog ? aboutDialog->Version->text() : QString());
     s.range(Cell("AW", kStampRow))->setValue(f.VersionStamp + QStringLiteral("-"));
     if (!plan3) below("I", 56)->setValue(QStringLiteral("=機材選定表!H64"));
     if (!plan3) below("I", 53)->setValue(numtext::general(f.RequiredVolume));
@@ -231,11 +231,11 @@ class ItemWriter {
                        : QStringLiteral("【全室換気タイプ】各居室に取り付ける給気ファンの数量とその部屋で使うフードの種類"));
   }
 
-  TFormMain& f;
+  MainWindow& f;
   automation::Sheet& s;
   int row = kFirstItemRow;
   qint64 grandTotal = 0;
 };
 }  // namespace
 
-EstimateItemRows WriteEstimateItems(TFormMain& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }
+EstimateItemRows WriteEstimateItems(MainWindow& f, automation::Sheet& estimate) { return ItemWriter(f, estimate).Run(); }

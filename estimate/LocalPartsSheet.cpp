@@ -7,7 +7,7 @@
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/NumText.h"
 
 namespace {
@@ -23,12 +23,12 @@ void Put(automation::Sheet& s, const QString& cell, const QString& text) {
 void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
 }  // namespace
 
-void WriteLocalPartsSheet(TFormMain& f, automation::Sheet& localParts) {
+void WriteLocalPartsSheet(MainWindow& f, automation::Sheet& localParts) {
   int32_t total = 0;
   const struct {
     const TextGrid* table;
     int firstRow;
-  } tables[] = {{f.AdvStringGrid13, 21}, {f.AdvStringGrid14, 35}};
+  } tables[] = {{f.localParts150Table, 21}, {f.localParts100Table, 35}};
   for (const auto& t : tables) {
     const int rows = std::min(t.table->rowCount() - 1, kPlaceRows);
     for (int i = LocalRow::FirstData; i <= rows; ++i) {

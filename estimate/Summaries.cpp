@@ -7,7 +7,7 @@
 
 #include "estimate/Estimate.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 
@@ -16,14 +16,14 @@ namespace {
 // Positions in SummaryRowCounts, in table order 27, 28, 29, 30, 31, 32, 33, 36.
 enum Summary { Exhaust, Supply, Hood, DkFan, DkHood, Vent, Pair, Filter, kSummaryCount };
 
-TextGrid* SummaryGrid(TFormMain& f, int which) {
-  TextGrid* grids[kSummaryCount] = {f.AdvStringGrid27, f.AdvStringGrid28, f.AdvStringGrid29, f.AdvStringGrid30,
-                                    f.AdvStringGrid31, f.AdvStringGrid32, f.AdvStringGrid33, f.AdvStringGrid36};
+TextGrid* SummaryGrid(MainWindow& f, int which) {
+  TextGrid* grids[kSummaryCount] = {f.exhaustFanSummary, f.supplyFanSummary, f.hoodSummary, f.dkFanSummary,
+                                    f.dkHoodSummary, f.supplyVentSummary, f.fanHoodPairSummary, f.filterSummary};
   return grids[which];
 }
 
 // Column 0 is not used; headers of the columns from the code column on.
-void SetUpSummaryGrids(TFormMain& f) {
+void SetUpSummaryGrids(MainWindow& f) {
   const QStringList headers[kSummaryCount] = {
       {QString()},
       {QStringLiteral("CD"), QStringLiteral("消費電力")},
@@ -51,14 +51,14 @@ int IntOr0(const QString& text) {
 
 class Builder {
  public:
-  explicit Builder(TFormMain& form) : f(form), fans(f.AdvStringGrid15), hoods(f.AdvStringGrid18) {}
+  explicit Builder(MainWindow& form) : f(form), fans(f.fanMaster), hoods(f.hoodMaster) {}
 
   void Run() {
     colourCode = HoodColourCode();
     SupplyFans();
     SupplyVents();
     const int ducted = Ducts();
-    if (const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox6->text()); hood >= 0)
+    if (const int hood = FindRow(hoods, HoodCol::Name, f.ductHoodChoice->text()); hood >= 0)
       for (int i = 0; i < ducted; ++i) HoodRowsOf(hood);
     ExhaustHoods(ExhaustFans());
     DkFans();
@@ -91,8 +91,8 @@ class Builder {
   }
 
   QString HoodColourCode() const {
-    const TextGrid* colours = f.AdvStringGrid23;
-    int row = FindRow(colours, ColourCol::Name, f.ComboBox8->text());
+    const TextGrid* colours = f.colourMaster;
+    int row = FindRow(colours, ColourCol::Name, f.exhaustColourChoice->text());
     if (row < 0)
       for (int r = 0; r < colours->rowCount() && row < 0; ++r)
         if (colours->cell(ColourCol::Standard, r) == kCircle) row = r;
@@ -132,7 +132,7 @@ class Builder {
   }
 
   void SupplyFans() {
-    const TextGrid* g = f.AdvStringGrid5;
+    const TextGrid* g = f.supplyFanTable;
     for (int r = SupplyRow::FirstData; r < g->rowCount(); ++r) {
       if (g->cell(SupplyCol::Fan, r).isEmpty() || g->cell(SupplyCol::Hood, r).isEmpty()) continue;
       const int units = IntOr0(g->cell(SupplyCol::Extra, r)) + 1;
@@ -150,7 +150,7 @@ class Builder {
   }
 
   void SupplyVents() {
-    const TextGrid* g = f.AdvStringGrid6;
+    const TextGrid* g = f.supplyVentTable;
     for (int r = VentRow::FirstData; r < g->rowCount(); ++r) {
       const int units = IntOr0(g->cell(VentCol::Units, r));
       for (int u = 0; u < units; ++u) {
@@ -165,7 +165,7 @@ class Builder {
 
   // Returns the number of ducted fans counted.
   int Ducts() {
-    const TextGrid* g = f.AdvStringGrid8;
+    const TextGrid* g = f.ductTable;
     int counted = 0;
     for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
       if (!g->isChecked(DuctRowCol::Designed, r)) continue;
@@ -179,8 +179,8 @@ class Builder {
 
   // Returns the number of exhaust fans counted.
   int ExhaustFans() {
-    const TextGrid* g = f.AdvStringGrid10;
-    const TextGrid* airflows = f.AdvStringGrid19;
+    const TextGrid* g = f.exhaustFanTable;
+    const TextGrid* airflows = f.airflowMaster;
     const int airflowCol = f.FrequencyFlag == 0   ? int(AirflowCol::Airflow50)
                            : f.FrequencyFlag == 1 ? int(AirflowCol::Airflow60)
                                                   : -1;
@@ -192,7 +192,7 @@ class Builder {
     for (int r = ExhaustRow::FirstData; r < g->rowCount(); ++r) {
       for (const auto& [roomCol, fanCol] : places) {
         if (g->cell(fanCol, r).isEmpty()) continue;
-        const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox7->text());
+        const int hood = FindRow(hoods, HoodCol::Name, f.exhaustHoodChoice->text());
         const QString hoodCode = hood < 0 ? QString() : hoods->cell(HoodCol::Code, hood);
         const int fan = FindRow(fans, FanCol::Name, g->cell(fanCol, r));
         if (fan < 0) continue;
@@ -214,7 +214,7 @@ class Builder {
 
   // A two-part hood writes all units of its second part first, then all of its first part.
   void ExhaustHoods(int units) {
-    const int hood = FindRow(hoods, HoodCol::Name, f.ComboBox7->text());
+    const int hood = FindRow(hoods, HoodCol::Name, f.exhaustHoodChoice->text());
     if (hood < 0) return;
     const QString part = hoods->cell(HoodCol::PartNumber, hood);
     const qsizetype plus = part.indexOf(u'+');
@@ -228,8 +228,8 @@ class Builder {
   }
 
   void DkFans() {
-    const TextGrid* g = f.AdvStringGrid12;
-    const TextGrid* airflows = f.AdvStringGrid19;
+    const TextGrid* g = f.dkTable;
+    const TextGrid* airflows = f.airflowMaster;
     const int airflowCol = f.FrequencyFlag == 0   ? int(AirflowCol::Airflow50)
                            : f.FrequencyFlag == 1 ? int(AirflowCol::Airflow60)
                                                   : -1;
@@ -273,7 +273,7 @@ class Builder {
     }
   }
 
-  TFormMain& f;
+  MainWindow& f;
   const TextGrid* fans;
   const TextGrid* hoods;
   QString colourCode;
@@ -281,7 +281,7 @@ class Builder {
 };
 }  // namespace
 
-void ClearSummaryGrids(TFormMain& f) {
+void ClearSummaryGrids(MainWindow& f) {
   SetUpSummaryGrids(f);
   f.SummaryRowCounts.fill(0);
   for (int t = 0; t < kSummaryCount; ++t) {
@@ -291,7 +291,7 @@ void ClearSummaryGrids(TFormMain& f) {
   }
 }
 
-void BuildSummaryGrids(TFormMain& f) {
+void BuildSummaryGrids(MainWindow& f) {
   SetUpSummaryGrids(f);
   Builder(f).Run();
 }

@@ -6,7 +6,7 @@
 
 #include "energy/EnergyWindow.h"
 #include "fuzz/FuzzSupport.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -16,18 +16,18 @@ namespace {
 }
 }  // namespace
 
-TFormMain& fuzzMainWindow() {
+MainWindow& fuzzMainWindow() {
   fuzzsupport::ensureApp();
   // Never destroyed: the process ends with the fuzzer, and the windows' ends would write files then.
-  static TFormMain* form = [] {
+  static MainWindow* form = [] {
     const QString master = QStringLiteral(TV_FUZZ_MASTER);
     if (!QFileInfo(master).isFile()) stop("the sample master is not built (target master_xls)");
     IniFile ini(fuzzsupport::workDir() + QStringLiteral("/Tolvernaxis.ini"));
     ini.writeString(QStringLiteral("SetUp"), QStringLiteral("MasterDirectory"), master);
     ini.save();
-    auto* f = new TFormMain(fuzzsupport::workDir());
-    f->FormCreate();
-    if (!f->MasterWorkbook || !FormEnergy) stop("the sample master was not read");
+    auto* f = new MainWindow(fuzzsupport::workDir());
+    f->onCreate();
+    if (!f->MasterWorkbook || !energyPlanWindow) stop("the sample master was not read");
     return f;
   }();
   return *form;
@@ -36,7 +36,7 @@ TFormMain& fuzzMainWindow() {
 void fuzzEnergyFile(const QString& fileName, const uint8_t* data, size_t size) {
   fuzzMainWindow();
   fuzzsupport::writeInput(fileName, data, size);
-  FormEnergy->InitForm();
+  energyPlanWindow->InitForm();
   // The lists come from the master whatever the files hold: empty ones mean the window read nothing.
-  if (FormEnergy->SupplyFanNames.isEmpty() || FormEnergy->ExhaustHoodNames.isEmpty()) stop("no lists built");
+  if (energyPlanWindow->SupplyFanNames.isEmpty() || energyPlanWindow->ExhaustHoodNames.isEmpty()) stop("no lists built");
 }

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-class TFormMain;
+class MainWindow;
 
 // The main window (and with it the energy window), made once per process in the work folder with the
 // sample master as its master workbook, so that a harness reaches what the program does with a file: the
 // master tables filled and the energy window's lists built. Ends the process when the master cannot be read.
-TFormMain& fuzzMainWindow();
+MainWindow& fuzzMainWindow();
 
 // Puts the input into one of the energy window's data files and lets the window read its files again
 // as at creation.

@@ -8,22 +8,22 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/WindowHarness.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/RoomsFile.h"
 
 namespace {
-QList<QStringList> tableOf(TFormMain& f) {
+QList<QStringList> tableOf(MainWindow& f) {
   QList<QStringList> rows;
-  for (int r = 0; r < f.AdvStringGrid3->rowCount(); ++r) rows << f.AdvStringGrid3->rowTexts(r);
+  for (int r = 0; r < f.roomsTable->rowCount(); ++r) rows << f.roomsTable->rowTexts(r);
   return rows;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TFormMain& f = fuzzMainWindow();
+  MainWindow& f = fuzzMainWindow();
   fuzzsupport::answerFileDialog(fuzzsupport::writeInput(QStringLiteral("rooms.csv"), data, size));
   try {
-    f.Rooms->Button20Click();
+    f.Rooms->loadRoomsFile();
   } catch (const std::runtime_error&) {
     return 0;  // refused with a message: the table stays as it was
   }
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString saved = fuzzsupport::workDir() + QStringLiteral("/saved.csv");
   QFile::remove(saved);
   fuzzsupport::answerFileDialog(saved);
-  f.Rooms->Button19Click();
+  f.Rooms->saveRoomsFile();
   fuzzsupport::answerFileDialog(saved);
-  f.Rooms->Button20Click();
+  f.Rooms->loadRoomsFile();
   if (tableOf(f) != opened) {
     std::fprintf(stderr, "fuzz harness: the saved rooms file opens to another table\n");
     std::abort();

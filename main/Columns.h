@@ -6,7 +6,7 @@
 
 // ---- customer page ----
 
-// AdvStringGrid1 / AdvStringGrid21: exhaust fan models without / with body switch; no header row.
+// withoutSwitchModelsTable / withSwitchModelsTable: exhaust fan models without / with body switch; no header row.
 namespace ModelCol {
 enum : int {
   PartNumber = 0,  // 品番
@@ -16,7 +16,7 @@ enum : int {
 
 // ---- house page ----
 
-// AdvStringGrid2: ceiling height per floor; column 0 and row 0 are headers.
+// ceilingTable: ceiling height per floor; column 0 and row 0 are headers.
 namespace CeilingCol {
 enum : int {
   Title = 0,   // 各階天井高(m)
@@ -29,7 +29,7 @@ namespace CeilingRow {
 enum : int { Header = 0, Heights = 1 };
 }
 
-// AdvStringGrid3: rooms table (and its staging copy AdvStringGrid24 for the rooms file).
+// roomsTable: rooms table (and its staging copy roomsFileTable for the rooms file).
 namespace RoomCol {
 enum : int {
   Floor = 0,       // 階
@@ -49,7 +49,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- volume displays ----
 
-// AdvStringGrid4 (supply fans), AdvStringGrid7 (supply vents), AdvStringGrid9 (exhaust fans): a title
+// supplyFanVolumeTable (supply fans), supplyVentVolumeTable (supply vents), exhaustVolumeTable (exhaust fans): a title
 // column and a value column; row 0 the required volume (the exhaust page: the target window), row 1 the
 // designed volume.
 namespace VolumeCol {
@@ -64,7 +64,7 @@ enum : int { Required = 0, Designed = 1 };
 
 // ---- supply fan page ----
 
-// AdvStringGrid5: supply fan table, two header rows.
+// supplyFanTable: supply fan table, two header rows.
 namespace SupplyCol {
 enum : int {
   Floor = 0,        // 階
@@ -87,7 +87,7 @@ enum : int { Header = 0, SubHeader = 1, FirstData = 2 };
 
 // ---- supply vent page ----
 
-// AdvStringGrid6: supply vent table.
+// supplyVentTable: supply vent table.
 namespace VentCol {
 enum : int {
   Floor = 0,   // 階
@@ -106,7 +106,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- duct page ----
 
-// AdvStringGrid8: duct table.
+// ductTable: duct table.
 namespace DuctRowCol {
 enum : int {
   Designed = 0,  // 設計 (tick box)
@@ -127,7 +127,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- exhaust fan page ----
 
-// AdvStringGrid10: exhaust fan table, four column groups (a room column, then the unit), three header
+// exhaustFanTable: exhaust fan table, four column groups (a room column, then the unit), three header
 // rows, data rows 3 to 14.
 namespace ExhaustCol {
 enum : int {
@@ -149,7 +149,7 @@ namespace ExhaustRow {
 enum : int { Group = 0, Kind = 1, Header = 2, FirstData = 3, LastData = 14, Count = 15 };
 }
 
-// AdvStringGrid34: rooms of the ticked duct rows.
+// ductRoomsTable: rooms of the ticked duct rows.
 namespace DuctRoomCol {
 enum : int {
   Floor = 0,    // 階
@@ -166,7 +166,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- supply-fan removal page ----
 
-// AdvStringGrid11: removal table.
+// removalTable: removal table.
 namespace RemovalCol {
 enum : int {
   Floor = 0,    // 階
@@ -185,7 +185,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- DK fan page ----
 
-// AdvStringGrid12: DK table.
+// dkTable: DK table.
 namespace DkCol {
 enum : int {
   Floor = 0,          // 階
@@ -211,7 +211,7 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- local parts page ----
 
-// AdvStringGrid13 (150φ) / AdvStringGrid14 (100φ): five places of two rows each, the outdoor hood on
+// localParts150Table (150φ) / localParts100Table (100φ): five places of two rows each, the outdoor hood on
 // the odd row, the indoor part on the even row below it.
 namespace LocalCol {
 enum : int {
@@ -231,19 +231,20 @@ enum : int { Header = 0, FirstData = 1, LastHood = 9, Count = 11 };
 
 // ---- summaries (hidden) ----
 
-// AdvStringGrid27 .. AdvStringGrid33, AdvStringGrid36: header row 0, data from row 1; column 0 unused.
+// The summaries (exhaustFanSummary, supplyFanSummary, hoodSummary, dkFanSummary, dkHoodSummary,
+// supplyVentSummary, fanHoodPairSummary, filterSummary): header row 0, data from row 1; column 0 unused.
 namespace SummaryCol {
 enum : int {
   Code = 1,  // CD of the product (every summary)
-  // AdvStringGrid28 (給気ファン集計)
+  // supplyFanSummary (給気ファン集計)
   Power = 2,  // 消費電力
-  // AdvStringGrid29 (フード集計)
+  // hoodSummary (フード集計)
   ColourCode = 2,  // 色CD
-  // AdvStringGrid30 (DKファン集計)
+  // dkFanSummary (DKファン集計)
   FloorRoom = 2,  // 階+室名
 };
 }
-// AdvStringGrid33: fan-and-hood pairs.
+// fanHoodPairSummary: fan-and-hood pairs.
 namespace PairCol {
 enum : int {
   Codes = 1,    // ファン+フードCD ("fan,hood")
@@ -257,8 +258,8 @@ enum : int { Header = 0, FirstData = 1 };
 
 // ---- fan lists and energy tables ----
 
-// AdvStringGrid40 / AdvStringGrid41 (supply / exhaust fan lists), their hand-over copies AdvStringGrid35
-// / AdvStringGrid38, and the energy window's design tables AdvStringGrid5 / AdvStringGrid6.
+// supplyFanList / exhaustFanList (supply / exhaust fan lists), their hand-over copies supplyHandOver
+// / exhaustHandOver, and the energy window's design tables supplyTable / exhaustTable.
 namespace FanListCol {
 enum : int {
   No = 0,            // No
@@ -279,11 +280,11 @@ namespace FanListRow {
 enum : int { Header = 0, FirstData = 1 };
 }
 
-// The energy window's AdvStringGrid2 is a copy of "ファンマスタ": FanCol.
+// The energy window's fanMaster is a copy of "ファンマスタ": FanCol.
 
 // ---- settings dialog ----
 
-// TFormSetup.AdvStringGrid1: the four ventilation rates, rows 1 to 4.
+// AdminSetUpDialog.ratesTable: the four ventilation rates, rows 1 to 4.
 namespace RateCol {
 enum : int {
   No = 0,    // No
@@ -294,4 +295,4 @@ namespace RateRow {
 enum : int { Header = 0, First = 1, Last = 4 };
 }
 
-// TFormRoomMaster.AdvStringGrid1: the room master's columns (RoomMasterCol), header row 0.
+// RoomMasterDialog.roomMasterTable: the room master's columns (RoomMasterCol), header row 0.

@@ -32,7 +32,7 @@ struct DesignState {
   // ---- step flow ----
   QStringList StepHistory;
   int32_t DesignStage = 0;
-  // Per stage, the input texts its page's "次へ" last took (see TFormMain::PageInputs).
+  // Per stage, the input texts its page's "次へ" last took (see MainWindow::PageInputs).
   std::array<QStringList, 9> TakenInputs;
 
   // ---- house and volumes ----

@@ -1,7 +1,7 @@
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 
-void TFormMain::FinishDesign() {
+void MainWindow::FinishDesign() {
   if (msg::box(QStringLiteral("局所換気部材の設計を行いますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
                msg::Icon::Question) == msg::Answer::Yes) {
     HideCurrentPage();
@@ -10,7 +10,7 @@ void TFormMain::FinishDesign() {
   } else {
     LocalPartsInEstimate = false;
     if (MakeEstimate) MakeEstimate();
-    Button10Click();  // back to the first step of the history; the design stays as it is
+    goToFirstStep();  // back to the first step of the history; the design stays as it is
   }
   UpdateStepButtons();
 }

@@ -1,19 +1,19 @@
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 #include "main/TextHelpers.h"
 
-QString TFormMain::RoundToText(int32_t mode, int32_t digits, double value) { return ::RoundToText(mode, digits, value); }
+QString MainWindow::RoundToText(int32_t mode, int32_t digits, double value) { return ::RoundToText(mode, digits, value); }
 
-QString TFormMain::ToHalfWidth(const QString& text) { return ::ToHalfWidth(text); }
+QString MainWindow::ToHalfWidth(const QString& text) { return ::ToHalfWidth(text); }
 
-void TFormMain::StartPriceExcludedItems() {
+void MainWindow::StartPriceExcludedItems() {
   HasPriceExcludedItems = false;
   PriceExcludedItems.clear();
   ++PriceExcludedListStarts;
 }
 
-qsizetype TFormMain::TakeBackPriceExcludedItems(const PriceExcludedShare& share) {
+qsizetype MainWindow::TakeBackPriceExcludedItems(const PriceExcludedShare& share) {
   // After the list was begun anew, a name of the last pass may have been listed by an earlier page since.
   if (share.listStart == PriceExcludedListStarts)
     for (const QString& name : share.added) {
@@ -24,13 +24,13 @@ qsizetype TFormMain::TakeBackPriceExcludedItems(const PriceExcludedShare& share)
   return PriceExcludedItems.size();
 }
 
-void TFormMain::KeepPriceExcludedItems(PriceExcludedShare& share, qsizetype before) {
+void MainWindow::KeepPriceExcludedItems(PriceExcludedShare& share, qsizetype before) {
   share.added = PriceExcludedItems.mid(before);
   share.listStart = PriceExcludedListStarts;
 }
 
-void TFormMain::AddPriceExcludedItem(int32_t kind, const QString& name) {
-  TextGrid* table = kind == 1 ? AdvStringGrid15 : kind == 2 ? AdvStringGrid18 : nullptr;
+void MainWindow::AddPriceExcludedItem(int32_t kind, const QString& name) {
+  TextGrid* table = kind == 1 ? fanMaster : kind == 2 ? hoodMaster : nullptr;
   const int nameCol = kind == 1 ? int(FanCol::Name) : int(HoodCol::Name);
   const int markCol = kind == 1 ? int(FanCol::PriceExcluded) : int(HoodCol::PriceExcluded);
   if (!table) return;

@@ -1,15 +1,15 @@
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterTables.h"
 #include "platform/XlsReader.h"
 
 namespace {
-std::array<TextGrid*, kMasterTableCount> masterGrids(TFormMain& f) {
-  return {f.AdvStringGrid15, f.AdvStringGrid16, f.AdvStringGrid17, f.AdvStringGrid18, f.AdvStringGrid19,
-          f.AdvStringGrid20, f.AdvStringGrid22, f.AdvStringGrid23, f.AdvStringGrid25, f.AdvStringGrid26};
+std::array<TextGrid*, kMasterTableCount> masterGrids(MainWindow& f) {
+  return {f.fanMaster, f.fanTypeMaster, f.hoodSeriesMaster, f.hoodMaster, f.airflowMaster,
+          f.roomMaster, f.ductMaster, f.colourMaster, f.fanCurve50Master, f.fanCurve60Master};
 }
 }  // namespace
 
-std::shared_ptr<XlsWorkbook> TFormMain::ReadMasterWorkbook() {
+std::shared_ptr<XlsWorkbook> MainWindow::ReadMasterWorkbook() {
   if (masterReadFrom_ != MasterDirectory) {
     masterReadFrom_ = MasterDirectory;
     MasterWorkbook.reset();
@@ -18,7 +18,7 @@ std::shared_ptr<XlsWorkbook> TFormMain::ReadMasterWorkbook() {
   return MasterWorkbook;
 }
 
-void TFormMain::LoadMasterTables() {
+void MainWindow::LoadMasterTables() {
   // Read into memory first: a file that cannot be read leaves the tables in their empty state.
   const auto book = ReadMasterWorkbook();
   if (!book) return;  // its error was shown when the energy window read it
@@ -26,12 +26,12 @@ void TFormMain::LoadMasterTables() {
   ::LoadMasterTables(*book, grids);
 }
 
-void TFormMain::ReloadRoomMaster() {
+void MainWindow::ReloadRoomMaster() {
   if (!MasterWorkbook) return;
-  LoadSheetToGrid(*MasterWorkbook, masterSheetName(MasterTable::Room), *AdvStringGrid20);
+  LoadSheetToGrid(*MasterWorkbook, masterSheetName(MasterTable::Room), *roomMaster);
 }
 
-void InitMainMasterTables(TFormMain& f) {
+void InitMainMasterTables(MainWindow& f) {
   const auto grids = masterGrids(f);
   InitMasterTables(grids);
 }

@@ -13,16 +13,16 @@ struct MasterSheet {
 };
 
 constexpr MasterSheet kSheets[kMasterTableCount] = {
-    {"ファンマスタ", "AdvStringGrid15"},
-    {"ファン種別マスタ", "AdvStringGrid16"},
-    {"フードシリーズマスタ", "AdvStringGrid17"},
-    {"フードマスタ", "AdvStringGrid18"},
-    {"風量マスタ", "AdvStringGrid19"},
-    {"居室マスタ", "AdvStringGrid20"},
-    {"ダクトマスタ", "AdvStringGrid22"},
-    {"色マスタ", "AdvStringGrid23"},
-    {"ダクト用風量別ファン排気量50Hz", "AdvStringGrid25"},
-    {"ダクト用風量別ファン排気量60Hz", "AdvStringGrid26"},
+    {"ファンマスタ", "fanMaster"},
+    {"ファン種別マスタ", "fanTypeMaster"},
+    {"フードシリーズマスタ", "hoodSeriesMaster"},
+    {"フードマスタ", "hoodMaster"},
+    {"風量マスタ", "airflowMaster"},
+    {"居室マスタ", "roomMaster"},
+    {"ダクトマスタ", "ductMaster"},
+    {"色マスタ", "colourMaster"},
+    {"ダクト用風量別ファン排気量50Hz", "fanCurve50Master"},
+    {"ダクト用風量別ファン排気量60Hz", "fanCurve60Master"},
 };
 
 constexpr int kKeyCol = 0;

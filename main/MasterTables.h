@@ -8,21 +8,21 @@ class XlsWorkbook;
 // The ten master sheets copied into hidden text tables, in load order. Each table keeps the sheet's
 // columns by position: row 0 is the sheet's header row, data from row 1.
 enum class MasterTable {
-  Fan,          // "ファンマスタ"                     AdvStringGrid15
-  FanType,      // "ファン種別マスタ"                 AdvStringGrid16
-  HoodSeries,   // "フードシリーズマスタ"             AdvStringGrid17
-  Hood,         // "フードマスタ"                     AdvStringGrid18
-  Airflow,      // "風量マスタ"                       AdvStringGrid19
-  Room,         // "居室マスタ"                       AdvStringGrid20
-  Duct,         // "ダクトマスタ"                     AdvStringGrid22
-  Colour,       // "色マスタ"                         AdvStringGrid23
-  DuctCurve50,  // "ダクト用風量別ファン排気量50Hz"   AdvStringGrid25
-  DuctCurve60,  // "ダクト用風量別ファン排気量60Hz"   AdvStringGrid26
+  Fan,          // "ファンマスタ"                     fanMaster
+  FanType,      // "ファン種別マスタ"                 fanTypeMaster
+  HoodSeries,   // "フードシリーズマスタ"             hoodSeriesMaster
+  Hood,         // "フードマスタ"                     hoodMaster
+  Airflow,      // "風量マスタ"                       airflowMaster
+  Room,         // "居室マスタ"                       roomMaster
+  Duct,         // "ダクトマスタ"                     ductMaster
+  Colour,       // "色マスタ"                         colourMaster
+  DuctCurve50,  // "ダクト用風量別ファン排気量50Hz"   fanCurve50Master
+  DuctCurve60,  // "ダクト用風量別ファン排気量60Hz"   fanCurve60Master
 };
 inline constexpr int kMasterTableCount = 10;
 
 QString masterSheetName(MasterTable table);  // the sheet caption
-QString masterTableName(MasterTable table);  // "AdvStringGrid15" ..
+QString masterTableName(MasterTable table);  // "fanMaster" ..
 
 // The state of a master table before any load: one cell holding `caption`.
 void InitMasterTable(TextGrid& grid, const QString& caption);

@@ -1,4 +1,4 @@
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/IniFile.h"
 
@@ -9,7 +9,7 @@ const QString kCustomer = QStringLiteral("Customer");
 const QString kSetUp = QStringLiteral("SetUp");
 }
 
-void TFormMain::LoadSettings(const QString& path) {
+void MainWindow::LoadSettings(const QString& path) {
   IniFile ini(path);
   FrequencyFlag = ini.readInteger(kCustomer, QStringLiteral("FrequencyFlag"), 0);
   Ventilation = ini.readFloat(kCustomer, QStringLiteral("Ventilation"), 0);
@@ -36,7 +36,7 @@ void TFormMain::LoadSettings(const QString& path) {
   }
 }
 
-void TFormMain::SaveSettings(const QString& path) {
+void MainWindow::SaveSettings(const QString& path) {
   IniFile ini(path);
   ini.writeInteger(kCustomer, QStringLiteral("FrequencyFlag"), FrequencyFlag);
   ini.writeFloat(kCustomer, QStringLiteral("Ventilation"), Ventilation);

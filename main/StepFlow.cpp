@@ -1,5 +1,5 @@
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/Customer.h"
 #include "main/steps/DkFan.h"
 #include "main/steps/Duct.h"
@@ -22,67 +22,67 @@ const char* const kStepNames[9] = {"顧客情報", "住宅情報", "給気ファ
                                    "排気ファン設計", "給気ファン削除", "DKファン設計", "局所換気部材"};
 }
 
-void TFormMain::ShowCustomerStep(bool reset) {
-  PageControl1->setTabVisible(0, true);
+void MainWindow::ShowCustomerStep(bool reset) {
+  stepPages->setTabVisible(0, true);
   if (reset) DesignStage = StageCustomer;
 }
 
-void TFormMain::ShowHouseStep(bool reset) {
+void MainWindow::ShowHouseStep(bool reset) {
   if (reset) DesignStage = StageHouse;
-  PageControl1->setTabVisible(1, true);
+  stepPages->setTabVisible(1, true);
 }
 
-void TFormMain::ShowSupplyFanStep(bool reset) {
+void MainWindow::ShowSupplyFanStep(bool reset) {
   if (reset) DesignStage = StageSupplyFan;
   SupplyFans->Show(reset);
-  PageControl1->setTabVisible(2, true);
+  stepPages->setTabVisible(2, true);
 }
 
-void TFormMain::ShowSupplyVentStep(bool reset) {
+void MainWindow::ShowSupplyVentStep(bool reset) {
   if (reset) DesignStage = StageSupplyVent;
   SupplyVents->Show(reset);
-  PageControl1->setTabVisible(3, true);
+  stepPages->setTabVisible(3, true);
 }
 
-void TFormMain::ShowDuctStep(bool reset) {
+void MainWindow::ShowDuctStep(bool reset) {
   if (reset) DesignStage = StageDuct;
   Ducts->Show(reset);
-  PageControl1->setTabVisible(4, true);
+  stepPages->setTabVisible(4, true);
 }
 
-void TFormMain::ShowExhaustFanStep(bool reset) {
+void MainWindow::ShowExhaustFanStep(bool reset) {
   if (reset) DesignStage = StageExhaustFan;
   ExhaustFans->Show(reset);
-  PageControl1->setTabVisible(5, true);
+  stepPages->setTabVisible(5, true);
 }
 
-void TFormMain::ShowFanRemovalStep(bool reset) {
+void MainWindow::ShowFanRemovalStep(bool reset) {
   if (reset) DesignStage = StageFanRemoval;
   FanRemoval->Show(reset);
-  PageControl1->setTabVisible(6, true);
+  stepPages->setTabVisible(6, true);
 }
 
-void TFormMain::ShowDkFanStep(bool reset) {
+void MainWindow::ShowDkFanStep(bool reset) {
   if (reset) DesignStage = StageDkFan;
   DkFans->Show(reset);
-  PageControl1->setTabVisible(7, true);
+  stepPages->setTabVisible(7, true);
 }
 
-void TFormMain::ShowLocalPartsStep(bool reset) {
+void MainWindow::ShowLocalPartsStep(bool reset) {
   if (reset) DesignStage = StageLocalParts;
   LocalParts->Show(reset);
-  PageControl1->setTabVisible(8, true);
+  stepPages->setTabVisible(8, true);
 }
 
-void TFormMain::HideCurrentPage() {
-  for (int i = 0; i < 9; ++i) PageControl1->setTabVisible(i, false);
+void MainWindow::HideCurrentPage() {
+  for (int i = 0; i < 9; ++i) stepPages->setTabVisible(i, false);
 }
 
-QString TFormMain::StepName(int32_t stage) {
+QString MainWindow::StepName(int32_t stage) {
   return stage >= 0 && stage < 9 ? QString::fromUtf8(kStepNames[stage]) : QString();
 }
 
-void TFormMain::GoToStep(const QString& historyName) {
+void MainWindow::GoToStep(const QString& historyName) {
   HideCurrentPage();
   int step = -1;
   for (int i = 0; i < 9; ++i)
@@ -101,13 +101,13 @@ void TFormMain::GoToStep(const QString& historyName) {
   }
 }
 
-void TFormMain::TruncateStepHistory(const QString& historyName) {
+void MainWindow::TruncateStepHistory(const QString& historyName) {
   const int i = IndexOfText(StepHistory, historyName);
   if (i < 0) StepHistory.clear();
   else StepHistory = StepHistory.mid(0, i + 1);
 }
 
-void TFormMain::UpdateStepButtons() {
+void MainWindow::UpdateStepButtons() {
   const int n = static_cast<int>(StepHistory.size());
   if (n == 0) return;
   for (int i = 0; i < n && i < 8; ++i) {
@@ -119,14 +119,14 @@ void TFormMain::UpdateStepButtons() {
   for (int i = std::max(n - 1, 0); i < 7; ++i) StepArrows[i]->setVisible(false);
 }
 
-bool TFormMain::AskRedesign(const QString& s) {
+bool MainWindow::AskRedesign(const QString& s) {
   const QString text = QStringLiteral("設計済みのデータを変更する場合、") + s +
                        QStringLiteral("から再設計する必要があります。\n再設計を行う場合、") + s +
                        QStringLiteral("以降に入力したデータがすべてクリアされます。\n再設計を行ってもよろしいですか?");
   return msg::box(text, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes;
 }
 
-void TFormMain::AskDuctsAndGoOn(const QString& stepName) {
+void MainWindow::AskDuctsAndGoOn(const QString& stepName) {
   TruncateStepHistory(stepName);
   const bool ducts = msg::box(QStringLiteral("ダクトの設計を行いますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,
                               msg::Icon::Question) == msg::Answer::Yes;
@@ -141,11 +141,11 @@ void TFormMain::AskDuctsAndGoOn(const QString& stepName) {
   UpdateStepButtons();
 }
 
-void TFormMain::Button10Click() { GoToStep(Button10->text()); }
-void TFormMain::Button11Click() { GoToStep(Button11->text()); }
-void TFormMain::Button12Click() { GoToStep(Button12->text()); }
-void TFormMain::Button13Click() { GoToStep(Button13->text()); }
-void TFormMain::Button14Click() { GoToStep(Button14->text()); }
-void TFormMain::Button15Click() { GoToStep(Button15->text()); }
-void TFormMain::Button16Click() { GoToStep(Button16->text()); }
-void TFormMain::Button18Click() { GoToStep(Button18->text()); }
+void MainWindow::goToFirstStep() { GoToStep(firstStepButton->text()); }
+void MainWindow::goToSecondStep() { GoToStep(secondStepButton->text()); }
+void MainWindow::goToThirdStep() { GoToStep(thirdStepButton->text()); }
+void MainWindow::goToFourthStep() { GoToStep(fourthStepButton->text()); }
+void MainWindow::goToFifthStep() { GoToStep(fifthStepButton->text()); }
+void MainWindow::goToSixthStep() { GoToStep(sixthStepButton->text()); }
+void MainWindow::goToSeventhStep() { GoToStep(seventhStepButton->text()); }
+void MainWindow::goToEighthStep() { GoToStep(eighthStepButton->text()); }

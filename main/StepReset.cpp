@@ -16,53 +16,53 @@
 #include <algorithm>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 
-void TFormMain::ResetStepsAfter(int32_t stage) {
+void MainWindow::ResetStepsAfter(int32_t stage) {
   // A removed supply unit goes back to its row before the removal table is emptied.
   if (stage < StageFanRemoval) {
     FanRemoval->UndoPendingRemoval();
     SupplyFanRemoved = false;
     SupplyFanRemovable = false;
-    AdvStringGrid11->clearRowsFrom(RemovalRow::FirstData);
+    removalTable->clearRowsFrom(RemovalRow::FirstData);
   }
   if (stage < StageHouse) {
     TotalRoomVolume = NonVentilatedVolume = VentilatedVolume = DkRoomVolume = RequiredVolume = 0;
     HasDkRoom = false;
   }
   if (stage < StageSupplyFan) {
-    AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
+    supplyFanTable->clearRowsFrom(SupplyRow::FirstData);
     DesignedSupplyVolume = SupplyVolumeBeforeDucts = 0;
     AllRoomsHaveSupplyFan = false;
     SavedSupplySeriesIndex = 0;
     HoodSeriesCode.clear();
-    ComboBox4->setItemIndex(-1);
-    AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+    supplyFanSeriesChoice->setItemIndex(-1);
+    supplyFanVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
   }
   if (stage < StageSupplyVent) {
-    AdvStringGrid6->clearRowsFrom(VentRow::FirstData);
+    supplyVentTable->clearRowsFrom(VentRow::FirstData);
     SavedVentSeriesIndex = 0;
-    ComboBox5->setItemIndex(-1);
+    supplyVentSeriesChoice->setItemIndex(-1);
   }
   if (stage < StageDuct) {
-    AdvStringGrid8->clearRowsFrom(DuctRow::FirstData);
-    AdvStringGrid34->clearRowsFrom(DuctRoomRow::FirstData);
-    AdvStringGrid34->setRowCount(2);
-    AdvStringGrid34->hide();
-    Label27->hide();
+    ductTable->clearRowsFrom(DuctRow::FirstData);
+    ductRoomsTable->clearRowsFrom(DuctRoomRow::FirstData);
+    ductRoomsTable->setRowCount(2);
+    ductRoomsTable->hide();
+    ductRoomsLabel->hide();
     DuctExhaustVolume = 0;
     DuctHoodLoss = DuctFriction = DuctLength = DuctDiameter = DuctElbowLoss = 0;
     DuctFanCode.clear();
     DuctHoodCode.clear();
     SavedDuctHoodIndex = SavedDuctDiameterIndex = 0;
-    ComboBox6->setItemIndex(-1);
+    ductHoodChoice->setItemIndex(-1);
   }
   if (stage < StageExhaustFan) {
-    AdvStringGrid10->clearRowsFrom(ExhaustRow::FirstData);
-    AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Required, QString());
-    AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+    exhaustFanTable->clearRowsFrom(ExhaustRow::FirstData);
+    exhaustVolumeTable->setCell(VolumeCol::Value, VolumeRow::Required, QString());
+    exhaustVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
     DesignedExhaustVolume = 0;
     ExhaustPageReady = ExhaustAutoBlocked = TouchUpShort = false;
     TouchUpFanListed = LargeFanListed = MediumFanListed = SmallFanListed = false;
@@ -70,10 +70,10 @@ void TFormMain::ResetStepsAfter(int32_t stage) {
     SavedExhaustHoodIndex = SavedHoodColourIndex = SavedLargeFanIndex = SavedMediumFanIndex = SavedSmallFanIndex = 0;
     PreviousExhaustCell.clear();
     ExhaustRoomList.clear();
-    for (ChoiceBox* c : {ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox14}) c->setItemIndex(-1);
+    for (ChoiceBox* c : {exhaustHoodChoice, exhaustColourChoice, largeModelChoice, mediumModelChoice, smallModelChoice}) c->setItemIndex(-1);
   }
   if (stage < StageDkFan) {
-    AdvStringGrid12->clearRowsFrom(DkRow::FirstData);
+    dkTable->clearRowsFrom(DkRow::FirstData);
     for (QStringList* l : {&DkCandidateCodes, &DkCandidatePrices, &DkCandidateVolumes, &DkBestCounts, &DkCurrentCounts})
       l->clear();
     DkStartIndex = DkCursor = DkCurrentPrice = DkBestPrice = DkCurrentUnits = DkBestUnits = 0;
@@ -82,12 +82,12 @@ void TFormMain::ResetStepsAfter(int32_t stage) {
   }
   if (stage < StageLocalParts) {
     // The place titles stay.
-    for (TextGrid* g : {AdvStringGrid13, AdvStringGrid14})
+    for (TextGrid* g : {localParts150Table, localParts100Table})
       g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
     Hood150SeriesCode.clear();
     Hood100SeriesCode.clear();
-    ComboBox11->setItemIndex(-1);
-    ComboBox12->setItemIndex(-1);
+    localSeries150Choice->setItemIndex(-1);
+    localSeries100Choice->setItemIndex(-1);
     LocalPartsInEstimate = false;
   }
   for (int32_t s = std::max(stage + 1, 0); s < static_cast<int32_t>(TakenInputs.size()); ++s) TakenInputs[s].clear();
@@ -110,58 +110,58 @@ QStringList Rows(const TextGrid* g, int firstRow, std::initializer_list<int> col
 }
 }  // namespace
 
-QStringList TFormMain::PageInputs(int32_t stage) const {
+QStringList MainWindow::PageInputs(int32_t stage) const {
   switch (stage) {
     case StageHouse:
-      return Rows(AdvStringGrid3, RoomRow::FirstData,
+      return Rows(roomsTable, RoomRow::FirstData,
                   {RoomCol::Floor, RoomCol::Name, RoomCol::Height, RoomCol::Area, RoomCol::Volume,
                    RoomCol::Ventilated, RoomCol::Habitable, RoomCol::Dk});
     case StageSupplyFan:
-      return Rows(AdvStringGrid5, SupplyRow::FirstData, {SupplyCol::Fan, SupplyCol::Hood, SupplyCol::Extra, SupplyCol::Weak});
+      return Rows(supplyFanTable, SupplyRow::FirstData, {SupplyCol::Fan, SupplyCol::Hood, SupplyCol::Extra, SupplyCol::Weak});
     case StageSupplyVent:
-      return Rows(AdvStringGrid6, VentRow::FirstData, {VentCol::Hood, VentCol::Vent});
+      return Rows(supplyVentTable, VentRow::FirstData, {VentCol::Hood, VentCol::Vent});
     case StageDuct:
-      return Rows(AdvStringGrid8, DuctRow::FirstData,
+      return Rows(ductTable, DuctRow::FirstData,
                   {DuctRowCol::Length, DuctRowCol::Elbows, DuctRowCol::Fan, DuctRowCol::Bend, DuctRowCol::Wall},
                   DuctRowCol::Designed);
     case StageExhaustFan:
-      return Rows(AdvStringGrid10, ExhaustRow::FirstData,
+      return Rows(exhaustFanTable, ExhaustRow::FirstData,
                   {ExhaustCol::SensorRoom, ExhaustCol::SensorFan, ExhaustCol::LargeRoom, ExhaustCol::LargeMark,
                    ExhaustCol::LargeModel, ExhaustCol::MediumRoom, ExhaustCol::MediumMark, ExhaustCol::MediumModel,
                    ExhaustCol::SmallRoom, ExhaustCol::SmallMark, ExhaustCol::SmallModel});
     case StageFanRemoval:
       // Clearing the chosen room gives the removed unit back: the removal its "次へ" made is then undone.
-      return Rows(AdvStringGrid11, RemovalRow::FirstData, {RemovalCol::Chosen}) +
+      return Rows(removalTable, RemovalRow::FirstData, {RemovalCol::Chosen}) +
              QStringList{SupplyFanRemoved ? QStringLiteral("removed") : QString()};
     case StageDkFan:
-      return Rows(AdvStringGrid12, DkRow::FirstData, {DkCol::FanType, DkCol::Hood, DkCol::Colour});
+      return Rows(dkTable, DkRow::FirstData, {DkCol::FanType, DkCol::Hood, DkCol::Colour});
     default:
       return {};
   }
 }
 
-void TFormMain::TakePageInputs(int32_t stage) {
+void MainWindow::TakePageInputs(int32_t stage) {
   if (stage >= 0 && stage < static_cast<int32_t>(TakenInputs.size())) TakenInputs[stage] = PageInputs(stage);
 }
 
-void TFormMain::WriteForPage(int32_t stage, const std::function<void()>& write) {
+void MainWindow::WriteForPage(int32_t stage, const std::function<void()>& write) {
   const bool unchanged = stage >= 0 && stage < static_cast<int32_t>(TakenInputs.size()) &&
                          PageInputs(stage) == TakenInputs[stage];
   write();
   if (unchanged) TakePageInputs(stage);
 }
 
-bool TFormMain::RefuseOutdatedOutput() {
+bool MainWindow::RefuseOutdatedOutput() {
   // The current step is the last of the history: every page before it was passed by its "次へ".
   return RefuseChangesBefore(StepHistory.size() - 1);
 }
 
-bool TFormMain::RefuseOutdatedStep(int32_t stage) {
+bool MainWindow::RefuseOutdatedStep(int32_t stage) {
   const qsizetype at = StepHistory.indexOf(StepName(stage));
   return RefuseChangesBefore(at < 0 ? StepHistory.size() - 1 : at);
 }
 
-bool TFormMain::RefuseChangesBefore(qsizetype end) {
+bool MainWindow::RefuseChangesBefore(qsizetype end) {
   QStringList changed;
   for (qsizetype i = 0; i < end; ++i) {
     for (int32_t s = StageHouse; s < static_cast<int32_t>(TakenInputs.size()); ++s)

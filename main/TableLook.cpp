@@ -1,5 +1,5 @@
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 
 // The look of the design tables: input cells, computed cells, centring and the exhaust table's red
 // header texts. The grids ask for it while drawing; nothing here is stored in the cells.
@@ -10,27 +10,27 @@ const QColor kRed(255, 0, 0);
 const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 }
 
-void InstallTableLooks(TFormMain& f) {
-  f.AdvStringGrid2->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+void InstallTableLooks(MainWindow& f) {
+  f.ceilingTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (col == CeilingCol::Title) l.alignment = kCentre;
     if (row == CeilingRow::Heights && col >= CeilingCol::Floor1 && col <= CeilingCol::Floor3)
       l.background = kLightGreen;
   };
-  f.AdvStringGrid3->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+  f.roomsTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (row == RoomRow::Header) { l.alignment = kCentre; return; }
     if (col <= RoomCol::Name || (col >= RoomCol::Ventilated && col <= RoomCol::Dk)) l.background = kInput;
     else if (col == RoomCol::Height || col == RoomCol::Area) l.background = kLightGreen;
   };
-  f.AdvStringGrid5->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+  f.supplyFanTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (row <= SupplyRow::SubHeader) { l.alignment = kCentre; return; }
     if (col != SupplyCol::Floor && col != SupplyCol::Room && col != SupplyCol::Volume && col != SupplyCol::Continuous)
       l.background = kInput;
   };
-  f.AdvStringGrid6->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+  f.supplyVentTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (row == VentRow::Header) l.alignment = kCentre;  // as on the supply-fan page
     if (row >= VentRow::FirstData && (col == VentCol::Hood || col == VentCol::Vent)) l.background = kInput;
   };
-  f.AdvStringGrid8->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+  f.ductTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (row == DuctRow::Header || col == DuctRowCol::Designed) l.alignment = kCentre;
     if (row == DuctRow::Header && (col == DuctRowCol::Bend || col == DuctRowCol::Wall)) l.wrap = true;
     if (row >= DuctRow::FirstData) {
@@ -39,7 +39,7 @@ void InstallTableLooks(TFormMain& f) {
       else if (col == DuctRowCol::Length || col == DuctRowCol::Elbows) l.background = kLightGreen;
     }
   };
-  f.AdvStringGrid10->lookRule = [&f](int col, int row, const QString&, TextGrid::Look& l) {
+  f.exhaustFanTable->lookRule = [&f](int col, int row, const QString&, TextGrid::Look& l) {
     using namespace ExhaustCol;
     if (row <= ExhaustRow::Header) {
       l.alignment = kCentre;
@@ -53,7 +53,7 @@ void InstallTableLooks(TFormMain& f) {
       else if (col <= SmallModel) red = !f.SmallFanListed;
       l.fontColor = red ? kRed : QApplication::palette().color(QPalette::WindowText);
     }
-    if (row != ExhaustRow::Header && row != f.AdvStringGrid10->rowCount() - 1) {
+    if (row != ExhaustRow::Header && row != f.exhaustFanTable->rowCount() - 1) {
       const bool input =
           f.FanUpType == 0
               ? (col <= LargeMark || col == MediumRoom || col == SmallRoom || col == SmallMark)
@@ -61,15 +61,15 @@ void InstallTableLooks(TFormMain& f) {
       if (input) l.background = kInput;
     }
   };
-  f.AdvStringGrid11->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
+  f.removalTable->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
     if (row == RemovalRow::Header) l.alignment = kCentre;
     else if (col == RemovalCol::Chosen) l.background = kInput;
   };
-  f.AdvStringGrid12->lookRule = [](int col, int row, const QString& text, TextGrid::Look& l) {
+  f.dkTable->lookRule = [](int col, int row, const QString& text, TextGrid::Look& l) {
     if (row == DkRow::Header || (col == DkCol::Colour && text == QStringLiteral("-"))) l.alignment = kCentre;
     if (row >= DkRow::FirstData && col >= DkCol::FanType && col <= DkCol::Colour) l.background = kInput;
   };
-  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14}) {
+  for (TextGrid* g : {f.localParts150Table, f.localParts100Table}) {
     g->lookRule = [](int col, int row, const QString&, TextGrid::Look& l) {
       if (row == LocalRow::Header || col <= LocalCol::Product || col == LocalCol::Colour) l.alignment = kCentre;
       if (row >= LocalRow::FirstData) {
@@ -79,7 +79,7 @@ void InstallTableLooks(TFormMain& f) {
       }
     };
   }
-  f.AdvStringGrid34->lookRule = [](int, int row, const QString&, TextGrid::Look& l) {
+  f.ductRoomsTable->lookRule = [](int, int row, const QString&, TextGrid::Look& l) {
     if (row == DuctRoomRow::Header) l.alignment = kCentre;
   };
 }

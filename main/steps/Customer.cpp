@@ -1,6 +1,6 @@
 #include "main/steps/Customer.h"
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
@@ -11,12 +11,12 @@ namespace {
 const QString kStep = QStringLiteral("顧客情報");
 }
 
-CustomerStep::CustomerStep(TFormMain& form) : f(form) {
-  f.ComboBox1->setItems({QStringLiteral("50Hz"), QStringLiteral("60Hz")});
-  f.ComboBox3->setItems({QStringLiteral("第1種(圧力設定なし)"), QStringLiteral("第1種(正圧)"),
+CustomerStep::CustomerStep(MainWindow& form) : f(form) {
+  f.frequencyChoice->setItems({QStringLiteral("50Hz"), QStringLiteral("60Hz")});
+  f.planChoice->setItems({QStringLiteral("第1種(圧力設定なし)"), QStringLiteral("第1種(正圧)"),
                          QStringLiteral("第1種(給排気ともに必要換気量を超える)"), QStringLiteral("第1種(DKファンのみ)"),
                          QStringLiteral("第3種"), QString()});
-  for (TextGrid* g : {f.AdvStringGrid1, f.AdvStringGrid21}) {
+  for (TextGrid* g : {f.withoutSwitchModelsTable, f.withSwitchModelsTable}) {
     g->setColCount(ModelCol::Name + 1);
     g->setRowCount(4);
     g->setFixedRows(0);
@@ -25,23 +25,23 @@ CustomerStep::CustomerStep(TFormMain& form) : f(form) {
     g->setStretchCol(ModelCol::Name);
     g->canEdit = [](int, int) { return false; };
   }
-  f.Button1->setObjectName(QStringLiteral("Button1"));
-  QObject::connect(f.Button1, &QPushButton::clicked, &f, [this] { Button1Click(); });
-  f.ComboBox1->onClick = [this] { ComboBox1Click(); };
-  f.ComboBox2->onClick = [this] { ComboBox2Click(); };
-  f.ComboBox3->onClick = [this] { ComboBox3Click(); };
-  f.RadioButton1->onEnter = [this] { RadioButton1Enter(); };
-  f.RadioButton2->onEnter = [this] { RadioButton2Enter(); };
-  f.RadioButton3->onEnter = [this] { RadioButton3Enter(); };
-  f.RadioButton4->onEnter = [this] { RadioButton4Enter(); };
-  f.PageControl1->setShowHandler(0, [this] { TabSheet1Show(); });
+  f.customerNextButton->setObjectName(QStringLiteral("customerNextButton"));
+  QObject::connect(f.customerNextButton, &QPushButton::clicked, &f, [this] { onCustomerNext(); });
+  f.frequencyChoice->onClick = [this] { onFrequencyChosen(); };
+  f.rateChoice->onClick = [this] { onRateChosen(); };
+  f.planChoice->onClick = [this] { onPlanChosen(); };
+  f.withoutSwitchRadio->onEnter = [this] { onWithoutSwitchEntered(); };
+  f.withSwitchRadio->onEnter = [this] { onWithSwitchEntered(); };
+  f.mediumUpRadio->onEnter = [this] { onMediumUpEntered(); };
+  f.largeUpRadio->onEnter = [this] { onLargeUpEntered(); };
+  f.stepPages->setShowHandler(0, [this] { onCustomerPageShown(); });
 }
 
-void CustomerStep::TabSheet1Show() { FillModelTables(); }
+void CustomerStep::onCustomerPageShown() { FillModelTables(); }
 
 void CustomerStep::FillModelTables() {
-  TextGrid* without = f.AdvStringGrid1;
-  TextGrid* with = f.AdvStringGrid21;
+  TextGrid* without = f.withoutSwitchModelsTable;
+  TextGrid* with = f.withSwitchModelsTable;
   for (TextGrid* g : {without, with}) {
     g->clearRowsFrom(0);
     g->setRowCount(4);
@@ -53,7 +53,7 @@ void CustomerStep::FillModelTables() {
     g->setCell(ModelCol::Name, n, name);
     ++n;
   };
-  TextGrid* fans = f.AdvStringGrid15;
+  TextGrid* fans = f.fanMaster;
   for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
     if (fans->cell(FanCol::ExhaustModel, r) != kCircle || fans->cell(FanCol::Offered, r) != kCircle) continue;
     const QString sw = fans->cell(FanCol::BodySwitch, r);
@@ -63,22 +63,22 @@ void CustomerStep::FillModelTables() {
   }
 }
 
-void CustomerStep::Button1Click() {
-  if (f.ComboBox1->text().isEmpty() || f.ComboBox2->text().isEmpty() || f.ComboBox3->text().isEmpty()) {
+void CustomerStep::onCustomerNext() {
+  if (f.frequencyChoice->text().isEmpty() || f.rateChoice->text().isEmpty() || f.planChoice->text().isEmpty()) {
     msg::box(QStringLiteral("必須項目が入力されていません。\n入力内容を確認してください。 "), QStringLiteral("確認"),
              msg::Buttons::Ok, msg::Icon::Warning);
     return;
   }
   f.ResetStepsAfter(StageCustomer);
-  f.PlanTypeFlag = f.ComboBox3->itemIndex();
-  f.FrequencyFlag = f.ComboBox1->itemIndex();
+  f.PlanTypeFlag = f.planChoice->itemIndex();
+  f.FrequencyFlag = f.frequencyChoice->itemIndex();
   double rate = 0;
-  if (!numtext::tryParse(f.ComboBox2->text(), rate))
-    throw std::runtime_error(QStringLiteral("'%1' は有効な浮動小数点値ではありません").arg(f.ComboBox2->text()).toStdString());
+  if (!numtext::tryParse(f.rateChoice->text(), rate))
+    throw std::runtime_error(QStringLiteral("'%1' は有効な浮動小数点値ではありません").arg(f.rateChoice->text()).toStdString());
   f.Ventilation = rate;
-  f.FanSwitch = f.RadioButton2->isChecked();
-  if (f.RadioButton3->isChecked()) f.FanUpType = 0;
-  else if (f.RadioButton4->isChecked()) f.FanUpType = 1;
+  f.FanSwitch = f.withSwitchRadio->isChecked();
+  if (f.mediumUpRadio->isChecked()) f.FanUpType = 0;
+  else if (f.largeUpRadio->isChecked()) f.FanUpType = 1;
   f.StepHistory.clear();
   f.StepHistory << kStep << QStringLiteral("住宅情報");
   f.UpdateStepButtons();
@@ -96,43 +96,43 @@ bool CustomerStep::Guard() {
   return true;
 }
 
-void CustomerStep::ComboBox1Click() {
-  if (!Guard()) f.ComboBox1->setItemIndex(f.FrequencyFlag);
+void CustomerStep::onFrequencyChosen() {
+  if (!Guard()) f.frequencyChoice->setItemIndex(f.FrequencyFlag);
 }
 
 void CustomerStep::RestoreRate() {
   // The item whose own text reads back equal to the confirmed rate (none equal: unchanged).
-  for (int i = 0; i < f.ComboBox2->count(); ++i) {
+  for (int i = 0; i < f.rateChoice->count(); ++i) {
     double v = 0;
-    if (numtext::tryParse(f.ComboBox2->itemText(i), v) && v == f.Ventilation) f.ComboBox2->setItemIndex(i);
+    if (numtext::tryParse(f.rateChoice->itemText(i), v) && v == f.Ventilation) f.rateChoice->setItemIndex(i);
   }
 }
 
-void CustomerStep::ComboBox2Click() {
+void CustomerStep::onRateChosen() {
   if (!Guard()) RestoreRate();
 }
 
-void CustomerStep::ComboBox3Click() {
-  if (!Guard()) f.ComboBox3->setItemIndex(f.PlanTypeFlag);
+void CustomerStep::onPlanChosen() {
+  if (!Guard()) f.planChoice->setItemIndex(f.PlanTypeFlag);
 }
 
 void CustomerStep::RadioEnter(RadioChoice* radio, bool switchGroup, bool focusAfterYes) {
   if (f.DesignStage == StageCustomer) return;
   if (Guard()) {
     radio->setCheckedSilently(true);
-    if (focusAfterYes) f.Button10->setFocus();
+    if (focusAfterYes) f.firstStepButton->setFocus();
     return;
   }
   if (switchGroup) {
-    if (f.FanSwitch) f.RadioButton2->setCheckedSilently(true); else f.RadioButton1->setCheckedSilently(true);
+    if (f.FanSwitch) f.withSwitchRadio->setCheckedSilently(true); else f.withoutSwitchRadio->setCheckedSilently(true);
   } else {
-    if (f.FanUpType == 0) f.RadioButton3->setCheckedSilently(true);
-    else if (f.FanUpType == 1) f.RadioButton4->setCheckedSilently(true);
+    if (f.FanUpType == 0) f.mediumUpRadio->setCheckedSilently(true);
+    else if (f.FanUpType == 1) f.largeUpRadio->setCheckedSilently(true);
   }
-  f.Button10->setFocus();
+  f.firstStepButton->setFocus();
 }
 
-void CustomerStep::RadioButton1Enter() { RadioEnter(f.RadioButton1, true, false); }
-void CustomerStep::RadioButton2Enter() { RadioEnter(f.RadioButton2, true, false); }
-void CustomerStep::RadioButton3Enter() { RadioEnter(f.RadioButton3, false, true); }
-void CustomerStep::RadioButton4Enter() { RadioEnter(f.RadioButton4, false, false); }
+void CustomerStep::onWithoutSwitchEntered() { RadioEnter(f.withoutSwitchRadio, true, false); }
+void CustomerStep::onWithSwitchEntered() { RadioEnter(f.withSwitchRadio, true, false); }
+void CustomerStep::onMediumUpEntered() { RadioEnter(f.mediumUpRadio, false, true); }
+void CustomerStep::onLargeUpEntered() { RadioEnter(f.largeUpRadio, false, false); }

@@ -1,21 +1,21 @@
 #pragma once
 
-class TFormMain;
+class MainWindow;
 class RadioChoice;
 
 // The customer page: customer texts, frequency, rate, plan and the two exhaust-fan choices.
 class CustomerStep {
  public:
-  explicit CustomerStep(TFormMain& form);
-  void TabSheet1Show();  // fills the two model tables
-  void Button1Click();   // "次へ"
-  void ComboBox1Click();
-  void ComboBox2Click();
-  void ComboBox3Click();
-  void RadioButton1Enter();
-  void RadioButton2Enter();
-  void RadioButton3Enter();
-  void RadioButton4Enter();
+  explicit CustomerStep(MainWindow& form);
+  void onCustomerPageShown();  // fills the two model tables
+  void onCustomerNext();   // "次へ"
+  void onFrequencyChosen();
+  void onRateChosen();
+  void onPlanChosen();
+  void onWithoutSwitchEntered();
+  void onWithSwitchEntered();
+  void onMediumUpEntered();
+  void onLargeUpEntered();
 
  private:
   // Re-design guard shared by the seven handlers; returns whether the change stands.
@@ -23,5 +23,5 @@ class CustomerStep {
   void RestoreRate();
   void RadioEnter(RadioChoice* radio, bool switchGroup, bool focusAfterYes);
   void FillModelTables();
-  TFormMain& f;
+  MainWindow& f;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 #include "main/steps/DkSearch.h"
 #include "platform/Messages.h"
@@ -25,8 +25,8 @@ int ParsePrice(const QString& text) {
 }
 }  // namespace
 
-DkFanStep::DkFanStep(TFormMain& form) : f(form) {
-  TextGrid* g = f.AdvStringGrid12;
+DkFanStep::DkFanStep(MainWindow& form) : f(form) {
+  TextGrid* g = f.dkTable;
   g->setColCount(DkCol::Count);
   g->setRowCount(DkRow::FirstData + 1);
   g->setFixedRows(DkRow::FirstData);
@@ -42,27 +42,27 @@ DkFanStep::DkFanStep(TFormMain& form) : f(form) {
     g->setCell(c, DkRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
-  g->canEdit = [this](int col, int row) { return AdvStringGrid12CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return dkTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     return IsChoiceCol(col) ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
   };
-  g->listItems = [this](int col, int row) { return AdvStringGrid12EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid12CellValidate(col, row, text); };
-  g->onEditDone = [this](int, int) { AdvStringGrid12EditCellDone(); };
-  f.Button9->setEnabled(false);
-  QObject::connect(f.Button9, &QPushButton::clicked, &f, [this] { Button9Click(); });
-  f.PageControl1->setShowHandler(StageDkFan, [this] { TabSheet8Show(); });
+  g->listItems = [this](int col, int row) { return dkTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return dkTableValidate(col, row, text); };
+  g->onEditDone = [this](int, int) { dkTableEditDone(); };
+  f.dkNextButton->setEnabled(false);
+  QObject::connect(f.dkNextButton, &QPushButton::clicked, &f, [this] { onDkNext(); });
+  f.stepPages->setShowHandler(StageDkFan, [this] { onDkPageShown(); });
 }
 
 void DkFanStep::Show(bool reset) {
   if (!reset) return;
-  TextGrid* g = f.AdvStringGrid12;
-  const TextGrid* rooms = f.AdvStringGrid3;
+  TextGrid* g = f.dkTable;
+  const TextGrid* rooms = f.roomsTable;
   g->clearRowsFrom(DkRow::FirstData);
   f.DkGridReady = false;
-  f.Button9->setEnabled(false);
+  f.dkNextButton->setEnabled(false);
   const int markCol = f.PlanTypeFlag == 3 ? RoomCol::Habitable : RoomCol::Dk;  // plan 3: every habitable room
-  const double rate = numtext::parse(f.ComboBox2->text());
+  const double rate = numtext::parse(f.rateChoice->text());
   int n = 0;
   for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
     // A row without a room name is a gap left by clearing a room, not a room.
@@ -80,19 +80,19 @@ void DkFanStep::Show(bool reset) {
   f.DesignStage = StageDkFan;
 }
 
-void DkFanStep::TabSheet8Show() {
-  for (int c = kFirstHiddenCol; c < DkCol::Count; ++c) f.AdvStringGrid12->setColHidden(c, true);
+void DkFanStep::onDkPageShown() {
+  for (int c = kFirstHiddenCol; c < DkCol::Count; ++c) f.dkTable->setColHidden(c, true);
 }
 
-bool DkFanStep::AdvStringGrid12CanEditCell(int /*col*/, int row) const { return row >= DkRow::FirstData; }
+bool DkFanStep::dkTableCanEdit(int /*col*/, int row) const { return row >= DkRow::FirstData; }
 
 int DkFanStep::TypeRow(const QString& name) const {
-  return f.AdvStringGrid16->findRow(FanTypeCol::Name, name, MasterRow::FirstData);
+  return f.fanTypeMaster->findRow(FanTypeCol::Name, name, MasterRow::FirstData);
 }
 
-QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
-  const TextGrid* fans = f.AdvStringGrid15;
-  const TextGrid* types = f.AdvStringGrid16;
+QStringList DkFanStep::dkTableEditorItems(int col, int row) const {
+  const TextGrid* fans = f.fanMaster;
+  const TextGrid* types = f.fanTypeMaster;
   QStringList items;
   if (col == DkCol::FanType) {
     for (int t = MasterRow::FirstData; t < types->rowCount(); ++t) {
@@ -106,8 +106,8 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
       }
     }
   } else if (col == DkCol::Hood) {
-    const TextGrid* series = f.AdvStringGrid17;
-    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* series = f.hoodSeriesMaster;
+    const TextGrid* hoods = f.hoodMaster;
     for (int s = MasterRow::FirstData; s < series->rowCount(); ++s) {
       if (series->cell(HoodSeriesCol::Dk, s) != kCircle || series->cell(HoodSeriesCol::InUse, s) != kCircle) continue;
       for (int h = MasterRow::FirstData; h < hoods->rowCount(); ++h)
@@ -115,7 +115,7 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
           items << hoods->cell(HoodCol::Name, h);
     }
   } else if (col == DkCol::Colour) {
-    const int t = TypeRow(f.AdvStringGrid12->cell(DkCol::FanType, row));
+    const int t = TypeRow(f.dkTable->cell(DkCol::FanType, row));
     if (t < 0) return items;
     if (types->cell(FanTypeCol::InColours, t) != kLargeCircle) return {kNoColour};
     // Colours of every fan of the type, offered or not, each once.
@@ -128,13 +128,13 @@ QStringList DkFanStep::AdvStringGrid12EditorItems(int col, int row) const {
   return items;
 }
 
-bool DkFanStep::AdvStringGrid12CellValidate(int col, int row, QString& text) {
-  TextGrid* g = f.AdvStringGrid12;
+bool DkFanStep::dkTableValidate(int col, int row, QString& text) {
+  TextGrid* g = f.dkTable;
   if (col == DkCol::FanType) {
     const int t = TypeRow(text);
     if (t >= 0)
       g->setCell(DkCol::Colour, row,
-                 f.AdvStringGrid16->cell(FanTypeCol::InColours, t) == kLargeCircle ? kWhite : kNoColour);
+                 f.fanTypeMaster->cell(FanTypeCol::InColours, t) == kLargeCircle ? kWhite : kNoColour);
   }
   const bool search =
       IsChoiceCol(col) && !g->cell(DkCol::FanType, row).isEmpty() && !g->cell(DkCol::Hood, row).isEmpty();
@@ -144,33 +144,33 @@ bool DkFanStep::AdvStringGrid12CellValidate(int col, int row, QString& text) {
   } else {
     f.DkGridReady = IsDkGridComplete();
   }
-  f.Button9->setEnabled(f.DkGridReady);
+  f.dkNextButton->setEnabled(f.DkGridReady);
   return true;
 }
 
-void DkFanStep::AdvStringGrid12EditCellDone() {
+void DkFanStep::dkTableEditDone() {
   f.DkGridReady = IsDkGridComplete();
-  f.Button9->setEnabled(f.DkGridReady);
+  f.dkNextButton->setEnabled(f.DkGridReady);
 }
 
 bool DkFanStep::FindBestDkFanSet(int row) {
-  TextGrid* g = f.AdvStringGrid12;
-  const TextGrid* fans = f.AdvStringGrid15;
-  const TextGrid* airflows = f.AdvStringGrid19;
+  TextGrid* g = f.dkTable;
+  const TextGrid* fans = f.fanMaster;
+  const TextGrid* airflows = f.airflowMaster;
   const double required = numtext::parse(g->cell(DkCol::Required, row));
 
-  const int h = f.AdvStringGrid18->findRow(HoodCol::Name, g->cell(DkCol::Hood, row), MasterRow::FirstData);
+  const int h = f.hoodMaster->findRow(HoodCol::Name, g->cell(DkCol::Hood, row), MasterRow::FirstData);
   if (h < 0) {
     msg::plain(QStringLiteral("フードCDの読み込みに失敗しました"));
     return false;
   }
-  const QString hoodCode = f.AdvStringGrid18->cell(HoodCol::Code, h);
+  const QString hoodCode = f.hoodMaster->cell(HoodCol::Code, h);
   const int t = TypeRow(g->cell(DkCol::FanType, row));
   if (t < 0) {
     msg::plain(QStringLiteral("ファン種別CDの読み込みに失敗しました"));
     return false;
   }
-  const QString typeCode = f.AdvStringGrid16->cell(FanTypeCol::Code, t);
+  const QString typeCode = f.fanTypeMaster->cell(FanTypeCol::Code, t);
 
   const QString colour = g->cell(DkCol::Colour, row);
   const bool standardColour = colour == kWhite || colour == kNoColour;
@@ -216,7 +216,7 @@ bool DkFanStep::FindBestDkFanSet(int row) {
 }
 
 bool DkFanStep::IsDkGridComplete() const {
-  const TextGrid* g = f.AdvStringGrid12;
+  const TextGrid* g = f.dkTable;
   for (int r = DkRow::FirstData; r < g->rowCount(); ++r)
     for (int c = DkCol::FanType; c <= DkCol::Required; ++c)  // the choices and the search's result
       if (g->cell(c, r).isEmpty()) return false;
@@ -226,8 +226,8 @@ bool DkFanStep::IsDkGridComplete() const {
 void DkFanStep::CollectPriceExcludedItems() {
   const qsizetype before = f.TakeBackPriceExcludedItems(addedExcludedItems_);
 
-  const TextGrid* g = f.AdvStringGrid12;
-  const TextGrid* fans = f.AdvStringGrid15;
+  const TextGrid* g = f.dkTable;
+  const TextGrid* fans = f.fanMaster;
   for (int r = DkRow::FirstData; r < g->rowCount(); ++r) {
     QString rest = g->cell(DkCol::DkBreakdown, r);
     while (rest.contains(u',')) {
@@ -248,7 +248,7 @@ void DkFanStep::CollectPriceExcludedItems() {
   f.KeepPriceExcludedItems(addedExcludedItems_, before);
 }
 
-void DkFanStep::Button9Click() {
+void DkFanStep::onDkNext() {
   if (f.RefuseOutdatedStep(StageDkFan)) return;
   f.ResetStepsAfter(StageDkFan);
   f.TakePageInputs(StageDkFan);

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -55,8 +55,8 @@ QPixmap BendFigure() {
 }
 }  // namespace
 
-DuctStep::DuctStep(TFormMain& form) : f(form) {
-  TextGrid* g = f.AdvStringGrid8;
+DuctStep::DuctStep(MainWindow& form) : f(form) {
+  TextGrid* g = f.ductTable;
   g->setColCount(DuctRowCol::Count);
   g->setRowCount(DuctRow::FirstData + 1);
   g->setFixedRows(DuctRow::FirstData);
@@ -77,7 +77,7 @@ DuctStep::DuctStep(TFormMain& form) : f(form) {
   }
   g->setRowHeightPx(DuctRow::Header, 44);
   g->setDefaultRowHeight(22);
-  g->canEdit = [this](int col, int row) { return AdvStringGrid8CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return ductTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     switch (col) {
       case DuctRowCol::Designed: return TextGrid::Editor::None;  // the tick box is the cell's only input
@@ -88,28 +88,28 @@ DuctStep::DuctStep(TFormMain& form) : f(form) {
       default: return TextGrid::Editor::Text;
     }
   };
-  g->listItems = [this](int col, int row) { return AdvStringGrid8EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid8CellValidate(col, row, text); };
-  g->onCheckClick = [this](int col, int row, bool checked) { AdvStringGrid8CheckBoxClick(col, row, checked); };
-  g->onClick = [this](int col, int row) { AdvStringGrid8ClickCell(row, col); };
-  g->onEditorKey = [this](int col, int row, int key) { return AdvStringGrid8KeyPress(col, row, key); };
+  g->listItems = [this](int col, int row) { return ductTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return ductTableValidate(col, row, text); };
+  g->onCheckClick = [this](int col, int row, bool checked) { ductTableCheckBoxClicked(col, row, checked); };
+  g->onClick = [this](int col, int row) { ductTableClicked(row, col); };
+  g->onEditorKey = [this](int col, int row, int key) { return ductTableKeyPress(col, row, key); };
 
-  f.ComboBox6->onDropDown = [this] { ComboBox6DropDown(); };
-  f.ComboBox6->onExit = [this] { ComboBox6Exit(); };
-  f.ComboBox6->onClick = [this] { ComboBox6Click(); };
-  f.ComboBox6->onChange = [this] { ComboBox6Change(); };
-  f.ComboBox13->setItems({QStringLiteral("100φ")});
-  f.ComboBox13->hide();
+  f.ductHoodChoice->onDropDown = [this] { onDuctHoodDropDown(); };
+  f.ductHoodChoice->onExit = [this] { onDuctHoodLeft(); };
+  f.ductHoodChoice->onClick = [this] { onDuctHoodChosen(); };
+  f.ductHoodChoice->onChange = [this] { onDuctHoodChanged(); };
+  f.ductDiameterChoice->setItems({QStringLiteral("100φ")});
+  f.ductDiameterChoice->hide();
   f.ImageBendRatio->setPixmap(BendFigure());
 
-  QObject::connect(f.Button5, &QPushButton::clicked, &f, [this] { Button5Click(); });
-  QObject::connect(f.Button6, &QPushButton::clicked, &f, [this] { Button6Click(); });
-  f.Button5->setEnabled(false);
-  f.PageControl1->setShowHandler(StageDuct, [this] { TabSheet5Show(); });
+  QObject::connect(f.pressureLossButton, &QPushButton::clicked, &f, [this] { openPressureLossSheets(); });
+  QObject::connect(f.ductNextButton, &QPushButton::clicked, &f, [this] { onDuctNext(); });
+  f.pressureLossButton->setEnabled(false);
+  f.stepPages->setShowHandler(StageDuct, [this] { onDuctPageShown(); });
 }
 
 bool DuctStep::RowComplete(int row) const {
-  const TextGrid* g = f.AdvStringGrid8;
+  const TextGrid* g = f.ductTable;
   // Every column from the floor to the inner wall.
   for (int c = DuctRowCol::Floor; c <= DuctRowCol::Wall; ++c)
     if (g->cell(c, row).isEmpty()) return false;
@@ -118,7 +118,7 @@ bool DuctStep::RowComplete(int row) const {
 
 QStringList DuctStep::HoodNames() const {
   QStringList names;
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const TextGrid* hoods = f.hoodMaster;
   for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
     const QString use = hoods->cell(HoodCol::Use, r);
     if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
@@ -130,12 +130,12 @@ QStringList DuctStep::HoodNames() const {
 
 void DuctStep::Show(bool reset) {
   if (!reset) return;
-  TextGrid* g = f.AdvStringGrid8;
-  f.ComboBox6->setItemIndex(-1);
+  TextGrid* g = f.ductTable;
+  f.ductHoodChoice->setItemIndex(-1);
   // Fresh rows: the tick boxes of the last design go with their rows.
   g->setRowCount(DuctRow::FirstData);
   g->setRowCount(DuctRow::FirstData + 1);
-  const TextGrid* rooms = f.AdvStringGrid3;
+  const TextGrid* rooms = f.roomsTable;
   int row = DuctRow::FirstData;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
   for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
@@ -151,34 +151,34 @@ void DuctStep::Show(bool reset) {
   }
   if (row > DuctRow::FirstData) g->setRowCount(row);
 
-  f.ComboBox6->setItems(HoodNames());
-  f.ComboBox6->setItemIndex(0);
-  f.ComboBox13->setItemIndex(0);
-  f.Button5->setEnabled(false);  // no row is ticked yet
+  f.ductHoodChoice->setItems(HoodNames());
+  f.ductHoodChoice->setItemIndex(0);
+  f.ductDiameterChoice->setItemIndex(0);
+  f.pressureLossButton->setEnabled(false);  // no row is ticked yet
   f.DesignStage = StageDuct;
 }
 
-void DuctStep::TabSheet5Show() { f.AdvStringGrid8->setColHidden(DuctRowCol::Airflow, true); }
+void DuctStep::onDuctPageShown() { f.ductTable->setColHidden(DuctRowCol::Airflow, true); }
 
-void DuctStep::ComboBox6DropDown() {
-  ChoiceBox* c = f.ComboBox6;
+void DuctStep::onDuctHoodDropDown() {
+  ChoiceBox* c = f.ductHoodChoice;
   const QString shown = c->text();
   const QStringList names = HoodNames();
   c->setItems(names);
-  c->view()->setMinimumWidth(f.AdvStringGrid8->dropDownListWidth(names));
+  c->view()->setMinimumWidth(f.ductTable->dropDownListWidth(names));
   c->setItemIndex(static_cast<int>(names.indexOf(shown)));
 }
 
-void DuctStep::ComboBox6Exit() {
-  const QString shown = f.ComboBox6->text();
-  const int r = FindRow(f.AdvStringGrid18, HoodCol::Name, shown);
-  f.DuctHoodCode = r >= 0 ? f.AdvStringGrid18->cell(HoodCol::Code, r) : QString();
+void DuctStep::onDuctHoodLeft() {
+  const QString shown = f.ductHoodChoice->text();
+  const int r = FindRow(f.hoodMaster, HoodCol::Name, shown);
+  f.DuctHoodCode = r >= 0 ? f.hoodMaster->cell(HoodCol::Code, r) : QString();
 }
 
-void DuctStep::ComboBox6Click() {
+void DuctStep::onDuctHoodChosen() {
   if (f.DesignStage == StageDuct) return;
   if (!f.AskRedesign(kStepName)) {
-    f.ComboBox6->setItemIndex(f.SavedDuctHoodIndex);
+    f.ductHoodChoice->setItemIndex(f.SavedDuctHoodIndex);
     return;
   }
   // Gives a removed supply unit back before the removal table goes.
@@ -188,15 +188,15 @@ void DuctStep::ComboBox6Click() {
   f.UpdateStepButtons();
 }
 
-bool DuctStep::AdvStringGrid8CanEditCell(int col, int row) const {
+bool DuctStep::ductTableCanEdit(int col, int row) const {
   return row >= DuctRow::FirstData && col != DuctRowCol::Floor && col != DuctRowCol::Room;
 }
 
-QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
+QStringList DuctStep::ductTableEditorItems(int col, int) const {
   QStringList items;
   switch (col) {
     case DuctRowCol::Fan: {
-      const TextGrid* fans = f.AdvStringGrid15;
+      const TextGrid* fans = f.fanMaster;
       for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
         const QString kind = fans->cell(FanCol::TypeCode, r);
         if (fans->cell(FanCol::Offered, r) == kCircle &&
@@ -209,7 +209,7 @@ QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
       for (const Ratio& r : kRatios) items << QString::fromUtf8(r.text);
       break;
     case DuctRowCol::Wall: {
-      const TextGrid* ducts = f.AdvStringGrid22;
+      const TextGrid* ducts = f.ductMaster;
       for (int r = MasterRow::FirstData; r < ducts->rowCount(); ++r)
         if (ducts->cell(DuctCol::Offered, r) == kCircle) items << ducts->cell(DuctCol::WallName, r);
       break;
@@ -220,8 +220,8 @@ QStringList DuctStep::AdvStringGrid8EditorItems(int col, int) const {
   return items;
 }
 
-bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
-  TextGrid* g = f.AdvStringGrid8;
+bool DuctStep::ductTableValidate(int col, int row, QString& text) {
+  TextGrid* g = f.ductTable;
   if (col == DuctRowCol::Length || col == DuctRowCol::Elbows) {
     const bool taken = col == DuctRowCol::Length
                            ? typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("ダクト長(m)"))
@@ -235,32 +235,32 @@ bool DuctStep::AdvStringGrid8CellValidate(int col, int row, QString& text) {
   const QString airflow = complete ? CalcRowWithBusyWindow(row) : QString();
   g->setCell(DuctRowCol::Airflow, row, airflow);
   if (complete && airflow.isEmpty()) TellNoCurve(row);
-  f.Button5->setEnabled(complete && g->isChecked(DuctRowCol::Designed, row));
+  f.pressureLossButton->setEnabled(complete && g->isChecked(DuctRowCol::Designed, row));
   return true;
 }
 
-void DuctStep::AdvStringGrid8CheckBoxClick(int col, int row, bool checked) {
+void DuctStep::ductTableCheckBoxClicked(int col, int row, bool checked) {
   if (f.DesignStage != StageDuct) {
     if (f.AskRedesign(kStepName)) {
       f.DesignStage = StageDuct;
       f.TruncateStepHistory(kStepName);
       f.UpdateStepButtons();
     } else {
-      f.AdvStringGrid8->setChecked(col, row, !checked);
+      f.ductTable->setChecked(col, row, !checked);
     }
   }
   // The tick as it stands after the question: a declined re-design put it back.
-  f.Button5->setEnabled(f.AdvStringGrid8->isChecked(col, row) && RowComplete(row));
+  f.pressureLossButton->setEnabled(f.ductTable->isChecked(col, row) && RowComplete(row));
 }
 
-void DuctStep::AdvStringGrid8ClickCell(int row, int) {
-  f.Button5->setEnabled(row >= DuctRow::FirstData && RowComplete(row) &&
-                        f.AdvStringGrid8->isChecked(DuctRowCol::Designed, row));
+void DuctStep::ductTableClicked(int row, int) {
+  f.pressureLossButton->setEnabled(row >= DuctRow::FirstData && RowComplete(row) &&
+                        f.ductTable->isChecked(DuctRowCol::Designed, row));
 }
 
-bool DuctStep::AdvStringGrid8KeyPress(int col, int row, int key) {
+bool DuctStep::ductTableKeyPress(int col, int row, int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   if (!g->isEditing()) return false;
   int next = col + 1;
   while (next < g->colCount() && g->isColHidden(next)) ++next;
@@ -281,16 +281,16 @@ double DuctStep::BendCoefficient(const QString& ratio) {
 }
 
 void DuctStep::PrepareDuctLossInputs(int row) {
-  const TextGrid* g = f.AdvStringGrid8;
+  const TextGrid* g = f.ductTable;
   const QString fanName = g->cell(DuctRowCol::Fan, row), wall = g->cell(DuctRowCol::Wall, row);
-  const QString hood = f.ComboBox6->text();
+  const QString hood = f.ductHoodChoice->text();
 
-  const int fan = FindRow(f.AdvStringGrid15, FanCol::Name, fanName);
-  f.DuctFanCode = fan >= 0 ? f.AdvStringGrid15->cell(FanCol::Code, fan) : QString();
-  const int h = FindRow(f.AdvStringGrid18, HoodCol::Name, hood);
-  f.DuctHoodLoss = h >= 0 ? numtext::parse(f.AdvStringGrid18->cell(HoodCol::LossFactor100, h)) : 0;
-  const int d = FindRow(f.AdvStringGrid22, DuctCol::WallName, wall);
-  f.DuctFriction = d >= 0 ? numtext::parse(f.AdvStringGrid22->cell(DuctCol::WallValue, d)) : 0;
+  const int fan = FindRow(f.fanMaster, FanCol::Name, fanName);
+  f.DuctFanCode = fan >= 0 ? f.fanMaster->cell(FanCol::Code, fan) : QString();
+  const int h = FindRow(f.hoodMaster, HoodCol::Name, hood);
+  f.DuctHoodLoss = h >= 0 ? numtext::parse(f.hoodMaster->cell(HoodCol::LossFactor100, h)) : 0;
+  const int d = FindRow(f.ductMaster, DuctCol::WallName, wall);
+  f.DuctFriction = d >= 0 ? numtext::parse(f.ductMaster->cell(DuctCol::WallValue, d)) : 0;
   f.DuctLength = numtext::parse(g->cell(DuctRowCol::Length, row));
   f.DuctDiameter = 0.1;
   bool ok = false;
@@ -300,15 +300,15 @@ void DuctStep::PrepareDuctLossInputs(int row) {
 }
 
 QString DuctStep::RowPlace(int row) const {
-  return f.AdvStringGrid8->cell(DuctRowCol::Floor, row) + f.AdvStringGrid8->cell(DuctRowCol::Room, row);
+  return f.ductTable->cell(DuctRowCol::Floor, row) + f.ductTable->cell(DuctRowCol::Room, row);
 }
 
 void DuctStep::TellNoCurve(int row) {
   // Without a hood the calculation has said so already; PrepareDuctLossInputs has set the fan's code.
-  if (f.ComboBox6->text().isEmpty() || CurveRow() >= 0) return;
+  if (f.ductHoodChoice->text().isEmpty() || CurveRow() >= 0) return;
   msg::box(QStringLiteral("排気ファン機種「%1」には%2の風量データがありません。\n"
                           "%3のダクトの換気量を求められません。別の排気ファン機種を選択してください。")
-               .arg(f.AdvStringGrid8->cell(DuctRowCol::Fan, row), FrequencyText(), RowPlace(row)),
+               .arg(f.ductTable->cell(DuctRowCol::Fan, row), FrequencyText(), RowPlace(row)),
            QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
 }
 
@@ -316,10 +316,10 @@ QString DuctStep::FrequencyText() const {
   return f.FrequencyFlag == 0 ? QStringLiteral("50Hz") : QStringLiteral("60Hz");
 }
 
-void DuctStep::Button6Click() {
+void DuctStep::onDuctNext() {
   if (f.RefuseOutdatedStep(StageDuct)) return;
   // A designed duct without airflow would count nowhere, and nothing would say so.
-  const TextGrid* rows = f.AdvStringGrid8;
+  const TextGrid* rows = f.ductTable;
   for (int r = DuctRow::FirstData; r < rows->rowCount(); ++r) {
     if (!rows->isChecked(DuctRowCol::Designed, r) || !RowComplete(r) || !rows->cell(DuctRowCol::Airflow, r).isEmpty())
       continue;
@@ -329,15 +329,15 @@ void DuctStep::Button6Click() {
              QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return;
   }
-  TextGrid* list = f.AdvStringGrid34;
+  TextGrid* list = f.ductRoomsTable;
   list->clearRowsFrom(DuctRoomRow::FirstData);
   list->setRowCount(DuctRoomRow::FirstData + 1);
   // Gives a removed supply unit back before the removal table goes.
   f.ResetStepsAfter(StageDuct);
-  f.SavedDuctHoodIndex = f.ComboBox6->itemIndex();
-  f.SavedDuctDiameterIndex = f.ComboBox13->itemIndex();
+  f.SavedDuctHoodIndex = f.ductHoodChoice->itemIndex();
+  f.SavedDuctDiameterIndex = f.ductDiameterChoice->itemIndex();
 
-  const TextGrid* g = f.AdvStringGrid8;
+  const TextGrid* g = f.ductTable;
   double sum = 0;
   int listed = 0;
   for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
@@ -348,10 +348,10 @@ void DuctStep::Button6Click() {
     list->setCell(DuctRoomCol::Room, k, g->cell(DuctRowCol::Room, r));
     list->setCell(DuctRoomCol::Airflow, k, g->cell(DuctRowCol::Airflow, r));
     list->setCell(DuctRoomCol::Fan, k, g->cell(DuctRowCol::Fan, r));
-    list->setCell(DuctRoomCol::Hood, k, f.ComboBox6->text());
+    list->setCell(DuctRoomCol::Hood, k, f.ductHoodChoice->text());
     list->setRowCount(k + 2);
     list->show();
-    f.Label27->show();
+    f.ductRoomsLabel->show();
   }
   if (listed > 0) {
     list->setRowCount(listed + 1);
@@ -370,7 +370,7 @@ void DuctStep::Button6Click() {
   for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
     if (!g->isChecked(DuctRowCol::Designed, r)) continue;
     f.AddPriceExcludedItem(1, g->cell(DuctRowCol::Fan, r));
-    f.AddPriceExcludedItem(2, f.ComboBox6->text());
+    f.AddPriceExcludedItem(2, f.ductHoodChoice->text());
   }
   f.KeepPriceExcludedItems(addedExcludedItems_, before);
   f.TruncateStepHistory(kStepName);

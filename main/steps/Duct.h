@@ -4,7 +4,7 @@
 
 #include "main/DesignState.h"
 
-class TFormMain;
+class MainWindow;
 class TextGrid;
 
 namespace automation {
@@ -15,32 +15,32 @@ class Sheet;
 // gets its operating airflow from the pressure-loss workbook; "次へ" takes the ticked runs into the design.
 class DuctStep {
  public:
-  explicit DuctStep(TFormMain& form);
+  explicit DuctStep(MainWindow& form);
   // Builds the page from the rooms table when reset is true; shows it as it is otherwise.
   void Show(bool reset);
-  void TabSheet5Show();
+  void onDuctPageShown();
 
   // ---- hood list ----
-  void ComboBox6DropDown();
-  void ComboBox6Exit();
-  void ComboBox6Click();
-  void ComboBox6Change();  // recalculates every complete row
+  void onDuctHoodDropDown();
+  void onDuctHoodLeft();
+  void onDuctHoodChosen();
+  void onDuctHoodChanged();  // recalculates every complete row
 
   // ---- duct table ----
-  bool AdvStringGrid8CanEditCell(int col, int row) const;
-  QStringList AdvStringGrid8EditorItems(int col, int row) const;
-  bool AdvStringGrid8CellValidate(int col, int row, QString& text);
-  void AdvStringGrid8CheckBoxClick(int col, int row, bool checked);
-  void AdvStringGrid8ClickCell(int row, int col);
-  bool AdvStringGrid8KeyPress(int col, int row, int key);  // true: the key was consumed
+  bool ductTableCanEdit(int col, int row) const;
+  QStringList ductTableEditorItems(int col, int row) const;
+  bool ductTableValidate(int col, int row, QString& text);
+  void ductTableCheckBoxClicked(int col, int row, bool checked);
+  void ductTableClicked(int row, int col);
+  bool ductTableKeyPress(int col, int row, int key);  // true: the key was consumed
 
   // Sets the six calculation inputs of the design state from one row.
   void PrepareDuctLossInputs(int row);
   // The operating airflow of one row from the pressure-loss workbook; "" when none or on failure.
   QString CalcDuctAirVolume(int row);
 
-  void Button5Click();  // "圧力損失計算表": the sheets of the ticked rows, left open for the user
-  void Button6Click();  // "次へ"
+  void openPressureLossSheets();  // "圧力損失計算表": the sheets of the ticked rows, left open for the user
+  void onDuctNext();  // "次へ"
 
   // Bend coefficient of an r/D text; 0 for a text that is none of the offered ratios.
   static double BendCoefficient(const QString& ratio);
@@ -73,6 +73,6 @@ class DuctStep {
   QString SearchAirflow(automation::Sheet& form, automation::Sheet& calc);
   // Shows the busy window while one row is calculated.
   QString CalcRowWithBusyWindow(int row);
-  TFormMain& f;
+  MainWindow& f;
   PriceExcludedShare addedExcludedItems_;  // what the last "次へ" put into the price-excluded list
 };

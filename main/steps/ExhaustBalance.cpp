@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 #include "main/steps/ExhaustFan.h"
 #include "main/steps/FanRemoval.h"
@@ -34,8 +34,8 @@ const QString& MessageTooLarge() {
 }
 }  // namespace
 
-ExhaustBalance::ExhaustBalance(TFormMain& form) : f(form) {
-  QObject::connect(f.Button7, &QPushButton::clicked, &f, [this] { Button7Click(); });
+ExhaustBalance::ExhaustBalance(MainWindow& form) : f(form) {
+  QObject::connect(f.exhaustNextButton, &QPushButton::clicked, &f, [this] { onExhaustNext(); });
 }
 
 double ExhaustBalance::LowerBound() const {
@@ -59,36 +59,36 @@ double ExhaustBalance::UpperBound() const {
 
 int ExhaustBalance::BaseColumn() const { return f.FanUpType == 0 ? ExhaustCol::MediumMark : ExhaustCol::LargeMark; }
 double ExhaustBalance::BaseVolume() const { return f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume; }
-QString ExhaustBalance::BaseModel() const { return f.FanUpType == 0 ? f.ComboBox10->text() : f.ComboBox9->text(); }
+QString ExhaustBalance::BaseModel() const { return f.FanUpType == 0 ? f.mediumModelChoice->text() : f.largeModelChoice->text(); }
 
 int ExhaustBalance::LastBaseRow() const {
-  const TextGrid* g = f.AdvStringGrid10;
+  const TextGrid* g = f.exhaustFanTable;
   for (int r = g->rowCount() - 1; r >= kFirstRow; --r)
     if (g->cell(BaseColumn(), r) == kCircle) return r;
   return kFirstRow - 1;
 }
 
 int ExhaustBalance::FirstFreeRow(int unitColumn) const {
-  const TextGrid* g = f.AdvStringGrid10;
+  const TextGrid* g = f.exhaustFanTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     if (g->cell(unitColumn, r).isEmpty()) return r;
   return -1;
 }
 
 void ExhaustBalance::ShowTotal(const QString& text) {
-  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, text);
+  f.exhaustVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, text);
 }
 
 ExhaustBalance::Total ExhaustBalance::SumTable() {
-  const TextGrid* g = f.AdvStringGrid10;
-  const TextGrid* air = f.AdvStringGrid19;
+  const TextGrid* g = f.exhaustFanTable;
+  const TextGrid* air = f.airflowMaster;
   const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
-  const QString hood = CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text());
+  const QString hood = CodeByName(f.hoodMaster, HoodCol::Name, f.exhaustHoodChoice->text());
   const double unit[3] = {f.LargeFanVolume, f.MediumFanVolume, f.SmallFanVolume};
   Total t;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     const QString sensor = g->cell(ExhaustCol::SensorFan, r);
-    const QString fan = CodeByName(f.AdvStringGrid15, FanCol::Name, sensor);
+    const QString fan = CodeByName(f.fanMaster, FanCol::Name, sensor);
     if (!sensor.isEmpty() && !fan.isEmpty() && !hood.isEmpty()) {
       for (int a = MasterRow::FirstData; a < air->rowCount(); ++a) {
         if (air->cell(AirflowCol::FanCode, a) != fan || air->cell(AirflowCol::HoodCode, a) != hood) continue;
@@ -110,21 +110,21 @@ ExhaustBalance::Total ExhaustBalance::SumTable() {
 }
 
 void ExhaustBalance::LookupBaseFanVolumes(int source) {
-  const QString hood = CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text());
-  const TextGrid* air = f.AdvStringGrid19;
+  const QString hood = CodeByName(f.hoodMaster, HoodCol::Name, f.exhaustHoodChoice->text());
+  const TextGrid* air = f.airflowMaster;
   const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
   struct Size { ChoiceBox* box; double* volume; const char* missing; };
   const Size sizes[3] = {
-      {f.ComboBox9, &f.LargeFanVolume,
+      {f.largeModelChoice, &f.LargeFanVolume,
        "風量マスタにフードと大風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。"},
-      {f.ComboBox10, &f.MediumFanVolume,
+      {f.mediumModelChoice, &f.MediumFanVolume,
        "風量マスタにフードと中風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。"},
-      {f.ComboBox14, &f.SmallFanVolume, nullptr}};
+      {f.smallModelChoice, &f.SmallFanVolume, nullptr}};
   enum class Pair { NotAsked, Missing, Found };
   Pair pair[3] = {Pair::NotAsked, Pair::NotAsked, Pair::NotAsked};
   for (int i = 0; i < 3; ++i) {
     const Size& s = sizes[i];
-    const QString fan = CodeByName(f.AdvStringGrid15, FanCol::Name, s.box->text());
+    const QString fan = CodeByName(f.fanMaster, FanCol::Name, s.box->text());
     // Without a pair the airflow stays 0: a value kept from another hood would count units wrongly.
     *s.volume = 0;
     if (hood.isEmpty() || fan.isEmpty()) continue;
@@ -149,10 +149,10 @@ void ExhaustBalance::LookupBaseFanVolumes(int source) {
 void ExhaustBalance::AutoCountBaseFan(int kind) {
   const int plan = f.PlanTypeFlag;
   if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
-  TextGrid* g = f.AdvStringGrid10;
+  TextGrid* g = f.exhaustFanTable;
   const int col = kind == 1 ? ExhaustCol::LargeMark : ExhaustCol::MediumMark;
   const double u = kind == 1 ? f.LargeFanVolume : f.MediumFanVolume;
-  const QString model = kind == 1 ? f.ComboBox9->text() : f.ComboBox10->text();
+  const QString model = kind == 1 ? f.largeModelChoice->text() : f.mediumModelChoice->text();
   const int maxUnits = g->rowCount() - kFirstRow;
   if (maxUnits < 1) return;
 
@@ -182,9 +182,9 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
 
   if (u <= 0) {  // no multiple of it ever reaches the window
     dropRoomsBelow(0);
-    f.Label19->show();
+    f.noAutoCountNotice->show();
     keepTableTotal();
-    f.Button7->setEnabled(false);
+    f.exhaustNextButton->setEnabled(false);
     return;
   }
   const double upper = UpperBound(), lower = LowerBound();
@@ -196,8 +196,8 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
   } else {
     if (u > upper) {
       msg::box(MessageTooLarge(), QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
-      f.Button7->setEnabled(true);
-      f.Label12->hide();
+      f.exhaustNextButton->setEnabled(true);
+      f.exhaustShortNotice->hide();
       f.ExhaustAutoBlocked = true;
       dropRoomsBelow(0);
       if (hadUnits) keepTableTotal();
@@ -217,7 +217,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
       ReportShortCount(plan);
   }
   dropRoomsBelow(n);
-  f.Label19->hide();  // the count was made: a note that it could not be is stale
+  f.noAutoCountNotice->hide();  // the count was made: a note that it could not be is stale
   f.DesignedExhaustVolume = SumTable().sum;
   f.TouchUpFanVolume = plan == 4 ? 9999.0 : f.DesignedSupplyVolume + kTolerance - f.DesignedExhaustVolume;
   ShowTotal(numtext::general(f.DesignedExhaustVolume) + QStringLiteral(" m3/h"));
@@ -229,14 +229,14 @@ void ExhaustBalance::ReportShortCount(int plan) {
            QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Information);
   f.TouchUpShort = true;
   if (plan == 0) {
-    f.Label12->show();
-    f.Button7->setEnabled(false);
+    f.exhaustShortNotice->show();
+    f.exhaustNextButton->setEnabled(false);
   }
 }
 
 bool ExhaustBalance::BaseWithoutAirflow() const {
-  return BaseVolume() <= 0 && !CodeByName(f.AdvStringGrid18, HoodCol::Name, f.ComboBox7->text()).isEmpty() &&
-         !CodeByName(f.AdvStringGrid15, FanCol::Name, BaseModel()).isEmpty();
+  return BaseVolume() <= 0 && !CodeByName(f.hoodMaster, HoodCol::Name, f.exhaustHoodChoice->text()).isEmpty() &&
+         !CodeByName(f.fanMaster, FanCol::Name, BaseModel()).isEmpty();
 }
 
 void ExhaustBalance::CheckExhaustDesign() {
@@ -248,17 +248,17 @@ void ExhaustBalance::CheckExhaustDesign() {
     case 4: inWindow = t.sum > LowerBound(); break;
     default: break;
   }
-  f.Label12->setVisible(!inWindow);
-  f.Label13->setVisible(!t.everyUnitHasRoom);
+  f.exhaustShortNotice->setVisible(!inWindow);
+  f.roomlessExhaustNotice->setVisible(!t.everyUnitHasRoom);
   // A base model without airflow with this hood cannot be counted: the design is not finished.
   const bool uncounted = BaseWithoutAirflow();
-  if (uncounted) f.Label19->show();
-  f.Button7->setEnabled(inWindow && t.everyUnitHasRoom && !uncounted);
-  f.AdvStringGrid10->viewport()->update();
+  if (uncounted) f.noAutoCountNotice->show();
+  f.exhaustNextButton->setEnabled(inWindow && t.everyUnitHasRoom && !uncounted);
+  f.exhaustFanTable->viewport()->update();
 }
 
 bool ExhaustBalance::TrimOtherUnit(double& total) {
-  TextGrid* g = f.AdvStringGrid10;
+  TextGrid* g = f.exhaustFanTable;
   const int base = BaseColumn();
   struct Kind { int col; double volume; };
   const Kind kinds[3] = {{ExhaustCol::SmallMark, f.SmallFanVolume},
@@ -289,7 +289,7 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
   if (plan != 0 && plan != 1 && plan != 2 && plan != 4) return;
   const bool sensorEdit = c == ExhaustCol::SensorFan;
   if (!sensorEdit && c != ExhaustCol::LargeMark && c != ExhaustCol::MediumMark && c != ExhaustCol::SmallMark) return;
-  TextGrid* g = f.AdvStringGrid10;
+  TextGrid* g = f.exhaustFanTable;
   double total = SumTable().sum;
   const double sensor = f.TouchUpFanVolume;
   const int base = BaseColumn();
@@ -297,9 +297,9 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
   const QString y = BaseModel();
   double a = sensor;
   QString x = g->cell(ExhaustCol::SensorFan, r);
-  if (c == ExhaustCol::LargeMark) { a = f.LargeFanVolume; x = f.ComboBox9->text(); }
-  if (c == ExhaustCol::MediumMark) { a = f.MediumFanVolume; x = f.ComboBox10->text(); }
-  if (c == ExhaustCol::SmallMark) { a = f.SmallFanVolume; x = f.ComboBox14->text(); }
+  if (c == ExhaustCol::LargeMark) { a = f.LargeFanVolume; x = f.largeModelChoice->text(); }
+  if (c == ExhaustCol::MediumMark) { a = f.MediumFanVolume; x = f.mediumModelChoice->text(); }
+  if (c == ExhaustCol::SmallMark) { a = f.SmallFanVolume; x = f.smallModelChoice->text(); }
 
   int k = LastBaseRow();
   int added = r;  // the last unit added by this run, or the edited one
@@ -346,7 +346,7 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
         if (total - b > d) removeLastBase();
     while (total < d)
       if (!addBase()) break;
-    f.Label19->hide();
+    f.noAutoCountNotice->hide();
     finish(numtext::general(total));
     return;
   }
@@ -364,22 +364,22 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
       else g->clearCells(c, added, c + 1, added);
       total -= a;
     }
-    f.Label19->show();
-    finish(plan == 0 ? TFormMain::RoundToText(0, 2, total) : numtext::general(total));
+    f.noAutoCountNotice->show();
+    finish(plan == 0 ? MainWindow::RoundToText(0, 2, total) : numtext::general(total));
     return;
   }
   while (total < lower) {
     if (!addBase()) break;
     if (f.TouchUpShort && total > upper) {
       removeLastBase();
-      f.Label19->show();
+      f.noAutoCountNotice->show();
       finish(numtext::general(total));
       return;
     }
     while (total > upper)
       if (!TrimOtherUnit(total)) return;
   }
-  f.Label19->hide();
+  f.noAutoCountNotice->hide();
   finish(numtext::general(total));
 }
 
@@ -388,8 +388,8 @@ bool ExhaustBalance::RefuseOutOfWindow() {
   if (!f.ExhaustPageReady || f.ExhaustAutoBlocked) return false;
   f.ExhaustFans->ShowWindow();
   CheckExhaustDesign();
-  if (f.Button7->isEnabled()) return false;
-  for (QLabel* why : {f.Label12, f.Label13, f.Label19}) {
+  if (f.exhaustNextButton->isEnabled()) return false;
+  for (QLabel* why : {f.exhaustShortNotice, f.roomlessExhaustNotice, f.noAutoCountNotice}) {
     if (why->isHidden()) continue;
     msg::box(why->text().remove(QStringLiteral("※")), QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     break;
@@ -397,7 +397,7 @@ bool ExhaustBalance::RefuseOutOfWindow() {
   return true;
 }
 
-void ExhaustBalance::Button7Click() {
+void ExhaustBalance::onExhaustNext() {
   // Before the room question below, which writes into the house page's table.
   if (f.RefuseOutdatedStep(StageExhaustFan)) return;
   // The window follows the supply as it is now: a supply edit since the count may have moved it.
@@ -407,7 +407,7 @@ void ExhaustBalance::Button7Click() {
   // The designed volumes stay as they are: V is the supply target without the ducted exhaust and E
   // the exhaust units without ducts, however often the page is passed.
   f.ExhaustRoomList.clear();
-  const TextGrid* rooms = f.AdvStringGrid3;
+  const TextGrid* rooms = f.roomsTable;
   for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
     // DK rooms never counted in the required volume, so they are not asked about.
     if (rooms->cell(RoomCol::Name, r).isEmpty() || rooms->cell(RoomCol::Dk, r) == kCircle) continue;
@@ -420,19 +420,19 @@ void ExhaustBalance::Button7Click() {
   if (!confirmed) return;
   f.TakePageInputs(StageExhaustFan);
 
-  f.SavedExhaustHoodIndex = f.ComboBox7->itemIndex();
-  f.SavedHoodColourIndex = f.ComboBox8->itemIndex();
-  f.SavedLargeFanIndex = f.ComboBox9->itemIndex();
-  f.SavedMediumFanIndex = f.ComboBox10->itemIndex();
-  f.SavedSmallFanIndex = f.ComboBox14->itemIndex();
+  f.SavedExhaustHoodIndex = f.exhaustHoodChoice->itemIndex();
+  f.SavedHoodColourIndex = f.exhaustColourChoice->itemIndex();
+  f.SavedLargeFanIndex = f.largeModelChoice->itemIndex();
+  f.SavedMediumFanIndex = f.mediumModelChoice->itemIndex();
+  f.SavedSmallFanIndex = f.smallModelChoice->itemIndex();
 
   // The items this page added on its last pass go first: a hood or fan no longer chosen must not stay.
   const qsizetype before = f.TakeBackPriceExcludedItems(addedExcludedItems_);
-  const TextGrid* g = f.AdvStringGrid10;
+  const TextGrid* g = f.exhaustFanTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     for (int c : {ExhaustCol::SensorFan, ExhaustCol::LargeModel, ExhaustCol::MediumModel, ExhaustCol::SmallModel})
       if (!g->cell(c, r).isEmpty()) f.AddPriceExcludedItem(1, g->cell(c, r));
-    f.AddPriceExcludedItem(2, f.ComboBox7->text());
+    f.AddPriceExcludedItem(2, f.exhaustHoodChoice->text());
   }
   f.KeepPriceExcludedItems(addedExcludedItems_, before);
 
@@ -441,11 +441,11 @@ void ExhaustBalance::Button7Click() {
   if (f.SupplyFanRemovable &&
       msg::box(QStringLiteral("給気ファンを削除する事ができます。\n給気ファンを削除しますか?"), QStringLiteral("確認"),
                msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes) {
-    f.PageControl1->setTabVisible(StageExhaustFan, false);
+    f.stepPages->setTabVisible(StageExhaustFan, false);
     f.StepHistory << QStringLiteral("給気ファン削除");
     f.ShowFanRemovalStep(true);
   } else if (f.HasDkRoom) {
-    f.PageControl1->setTabVisible(StageExhaustFan, false);
+    f.stepPages->setTabVisible(StageExhaustFan, false);
     f.StepHistory << QStringLiteral("DKファン設計");
     f.ShowDkFanStep(true);
   } else {
@@ -456,17 +456,17 @@ void ExhaustBalance::Button7Click() {
 
 bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
   QStringList& list = f.ExhaustRoomList;
-  const TextGrid* ducts = f.AdvStringGrid8;
+  const TextGrid* ducts = f.ductTable;
   // Only a designed duct exhausts its room: a ticked run without airflow is not in the design.
   for (int r = DuctRow::FirstData; r < ducts->rowCount(); ++r)
     if (ducts->isChecked(DuctRowCol::Designed, r) && !ducts->cell(DuctRowCol::Airflow, r).isEmpty())
       list.removeOne(ducts->cell(DuctRowCol::Floor, r) + ducts->cell(DuctRowCol::Room, r));
-  const TextGrid* g = f.AdvStringGrid10;
+  const TextGrid* g = f.exhaustFanTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     for (int c : {ExhaustCol::SensorRoom, ExhaustCol::LargeRoom, ExhaustCol::MediumRoom, ExhaustCol::SmallRoom})
       if (!g->cell(c, r).isEmpty()) list.removeOne(g->cell(c, r));
   // Only rooms the room master marks as needing an exhaust fan are asked about.
-  const TextGrid* master = f.AdvStringGrid20;
+  const TextGrid* master = f.roomMaster;
   list.removeIf([master](const QString& entry) {
     const QString room = entry.mid(2);
     for (int r = MasterRow::FirstData; r < master->rowCount(); ++r)
@@ -479,8 +479,8 @@ bool ExhaustBalance::ConfirmRoomsWithoutExhaust() {
   const QString question = names + QStringLiteral("に排気ファンが設計されていません。\n") + names +
                            QStringLiteral("を換気対象から除外しますか?");
   if (msg::box(question, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes) {
-    const double rate = numtext::parse(f.ComboBox2->text());
-    TextGrid* rooms = f.AdvStringGrid3;
+    const double rate = numtext::parse(f.rateChoice->text());
+    TextGrid* rooms = f.roomsTable;
     for (const QString& entry : list) {
       const QString floor = entry.left(2), room = entry.mid(2);
       for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {

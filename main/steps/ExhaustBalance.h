@@ -4,13 +4,13 @@
 
 #include "main/DesignState.h"
 
-class TFormMain;
+class MainWindow;
 
 // The exhaust page's automatic count, rebalance after hand edits, balance check and "次へ".
 // The page (ExhaustFanStep) calls these at its call sites.
 class ExhaustBalance {
  public:
-  explicit ExhaustBalance(TFormMain& form);
+  explicit ExhaustBalance(MainWindow& form);
   // source: 7 the hood type choice, 9 / 10 / 14 the large / medium / small model choices.
   void LookupBaseFanVolumes(int source);
   // kind 1 counts large units, kind 2 medium units.
@@ -20,7 +20,7 @@ class ExhaustBalance {
   void RebalanceExhaustFans(int column, int row);
   // true: go on; false: stay on the page.
   bool ConfirmRoomsWithoutExhaust();
-  void Button7Click();  // the exhaust page's "次へ"
+  void onExhaustNext();  // the exhaust page's "次へ"
   // The balance check of "次へ" against the window as it is now; true (after the page's message) when out.
   bool RefuseOutOfWindow();
 
@@ -47,7 +47,7 @@ class ExhaustBalance {
   bool BaseWithoutAirflow() const;
   bool TrimOtherUnit(double& total);
 
-  TFormMain& f;
+  MainWindow& f;
   // The price-excluded items the last "次へ" added (not those already listed by an earlier page).
   PriceExcludedShare addedExcludedItems_;
 };

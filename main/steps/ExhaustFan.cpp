@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 #include "main/steps/ExhaustBalance.h"
 #include "platform/Messages.h"
@@ -43,8 +43,8 @@ bool IsMarkCol(int col) {
 }
 }  // namespace
 
-ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
-  TextGrid* v = f.AdvStringGrid9;
+ExhaustFanStep::ExhaustFanStep(MainWindow& form) : f(form) {
+  TextGrid* v = f.exhaustVolumeTable;
   v->setColCount(VolumeCol::Value + 1);
   v->setRowCount(VolumeRow::Designed + 1);
   v->setFixedRows(0);
@@ -54,7 +54,7 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   v->setCell(VolumeCol::Title, VolumeRow::Designed, QStringLiteral("設計換気量"));
   v->canEdit = [](int, int) { return false; };
 
-  TextGrid* g = f.AdvStringGrid10;
+  TextGrid* g = f.exhaustFanTable;
   g->setColCount(ExhaustCol::Count);
   g->setRowCount(ExhaustRow::Count);
   g->setFixedRows(kFirstRow);
@@ -62,13 +62,13 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   const int widths[ExhaustCol::Count] = {50, 168, 50, 32, 170, 50, 32, 170, 50, 32, 170};
   for (int c = 0; c < ExhaustCol::Count; ++c) g->setColWidth(c, widths[c]);
   g->setDefaultRowHeight(18);
-  g->canEdit = [this](int col, int row) { return AdvStringGrid10CanEditCell(row, col); };
+  g->canEdit = [this](int col, int row) { return exhaustFanTableCanEdit(row, col); };
   g->editorKind = [](int, int) { return TextGrid::Editor::DropDownEdit; };
-  g->listItems = [this](int col, int row) { return AdvStringGrid10EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid10CellValidate(col, row, text); };
-  g->onClick = [this](int col, int row) { AdvStringGrid10ClickCell(row, col); };
+  g->listItems = [this](int col, int row) { return exhaustFanTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return exhaustFanTableValidate(col, row, text); };
+  g->onClick = [this](int col, int row) { exhaustFanTableClicked(row, col); };
 
-  TextGrid* d = f.AdvStringGrid34;
+  TextGrid* d = f.ductRoomsTable;
   d->setColCount(DuctRoomCol::Count);
   d->setRowCount(DuctRoomRow::FirstData + 1);
   d->setFixedRows(DuctRoomRow::FirstData);
@@ -81,25 +81,25 @@ ExhaustFanStep::ExhaustFanStep(TFormMain& form) : f(form) {
   }
   d->canEdit = [](int, int) { return false; };
   d->hide();
-  f.Label27->hide();
+  f.ductRoomsLabel->hide();
 
-  f.ComboBox7->onDropDown = [this] { ComboBox7DropDown(); };
-  f.ComboBox8->onDropDown = [this] { ComboBox8DropDown(); };
-  f.ComboBox9->onDropDown = [this] { ComboBox9DropDown(); };
-  f.ComboBox10->onDropDown = [this] { ComboBox10DropDown(); };
-  f.ComboBox14->onDropDown = [this] { ComboBox14DropDown(); };
-  f.ComboBox7->onClick = [this] { ComboBox7Click(); };
-  f.ComboBox8->onClick = [this] { ComboBox8Click(); };
-  f.ComboBox9->onClick = [this] { ComboBox9Click(); };
-  f.ComboBox10->onClick = [this] { ComboBox10Click(); };
-  f.ComboBox14->onClick = [this] { ComboBox14Click(); };
-  f.ComboBox7->onChange = [this] { ComboBox7Change(); };
-  f.ComboBox8->onChange = [this] { ComboBox8Change(); };
-  f.ComboBox9->onChange = [this] { ComboBox9Change(); };
-  f.ComboBox10->onChange = [this] { ComboBox10Change(); };
-  f.ComboBox14->onChange = [this] { ComboBox14Change(); };
-  f.Button7->setEnabled(false);
-  f.PageControl1->setShowHandler(5, [this] { TabSheet6Show(); });
+  f.exhaustHoodChoice->onDropDown = [this] { onExhaustHoodDropDown(); };
+  f.exhaustColourChoice->onDropDown = [this] { onExhaustColourDropDown(); };
+  f.largeModelChoice->onDropDown = [this] { onLargeModelDropDown(); };
+  f.mediumModelChoice->onDropDown = [this] { onMediumModelDropDown(); };
+  f.smallModelChoice->onDropDown = [this] { onSmallModelDropDown(); };
+  f.exhaustHoodChoice->onClick = [this] { onExhaustHoodChosen(); };
+  f.exhaustColourChoice->onClick = [this] { onExhaustColourChosen(); };
+  f.largeModelChoice->onClick = [this] { onLargeModelChosen(); };
+  f.mediumModelChoice->onClick = [this] { onMediumModelChosen(); };
+  f.smallModelChoice->onClick = [this] { onSmallModelChosen(); };
+  f.exhaustHoodChoice->onChange = [this] { onExhaustHoodChanged(); };
+  f.exhaustColourChoice->onChange = [this] { onExhaustColourChanged(); };
+  f.largeModelChoice->onChange = [this] { onLargeModelChanged(); };
+  f.mediumModelChoice->onChange = [this] { onMediumModelChanged(); };
+  f.smallModelChoice->onChange = [this] { onSmallModelChanged(); };
+  f.exhaustNextButton->setEnabled(false);
+  f.stepPages->setShowHandler(5, [this] { onExhaustPageShown(); });
 }
 
 void ExhaustFanStep::Show(bool reset) {
@@ -115,7 +115,7 @@ void ExhaustFanStep::Show(bool reset) {
 bool ExhaustFanStep::ShowWindow() {
   const double upper = f.Balance->UpperBound(), lower = f.Balance->LowerBound();
   // Rounded half up, as the other pages and the estimate show the same volumes.
-  const auto fixed = [](double x) { return TFormMain::RoundToText(0, 2, x) + QStringLiteral(" m3/h"); };
+  const auto fixed = [](double x) { return MainWindow::RoundToText(0, 2, x) + QStringLiteral(" m3/h"); };
   QString text;
   bool designable = true;
   switch (f.PlanTypeFlag) {
@@ -133,7 +133,7 @@ bool ExhaustFanStep::ShowWindow() {
     default:
       break;
   }
-  if (f.PlanTypeFlag != 3) f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Required, text);
+  if (f.PlanTypeFlag != 3) f.exhaustVolumeTable->setCell(VolumeCol::Value, VolumeRow::Required, text);
   return designable;
 }
 
@@ -146,28 +146,28 @@ void ExhaustFanStep::Rebuild() {
   // The choices are emptied below, so airflows of the previous design must not be counted any more.
   f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = 0;
   f.TouchUpFanVolume = 0;
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setItemIndex(-1);
-  f.AdvStringGrid9->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
-  f.AdvStringGrid10->clearRowsFrom(ExhaustRow::Group);  // the header rows too: the page writes them on show
+  for (ChoiceBox* c : {f.exhaustHoodChoice, f.exhaustColourChoice, f.largeModelChoice, f.mediumModelChoice, f.smallModelChoice}) c->setItemIndex(-1);
+  f.exhaustVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+  f.exhaustFanTable->clearRowsFrom(ExhaustRow::Group);  // the header rows too: the page writes them on show
   RememberSensorFans();
 
   const bool designable = ShowWindow();
 
-  f.Button7->setEnabled(false);
-  f.Label58->setVisible(!designable);
-  f.Label59->setVisible(!designable);
-  f.ComboBox7->setEnabled(true);
-  f.ComboBox8->setEnabled(true);
-  for (ChoiceBox* c : {f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->setEnabled(designable);
-  f.Label12->setVisible(designable);
-  f.Label13->hide();
-  f.Label19->hide();
+  f.exhaustNextButton->setEnabled(false);
+  f.belowMinimumNotice->setVisible(!designable);
+  f.exhaustGuideLabel->setVisible(!designable);
+  f.exhaustHoodChoice->setEnabled(true);
+  f.exhaustColourChoice->setEnabled(true);
+  for (ChoiceBox* c : {f.largeModelChoice, f.mediumModelChoice, f.smallModelChoice}) c->setEnabled(designable);
+  f.exhaustShortNotice->setVisible(designable);
+  f.roomlessExhaustNotice->hide();
+  f.noAutoCountNotice->hide();
   f.ExhaustPageReady = designable;
   f.DesignStage = StageExhaustFan;
 }
 
-void ExhaustFanStep::TabSheet6Show() {
-  TextGrid* g = f.AdvStringGrid10;
+void ExhaustFanStep::onExhaustPageShown() {
+  TextGrid* g = f.exhaustFanTable;
   g->splitAllCells();
   g->mergeCells(ExhaustCol::SensorRoom, ExhaustRow::Group, 2, 1);
   g->mergeCells(ExhaustCol::LargeRoom, ExhaustRow::Group, 9, 1);
@@ -190,10 +190,10 @@ void ExhaustFanStep::TabSheet6Show() {
 
 // ---- choices ----
 
-void ExhaustFanStep::ComboBox7DropDown() {
-  ChoiceBox* c = f.ComboBox7;
+void ExhaustFanStep::onExhaustHoodDropDown() {
+  ChoiceBox* c = f.exhaustHoodChoice;
   const QString shown = c->text();
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const TextGrid* hoods = f.hoodMaster;
   QStringList names;
   for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
     const QString use = hoods->cell(HoodCol::Use, r);
@@ -205,12 +205,12 @@ void ExhaustFanStep::ComboBox7DropDown() {
   c->setItemIndex(static_cast<int>(names.indexOf(shown)));
 }
 
-void ExhaustFanStep::ComboBox8DropDown() {
-  ChoiceBox* c = f.ComboBox8;
+void ExhaustFanStep::onExhaustColourDropDown() {
+  ChoiceBox* c = f.exhaustColourChoice;
   const QString shown = c->text();
   QStringList names;
-  const TextGrid* hoods = f.AdvStringGrid18;
-  const QString hood = f.ComboBox7->text();
+  const TextGrid* hoods = f.hoodMaster;
+  const QString hood = f.exhaustHoodChoice->text();
   int kindRow = -1;
   int hoodRow = -1;
   for (int r = MasterRow::FirstData; r < hoods->rowCount() && hoodRow < 0 && !hood.isEmpty(); ++r)
@@ -223,7 +223,7 @@ void ExhaustFanStep::ComboBox8DropDown() {
   }
   if (kindRow >= 0) {
     const QString kind = hoods->cell(HoodCol::ColourKind, kindRow);
-    const TextGrid* colours = f.AdvStringGrid23;
+    const TextGrid* colours = f.colourMaster;
     if (kind == QStringLiteral("3") || kind == QStringLiteral("2")) {
       for (int r = MasterRow::FirstData; r < colours->rowCount(); ++r)
         if (colours->cell(ColourCol::HoodColour, r) == kCircle &&
@@ -243,7 +243,7 @@ bool ExhaustFanStep::SwitchFits(const QString& mark) const {
 
 void ExhaustFanStep::FillModelList(ChoiceBox* c, int sizeCol, bool& listed) {
   const QString shown = c->text();
-  const TextGrid* fans = f.AdvStringGrid15;
+  const TextGrid* fans = f.fanMaster;
   QStringList names;
   for (int r = MasterRow::Header; r < fans->rowCount(); ++r)  // the header row holds no marks
     if (fans->cell(FanCol::ExhaustModel, r) == kCircle && fans->cell(FanCol::Offered, r) == kCircle &&
@@ -252,13 +252,13 @@ void ExhaustFanStep::FillModelList(ChoiceBox* c, int sizeCol, bool& listed) {
   listed = !names.isEmpty();
   if (!listed) names << QStringLiteral("該当なし");
   c->setItems(names);
-  c->view()->setMinimumWidth(f.AdvStringGrid10->dropDownListWidth(names));
+  c->view()->setMinimumWidth(f.exhaustFanTable->dropDownListWidth(names));
   c->setItemIndex(listed ? static_cast<int>(names.indexOf(shown)) : 0);
 }
 
-void ExhaustFanStep::ComboBox9DropDown() { FillModelList(f.ComboBox9, FanCol::LargeFlow, f.LargeFanListed); }
-void ExhaustFanStep::ComboBox10DropDown() { FillModelList(f.ComboBox10, FanCol::MediumFlow, f.MediumFanListed); }
-void ExhaustFanStep::ComboBox14DropDown() { FillModelList(f.ComboBox14, FanCol::SmallFlow, f.SmallFanListed); }
+void ExhaustFanStep::onLargeModelDropDown() { FillModelList(f.largeModelChoice, FanCol::LargeFlow, f.LargeFanListed); }
+void ExhaustFanStep::onMediumModelDropDown() { FillModelList(f.mediumModelChoice, FanCol::MediumFlow, f.MediumFanListed); }
+void ExhaustFanStep::onSmallModelDropDown() { FillModelList(f.smallModelChoice, FanCol::SmallFlow, f.SmallFanListed); }
 
 bool ExhaustFanStep::GuardChoice(ChoiceBox* c, int savedIndex) {
   declined_ = false;
@@ -274,14 +274,14 @@ bool ExhaustFanStep::GuardChoice(ChoiceBox* c, int savedIndex) {
   return false;
 }
 
-void ExhaustFanStep::ComboBox7Click() { GuardChoice(f.ComboBox7, f.SavedExhaustHoodIndex); }
-void ExhaustFanStep::ComboBox8Click() { GuardChoice(f.ComboBox8, f.SavedHoodColourIndex); }
-void ExhaustFanStep::ComboBox9Click() { GuardChoice(f.ComboBox9, f.SavedLargeFanIndex); }
-void ExhaustFanStep::ComboBox10Click() { GuardChoice(f.ComboBox10, f.SavedMediumFanIndex); }
-void ExhaustFanStep::ComboBox14Click() { GuardChoice(f.ComboBox14, f.SavedSmallFanIndex); }
+void ExhaustFanStep::onExhaustHoodChosen() { GuardChoice(f.exhaustHoodChoice, f.SavedExhaustHoodIndex); }
+void ExhaustFanStep::onExhaustColourChosen() { GuardChoice(f.exhaustColourChoice, f.SavedHoodColourIndex); }
+void ExhaustFanStep::onLargeModelChosen() { GuardChoice(f.largeModelChoice, f.SavedLargeFanIndex); }
+void ExhaustFanStep::onMediumModelChosen() { GuardChoice(f.mediumModelChoice, f.SavedMediumFanIndex); }
+void ExhaustFanStep::onSmallModelChosen() { GuardChoice(f.smallModelChoice, f.SavedSmallFanIndex); }
 
 // A declined re-design put the confirmed choice back: the design stays exactly as it was, no recount.
-void ExhaustFanStep::ComboBox7Change() {
+void ExhaustFanStep::onExhaustHoodChanged() {
   if (std::exchange(declined_, false)) return;
   if (!f.ExhaustPageReady) return;
   f.Balance->LookupBaseFanVolumes(7);
@@ -289,35 +289,35 @@ void ExhaustFanStep::ComboBox7Change() {
   RememberSensorFans();
 }
 
-void ExhaustFanStep::ComboBox8Change() {
+void ExhaustFanStep::onExhaustColourChanged() {
   if (std::exchange(declined_, false)) return;
-  if (!f.ExhaustPageReady && f.ComboBox8->itemIndex() >= 0) f.Button7->setEnabled(true);
+  if (!f.ExhaustPageReady && f.exhaustColourChoice->itemIndex() >= 0) f.exhaustNextButton->setEnabled(true);
 }
 
 void ExhaustFanStep::ModelChanged(ChoiceBox* c, int modelCol, int source) {
   if (std::exchange(declined_, false)) return;
-  const int px = FontFor(f.AdvStringGrid10, modelCol, c->text());
-  for (int r = kFirstRow; r <= kLastRow; ++r) f.AdvStringGrid10->setCellFontSize(modelCol, r, px);
+  const int px = FontFor(f.exhaustFanTable, modelCol, c->text());
+  for (int r = kFirstRow; r <= kLastRow; ++r) f.exhaustFanTable->setCellFontSize(modelCol, r, px);
   f.Balance->LookupBaseFanVolumes(source);
   if (!f.ExhaustAutoBlocked) f.Balance->CheckExhaustDesign();
   RememberSensorFans();
 }
 
-void ExhaustFanStep::ComboBox9Change() { ModelChanged(f.ComboBox9, ExhaustCol::LargeModel, 9); }
-void ExhaustFanStep::ComboBox10Change() { ModelChanged(f.ComboBox10, ExhaustCol::MediumModel, 10); }
-void ExhaustFanStep::ComboBox14Change() { ModelChanged(f.ComboBox14, ExhaustCol::SmallModel, 14); }
+void ExhaustFanStep::onLargeModelChanged() { ModelChanged(f.largeModelChoice, ExhaustCol::LargeModel, 9); }
+void ExhaustFanStep::onMediumModelChanged() { ModelChanged(f.mediumModelChoice, ExhaustCol::MediumModel, 10); }
+void ExhaustFanStep::onSmallModelChanged() { ModelChanged(f.smallModelChoice, ExhaustCol::SmallModel, 14); }
 
 // ---- exhaust table ----
 
-void ExhaustFanStep::AdvStringGrid10ClickCell(int row, int col) {
-  f.PreviousExhaustCell = f.AdvStringGrid10->cell(col, row);
+void ExhaustFanStep::exhaustFanTableClicked(int row, int col) {
+  f.PreviousExhaustCell = f.exhaustFanTable->cell(col, row);
   RememberSensorFans();
 }
 
-bool ExhaustFanStep::AdvStringGrid10CanEditCell(int row, int col) const {
+bool ExhaustFanStep::exhaustFanTableCanEdit(int row, int col) const {
   if (row < kFirstRow || row > kLastRow) return false;
   // A room belongs to a unit: without one beside it there is nothing to place.
-  if (IsRoomCol(col) && f.AdvStringGrid10->cell(col + 1, row).isEmpty()) return false;
+  if (IsRoomCol(col) && f.exhaustFanTable->cell(col + 1, row).isEmpty()) return false;
   const bool baseMedium = f.FanUpType == 0;
   switch (col) {
     case ExhaustCol::SensorRoom:
@@ -339,11 +339,11 @@ bool ExhaustFanStep::AdvStringGrid10CanEditCell(int row, int col) const {
   }
 }
 
-QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
+QStringList ExhaustFanStep::exhaustFanTableEditorItems(int col, int row) {
   QStringList items;
   if (IsRoomCol(col)) {
-    const TextGrid* rooms = f.AdvStringGrid3;
-    const TextGrid* ducts = f.AdvStringGrid34;
+    const TextGrid* rooms = f.roomsTable;
+    const TextGrid* ducts = f.ductRoomsTable;
     for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
       const QString floor = rooms->cell(RoomCol::Floor, r), name = rooms->cell(RoomCol::Name, r);
       if (name.isEmpty() || !rooms->cell(RoomCol::Dk, r).isEmpty() || rooms->cell(RoomCol::Ventilated, r) != kCircle ||
@@ -358,7 +358,7 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
     items = SensorFanNames();
     f.TouchUpFanListed = !items.isEmpty();
     if (items.isEmpty()) {
-      f.AdvStringGrid10->setCell(col, row, QStringLiteral("該当無し"));
+      f.exhaustFanTable->setCell(col, row, QStringLiteral("該当無し"));
       RememberSensorFans();
     }
   } else if (IsMarkCol(col)) {
@@ -370,7 +370,7 @@ QStringList ExhaustFanStep::AdvStringGrid10EditorItems(int col, int row) {
 
 QStringList ExhaustFanStep::SensorFanNames() const {
   QStringList names;
-  const TextGrid* fans = f.AdvStringGrid15;
+  const TextGrid* fans = f.fanMaster;
   for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
     const QString kind = fans->cell(FanCol::TypeCode, r);
     if (fans->cell(FanCol::Offered, r) == kCircle && fans->cell(FanCol::SensorFan, r) == kCircle &&
@@ -386,7 +386,7 @@ double ExhaustFanStep::BaseUnitsVolume() const {
   const double b = f.FanUpType == 0 ? f.MediumFanVolume : f.LargeFanVolume;
   int n = 0;
   for (int r = kFirstRow; r <= kLastRow; ++r)
-    if (f.AdvStringGrid10->cell(base, r) == kCircle) ++n;
+    if (f.exhaustFanTable->cell(base, r) == kCircle) ++n;
   return b * n;
 }
 
@@ -396,8 +396,8 @@ bool ExhaustFanStep::FitsWindow(double added) const {
   return added <= s || f.DesignedExhaustVolume - s + added <= f.Balance->UpperBound();
 }
 
-bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text) {
-  TextGrid* g = f.AdvStringGrid10;
+bool ExhaustFanStep::exhaustFanTableValidate(int col, int row, QString& text) {
+  TextGrid* g = f.exhaustFanTable;
   if (col == ExhaustCol::SensorFan) {
     // A name typed by hand must be an offered fan: another has no airflow and would need no room.
     const QStringList offered = SensorFanNames();
@@ -430,9 +430,9 @@ bool ExhaustFanStep::AdvStringGrid10CellValidate(int col, int row, QString& text
     f.Balance->RebalanceExhaustFans(col, row);
     // Judged on the cell, not the typed text: the rebalance may have taken the unit back.
     if (g->cell(col, row) == kCircle) {
-      const ChoiceBox* model = col == ExhaustCol::LargeMark    ? f.ComboBox9
-                               : col == ExhaustCol::MediumMark ? f.ComboBox10
-                                                               : f.ComboBox14;
+      const ChoiceBox* model = col == ExhaustCol::LargeMark    ? f.largeModelChoice
+                               : col == ExhaustCol::MediumMark ? f.mediumModelChoice
+                                                               : f.smallModelChoice;
       g->setCell(col + 1, row, model->text());
     } else {
       g->setCell(col - 1, row, QString());
@@ -453,17 +453,17 @@ double ExhaustFanStep::CellFanVolume(int col, int row, bool previous) const {
     if (col == ExhaustCol::SmallMark) return f.SmallFanVolume;
     if (col != ExhaustCol::SensorFan) return 0;
   }
-  const QString fanName = previous ? f.PreviousExhaustCell : f.AdvStringGrid10->cell(ExhaustCol::SensorFan, row);
-  const QString hoodName = f.ComboBox7->text();
-  const TextGrid* fans = f.AdvStringGrid15;
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const QString fanName = previous ? f.PreviousExhaustCell : f.exhaustFanTable->cell(ExhaustCol::SensorFan, row);
+  const QString hoodName = f.exhaustHoodChoice->text();
+  const TextGrid* fans = f.fanMaster;
+  const TextGrid* hoods = f.hoodMaster;
   QString fanCd, hoodCd;
   for (int r = MasterRow::FirstData; r < fans->rowCount() && fanCd.isEmpty() && !fanName.isEmpty(); ++r)
     if (fans->cell(FanCol::Name, r) == fanName) fanCd = fans->cell(FanCol::Code, r);
   for (int r = MasterRow::FirstData; r < hoods->rowCount() && hoodCd.isEmpty() && !hoodName.isEmpty(); ++r)
     if (hoods->cell(HoodCol::Name, r) == hoodName) hoodCd = hoods->cell(HoodCol::Code, r);
   if (fanCd.isEmpty() || hoodCd.isEmpty()) return 0;
-  const TextGrid* air = f.AdvStringGrid19;
+  const TextGrid* air = f.airflowMaster;
   const int airCol = f.FrequencyFlag == 0 ? AirflowCol::Airflow50 : AirflowCol::Airflow60;
   double volume = 0;
   for (int r = MasterRow::FirstData; r < air->rowCount(); ++r) {
@@ -476,5 +476,5 @@ double ExhaustFanStep::CellFanVolume(int col, int row, bool previous) const {
 
 void ExhaustFanStep::RememberSensorFans() {
   for (int r = 0; r < static_cast<int>(sensorBefore_.size()); ++r)
-    sensorBefore_[static_cast<size_t>(r)] = f.AdvStringGrid10->cell(ExhaustCol::SensorFan, r);
+    sensorBefore_[static_cast<size_t>(r)] = f.exhaustFanTable->cell(ExhaustCol::SensorFan, r);
 }

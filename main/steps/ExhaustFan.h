@@ -5,41 +5,41 @@
 
 #include "main/Columns.h"
 
-class TFormMain;
+class MainWindow;
 class ChoiceBox;
 
 // The exhaust fan page: target window, hood, colour and model choices and the exhaust table with its
 // hand edits. The count, rebalance, balance check and "次へ" are ExhaustBalance's.
 class ExhaustFanStep {
  public:
-  explicit ExhaustFanStep(TFormMain& form);
+  explicit ExhaustFanStep(MainWindow& form);
   // Rebuilds the page when reset is true; shows it as it is otherwise, with the window and the balance
   // check following the supply as it is now.
   void Show(bool reset);
   // Writes the target window of the supply as it is now; false when no exhaust fan can be designed.
   bool ShowWindow();
-  void TabSheet6Show();
+  void onExhaustPageShown();
 
-  void ComboBox7DropDown();
-  void ComboBox8DropDown();
-  void ComboBox9DropDown();
-  void ComboBox10DropDown();
-  void ComboBox14DropDown();
-  void ComboBox7Click();
-  void ComboBox8Click();
-  void ComboBox9Click();
-  void ComboBox10Click();
-  void ComboBox14Click();
-  void ComboBox7Change();
-  void ComboBox8Change();
-  void ComboBox9Change();
-  void ComboBox10Change();
-  void ComboBox14Change();
+  void onExhaustHoodDropDown();
+  void onExhaustColourDropDown();
+  void onLargeModelDropDown();
+  void onMediumModelDropDown();
+  void onSmallModelDropDown();
+  void onExhaustHoodChosen();
+  void onExhaustColourChosen();
+  void onLargeModelChosen();
+  void onMediumModelChosen();
+  void onSmallModelChosen();
+  void onExhaustHoodChanged();
+  void onExhaustColourChanged();
+  void onLargeModelChanged();
+  void onMediumModelChanged();
+  void onSmallModelChanged();
 
-  void AdvStringGrid10ClickCell(int row, int col);
-  bool AdvStringGrid10CanEditCell(int row, int col) const;
-  QStringList AdvStringGrid10EditorItems(int col, int row);
-  bool AdvStringGrid10CellValidate(int col, int row, QString& text);
+  void exhaustFanTableClicked(int row, int col);
+  bool exhaustFanTableCanEdit(int row, int col) const;
+  QStringList exhaustFanTableEditorItems(int col, int row);
+  bool exhaustFanTableValidate(int col, int row, QString& text);
   double CellFanVolume(int col, int row, bool previous) const;
 
  private:
@@ -55,7 +55,7 @@ class ExhaustFanStep {
   bool FitsWindow(double added) const;
   void RememberSensorFans();
 
-  TFormMain& f;
+  MainWindow& f;
   bool declined_ = false;  // the last pick's re-design question was answered No
   // Sensor-fan cells as they were before the running edit started.
   std::array<QString, ExhaustRow::Count> sensorBefore_{};

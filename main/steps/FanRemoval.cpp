@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/SupplyFan.h"
 #include "platform/NumText.h"
 #include "main/Marks.h"
@@ -19,8 +19,8 @@ int ExtraUnits(const TextGrid* g, int row) {
 }
 }  // namespace
 
-FanRemovalStep::FanRemovalStep(TFormMain& form) : f(form) {
-  TextGrid* g = f.AdvStringGrid11;
+FanRemovalStep::FanRemovalStep(MainWindow& form) : f(form) {
+  TextGrid* g = f.removalTable;
   g->setColCount(RemovalCol::Count);
   g->setRowCount(RemovalRow::FirstData + 1);
   g->setFixedRows(RemovalRow::FirstData);
@@ -30,18 +30,18 @@ FanRemovalStep::FanRemovalStep(TFormMain& form) : f(form) {
     g->setCell(c, RemovalRow::Header, head[c]);
     g->setColWidth(c, widths[c]);
   }
-  g->canEdit = [this](int col, int row) { return AdvStringGrid11CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return removalTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     return col == RemovalCol::Chosen ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::None;
   };
   g->listItems = [](int, int) { return QStringList{kCircle, QString()}; };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid11CellValidate(col, row, text); };
-  f.Button8->setEnabled(false);
-  QObject::connect(f.Button8, &QPushButton::clicked, &f, [this] { Button8Click(); });
+  g->validate = [this](int col, int row, QString& text) { return removalTableValidate(col, row, text); };
+  f.removalNextButton->setEnabled(false);
+  QObject::connect(f.removalNextButton, &QPushButton::clicked, &f, [this] { onRemovalNext(); });
 }
 
 bool FanRemovalStep::RowRemovable(int row) const {
-  const TextGrid* s = f.AdvStringGrid5;
+  const TextGrid* s = f.supplyFanTable;
   if (ExtraUnits(s, row) <= 0) return false;
   const double e = f.DesignedExhaustVolume;
   const double left = f.DesignedSupplyVolume - numtext::parse(s->cell(SupplyCol::UnitAirflow, row));
@@ -50,20 +50,20 @@ bool FanRemovalStep::RowRemovable(int row) const {
 
 bool FanRemovalStep::CanRemoveSupplyFan() const {
   if (f.DesignedExhaustVolume < f.RequiredVolume || f.PlanTypeFlag != 0) return false;
-  for (int r = kSupplyFirstRow; r < f.AdvStringGrid5->rowCount(); ++r)
+  for (int r = kSupplyFirstRow; r < f.supplyFanTable->rowCount(); ++r)
     if (RowRemovable(r)) return true;
   return false;
 }
 
 bool FanRemovalStep::ChangeChosenRoom(int delta) {
-  const TextGrid* g = f.AdvStringGrid11;
+  const TextGrid* g = f.removalTable;
   // A unit goes back to the room it was taken from, wherever the ○ stands by now.
   int chosen = delta > 0 ? removedRow_ : -1;
   for (int r = RemovalRow::FirstData; r < g->rowCount() && chosen < 0; ++r)
     if (g->cell(RemovalCol::Chosen, r) == kCircle) chosen = r;
   if (chosen < 0) return false;
   if (delta < 0) removedRow_ = chosen;
-  TextGrid* s = f.AdvStringGrid5;
+  TextGrid* s = f.supplyFanTable;
   // The supply page's own table, changed for it: a page the user left as its "次へ" took stays so.
   f.WriteForPage(StageSupplyFan, [&] {
     for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
@@ -94,10 +94,10 @@ void FanRemovalStep::Show(bool reset) {
   // Shown again from the history, the page keeps the removal its "次へ" made: looking changes nothing.
   if (!reset) return;
   UndoPendingRemoval();
-  TextGrid* g = f.AdvStringGrid11;
+  TextGrid* g = f.removalTable;
   g->clearRowsFrom(RemovalRow::FirstData);
-  f.Button8->setEnabled(false);
-  const TextGrid* s = f.AdvStringGrid5;
+  f.removalNextButton->setEnabled(false);
+  const TextGrid* s = f.supplyFanTable;
   int filled = 0;
   for (int r = kSupplyFirstRow; r < s->rowCount(); ++r) {
     if (!RowRemovable(r)) continue;  // only rooms that can give a unit without leaving the window
@@ -112,28 +112,28 @@ void FanRemovalStep::Show(bool reset) {
   f.DesignStage = StageFanRemoval;
 }
 
-bool FanRemovalStep::AdvStringGrid11CanEditCell(int col, int row) const {
+bool FanRemovalStep::removalTableCanEdit(int col, int row) const {
   return col == RemovalCol::Chosen && row >= RemovalRow::FirstData;
 }
 
-bool FanRemovalStep::AdvStringGrid11CellValidate(int col, int row, QString& text) {
+bool FanRemovalStep::removalTableValidate(int col, int row, QString& text) {
   if (col != RemovalCol::Chosen) return true;
   if (!text.isEmpty() && text != kCircle) return false;
   // Any change of the choice (the ○ cleared or moved) gives a removed unit back: the page no longer shows
   // the removal its "次へ" made.
   UndoPendingRemoval();
   if (text != kCircle) return true;
-  TextGrid* g = f.AdvStringGrid11;
+  TextGrid* g = f.removalTable;
   for (int r = RemovalRow::FirstData; r < g->rowCount(); ++r) {
     if (r == row || g->cell(RemovalCol::Chosen, r) != kCircle) continue;
     g->setCell(RemovalCol::Chosen, r, QString());  // one room at most
     break;
   }
-  f.Button8->setEnabled(true);
+  f.removalNextButton->setEnabled(true);
   return true;
 }
 
-void FanRemovalStep::Button8Click() {
+void FanRemovalStep::onRemovalNext() {
   if (f.RefuseOutdatedStep(StageFanRemoval)) return;
   f.ResetStepsAfter(StageFanRemoval);
   // Never two units: a removal still pending is given back first.
@@ -142,7 +142,7 @@ void FanRemovalStep::Button8Click() {
   f.TakePageInputs(StageFanRemoval);
   f.TruncateStepHistory(QStringLiteral("給気ファン削除"));
   if (f.HasDkRoom) {
-    f.PageControl1->setTabVisible(StageFanRemoval, false);
+    f.stepPages->setTabVisible(StageFanRemoval, false);
     f.StepHistory << QStringLiteral("DKファン設計");
     f.ShowDkFanStep(true);
   } else {

@@ -1,13 +1,13 @@
 #pragma once
 #include <QString>
 
-class TFormMain;
+class MainWindow;
 
 // The supply-fan removal page: under plan 0, one extra supply-fan unit that the exhaust design does not
 // need may be taken away; the removal is undone whenever the design passes the exhaust page again.
 class FanRemovalStep {
  public:
-  explicit FanRemovalStep(TFormMain& form);
+  explicit FanRemovalStep(MainWindow& form);
   // Builds the page from the supply-fan table when reset is true, giving a pending removal back first;
   // shows it as it is otherwise (the removal stays until the user clears its ○).
   void Show(bool reset);
@@ -18,9 +18,9 @@ class FanRemovalStep {
   // calls it first, or the unit would stay lost.
   void UndoPendingRemoval();
 
-  bool AdvStringGrid11CanEditCell(int col, int row) const;
-  bool AdvStringGrid11CellValidate(int col, int row, QString& text);
-  void Button8Click();  // "次へ"
+  bool removalTableCanEdit(int col, int row) const;
+  bool removalTableValidate(int col, int row, QString& text);
+  void onRemovalNext();  // "次へ"
 
  private:
   // Whether taking one unit of this supply-fan row away keeps the supply in the exhaust window.
@@ -28,7 +28,7 @@ class FanRemovalStep {
   // Adds delta extra units to every supply-fan row of the chosen room; false when none is chosen.
   bool ChangeChosenRoom(int delta);
 
-  TFormMain& f;
+  MainWindow& f;
   // The 追加 text the removal left in the supply-fan table: a count the user typed there since is theirs
   // and gets no unit back.
   QString removedExtra_;

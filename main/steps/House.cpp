@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
 #include "platform/NumText.h"
@@ -16,8 +16,8 @@ const QStringList kFloors = {QStringLiteral("1階"), QStringLiteral("2階"), QSt
 constexpr int kRows = 60;
 }
 
-HouseStep::HouseStep(TFormMain& form) : f(form) {
-  TextGrid* h = f.AdvStringGrid2;
+HouseStep::HouseStep(MainWindow& form) : f(form) {
+  TextGrid* h = f.ceilingTable;
   h->setColCount(CeilingCol::Floor3 + 1);
   h->setRowCount(CeilingRow::Heights + 1);
   h->setFixedRows(CeilingRow::Heights);
@@ -28,9 +28,9 @@ HouseStep::HouseStep(TFormMain& form) : f(form) {
   // The floor columns.
   for (int c = CeilingCol::Floor1; c <= CeilingCol::Floor3; ++c) h->setColWidth(c, 70);
   h->canEdit = [](int col, int row) { return row == CeilingRow::Heights && col >= CeilingCol::Floor1; };
-  h->validate = [this](int col, int row, QString& text) { return AdvStringGrid2CellValidate(col, row, text); };
+  h->validate = [this](int col, int row, QString& text) { return ceilingTableValidate(col, row, text); };
 
-  TextGrid* g = f.AdvStringGrid3;
+  TextGrid* g = f.roomsTable;
   g->setColCount(RoomCol::Count);
   g->setRowCount(kRows);
   g->setFixedRows(RoomRow::FirstData);
@@ -48,63 +48,63 @@ HouseStep::HouseStep(TFormMain& form) : f(form) {
   g->setRowHeightPx(RoomRow::Header, 50);
   g->setDefaultRowHeight(22);
   g->setStretchCol(RoomCol::Name);
-  g->canEdit = [this](int col, int row) { return AdvStringGrid3CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return roomsTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     return (col == RoomCol::Height || col == RoomCol::Area) ? TextGrid::Editor::Text : TextGrid::Editor::DropDownEdit;
   };
-  g->listItems = [this](int col, int row) { return AdvStringGrid3EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid3CellValidate(col, row, text); };
-  g->onEditorKey = [this](int col, int row, int key) { return AdvStringGrid3KeyPress(col, row, key); };
+  g->listItems = [this](int col, int row) { return roomsTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return roomsTableValidate(col, row, text); };
+  g->onEditorKey = [this](int col, int row, int key) { return roomsTableKeyPress(col, row, key); };
 
-  D1 = new QAction(QStringLiteral("行を削除する(&D)"), g);
-  QObject::connect(D1, &QAction::triggered, g, [this] { D1Click(); });
+  deleteRowAction = new QAction(QStringLiteral("行を削除する(&D)"), g);
+  QObject::connect(deleteRowAction, &QAction::triggered, g, [this] { deleteRoomRow(); });
   g->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(g, &QWidget::customContextMenuRequested, g, [this, g](const QPoint& p) {
     QModelIndex i = g->indexAt(p);
     if (i.isValid()) g->setCurrentCell(i.column(), i.row());
     QMenu menu(g);
-    menu.addAction(D1);
+    menu.addAction(deleteRowAction);
     menu.exec(g->viewport()->mapToGlobal(p));
   });
 
-  QObject::connect(f.Button2, &QPushButton::clicked, &f, [this] { Button2Click(); });
-  QObject::connect(f.Button21, &QPushButton::clicked, &f, [this] { Button21Click(); });
-  f.AdvStringGrid24->hide();
-  f.PageControl1->setShowHandler(1, [this] { TabSheet2Show(); });
+  QObject::connect(f.houseNextButton, &QPushButton::clicked, &f, [this] { onHouseNext(); });
+  QObject::connect(f.houseResetButton, &QPushButton::clicked, &f, [this] { resetHouse(); });
+  f.roomsFileTable->hide();
+  f.stepPages->setShowHandler(1, [this] { onHousePageShown(); });
 }
 
-void HouseStep::TabSheet2Show() {
-  TextGrid* g = f.AdvStringGrid3;
+void HouseStep::onHousePageShown() {
+  TextGrid* g = f.roomsTable;
   g->setFocus();
   const bool plan3 = f.PlanTypeFlag == 3;
   g->setColHidden(RoomCol::Ventilated, plan3);
   g->setColHidden(RoomCol::Dk, plan3);
   const int width = plan3 ? 510 : 691;
   g->resize(width, g->height());
-  f.Button2->move(plan3 ? 539 : 609, f.Button2->y());
-  f.Button21->move(width + 29, f.Button21->y());
-  f.Button19->move(width + 29, f.Button19->y());
-  f.Button20->move(width + 29, f.Button20->y());
+  f.houseNextButton->move(plan3 ? 539 : 609, f.houseNextButton->y());
+  f.houseResetButton->move(width + 29, f.houseResetButton->y());
+  f.saveRoomsButton->move(width + 29, f.saveRoomsButton->y());
+  f.openRoomsButton->move(width + 29, f.openRoomsButton->y());
   f.ReloadRoomMaster();
   f.RoomNameChoices.clear();
-  TextGrid* m = f.AdvStringGrid20;
+  TextGrid* m = f.roomMaster;
   for (int r = MasterRow::FirstData; r < m->rowCount(); ++r) {
     if (m->cell(RoomMasterCol::Name, r).isEmpty()) break;
     if (!m->cell(RoomMasterCol::Offered, r).isEmpty()) f.RoomNameChoices << m->cell(RoomMasterCol::Name, r);
   }
 }
 
-bool HouseStep::AdvStringGrid3CanEditCell(int col, int row) const {
+bool HouseStep::roomsTableCanEdit(int col, int row) const {
   if (col == RoomCol::Volume || row == RoomRow::Header) return false;
   if (row == RoomRow::FirstData) return true;
   // Every column from the floor to the volume.
   for (int c = RoomCol::Floor; c <= RoomCol::Volume; ++c)
-    if (!f.AdvStringGrid3->cell(c, row - 1).isEmpty()) return true;
+    if (!f.roomsTable->cell(c, row - 1).isEmpty()) return true;
   return false;
 }
 
-QStringList HouseStep::AdvStringGrid3EditorItems(int col, int row) const {
-  TextGrid* g = f.AdvStringGrid3;
+QStringList HouseStep::roomsTableEditorItems(int col, int row) const {
+  TextGrid* g = f.roomsTable;
   if (col == RoomCol::Floor) return kFloors;
   if (col >= RoomCol::Ventilated && col <= RoomCol::Dk) return {kCircle, QStringLiteral(" ")};
   if (col != RoomCol::Name) return {};
@@ -124,11 +124,11 @@ QStringList HouseStep::AdvStringGrid3EditorItems(int col, int row) const {
 
 QString HouseStep::FloorHeight(const QString& floor) const {
   const int i = kFloors.indexOf(floor);
-  return i < 0 ? QString() : f.AdvStringGrid2->cell(CeilingCol::Floor1 + i, CeilingRow::Heights);
+  return i < 0 ? QString() : f.ceilingTable->cell(CeilingCol::Floor1 + i, CeilingRow::Heights);
 }
 
 void HouseStep::RecomputeVolume(int row) {
-  TextGrid* g = f.AdvStringGrid3;
+  TextGrid* g = f.roomsTable;
   const QString h = g->cell(RoomCol::Height, row), a = g->cell(RoomCol::Area, row);
   if (h.isEmpty() || a.isEmpty()) {
     g->setCell(RoomCol::Volume, row, QString());
@@ -141,8 +141,8 @@ void HouseStep::RecomputeVolume(int row) {
   g->setCell(RoomCol::Volume, row, f.RoundToText(0, 2, static_cast<double>(v)));
 }
 
-bool HouseStep::AdvStringGrid3CellValidate(int col, int row, QString& text) {
-  TextGrid* g = f.AdvStringGrid3;
+bool HouseStep::roomsTableValidate(int col, int row, QString& text) {
+  TextGrid* g = f.roomsTable;
   auto stop = [](const QString& m) {
     msg::box(m, QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return false;
@@ -162,7 +162,7 @@ bool HouseStep::AdvStringGrid3CellValidate(int col, int row, QString& text) {
           g->setCell(c, row, QString());
         return true;
       }
-      TextGrid* m = f.AdvStringGrid20;
+      TextGrid* m = f.roomMaster;
       const int found = FindRow(m, RoomMasterCol::Name, text);
       if (found < 0)
         return stop(QStringLiteral("入力されたデータはマスタに登録されていないため、保存する事ができません。\n"
@@ -195,9 +195,9 @@ bool HouseStep::AdvStringGrid3CellValidate(int col, int row, QString& text) {
   }
 }
 
-bool HouseStep::AdvStringGrid3KeyPress(int col, int row, int key) {
+bool HouseStep::roomsTableKeyPress(int col, int row, int key) {
   if (f.DesignStage != StageHouse || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
-  TextGrid* g = f.AdvStringGrid3;
+  TextGrid* g = f.roomsTable;
   const auto kind = g->editorKind ? g->editorKind(col, row) : TextGrid::Editor::Text;
   if (kind != TextGrid::Editor::DropDownEdit && kind != TextGrid::Editor::DropDownList) return false;
   if (!g->isEditorListOpen()) return false;
@@ -206,12 +206,12 @@ bool HouseStep::AdvStringGrid3KeyPress(int col, int row, int key) {
   return true;
 }
 
-bool HouseStep::AdvStringGrid2CellValidate(int, int, QString& text) {
+bool HouseStep::ceilingTableValidate(int, int, QString& text) {
   return typednumber::Take(text, typednumber::Kind::Measure, QStringLiteral("各階天井高(m)"));
 }
 
-void HouseStep::D1Click() {
-  TextGrid* g = f.AdvStringGrid3;
+void HouseStep::deleteRoomRow() {
+  TextGrid* g = f.roomsTable;
   const int row = g->curRow();
   if (row < RoomRow::FirstData) return;
   const QString q = g->cell(RoomCol::Floor, row) + QStringLiteral("-") + g->cell(RoomCol::Name, row) +
@@ -221,19 +221,19 @@ void HouseStep::D1Click() {
   g->setRowCount(kRows);
 }
 
-void HouseStep::Button21Click() {
+void HouseStep::resetHouse() {
   if (msg::box(QStringLiteral("現在入力されている住宅情報をクリアしてもよろしいですか?"), QStringLiteral("確認"),
                msg::Buttons::YesNo, msg::Icon::Question) != msg::Answer::Yes)
     return;
-  TextGrid* g = f.AdvStringGrid3;
+  TextGrid* g = f.roomsTable;
   g->beginUpdate();
   g->clearRowsFrom(RoomRow::FirstData);
   g->endUpdate();
 }
 
-void HouseStep::Button2Click() {
+void HouseStep::onHouseNext() {
   if (f.RefuseOutdatedStep(StageHouse)) return;
-  TextGrid* g = f.AdvStringGrid3;
+  TextGrid* g = f.roomsTable;
   // Rows whose name was cleared stay as gaps; the first named row must be complete.
   int first = -1;
   for (int r = RoomRow::FirstData; r < g->rowCount() && first < 0; ++r)

@@ -1,27 +1,27 @@
 #pragma once
 #include <QString>
 
-class TFormMain;
+class MainWindow;
 class QAction;
 
 // The house page: ceiling heights per floor and the rooms table, whose "次へ" gives the required volume.
 class HouseStep {
  public:
-  explicit HouseStep(TFormMain& form);
-  void TabSheet2Show();
-  void Button2Click();   // "次へ"
-  void Button21Click();  // "住宅情報初期化"
-  void D1Click();        // pop-up "行を削除する(&D)"
-  bool AdvStringGrid3CanEditCell(int col, int row) const;
-  QStringList AdvStringGrid3EditorItems(int col, int row) const;
-  bool AdvStringGrid3CellValidate(int col, int row, QString& text);
-  bool AdvStringGrid3KeyPress(int col, int row, int key);
-  bool AdvStringGrid2CellValidate(int col, int row, QString& text);
+  explicit HouseStep(MainWindow& form);
+  void onHousePageShown();
+  void onHouseNext();   // "次へ"
+  void resetHouse();  // "住宅情報初期化"
+  void deleteRoomRow();        // pop-up "行を削除する(&D)"
+  bool roomsTableCanEdit(int col, int row) const;
+  QStringList roomsTableEditorItems(int col, int row) const;
+  bool roomsTableValidate(int col, int row, QString& text);
+  bool roomsTableKeyPress(int col, int row, int key);
+  bool ceilingTableValidate(int col, int row, QString& text);
 
-  QAction* D1 = nullptr;
+  QAction* deleteRowAction = nullptr;
 
  private:
   QString FloorHeight(const QString& floor) const;
   void RecomputeVolume(int row);
-  TFormMain& f;
+  MainWindow& f;
 };

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/MasterColumns.h"
 
@@ -29,31 +29,31 @@ QString DeliveryMark(const QString& deliveryClass) {
 }
 }  // namespace
 
-LocalPartsStep::LocalPartsStep(TFormMain& form) : f(form) {
+LocalPartsStep::LocalPartsStep(MainWindow& form) : f(form) {
   SetUpTable(side(1), QStringLiteral("150Φ"), 0);
   SetUpTable(side(2), QStringLiteral("100Φ"), 5);
-  f.AdvStringGrid13->canEdit = [this](int col, int row) { return AdvStringGrid13CanEditCell(col, row); };
-  f.AdvStringGrid14->canEdit = [this](int col, int row) { return AdvStringGrid14CanEditCell(col, row); };
-  f.AdvStringGrid13->listItems = [this](int col, int row) { return AdvStringGrid13EditorItems(col, row); };
-  f.AdvStringGrid14->listItems = [this](int col, int row) { return AdvStringGrid14EditorItems(col, row); };
-  f.AdvStringGrid13->validate = [this](int col, int row, QString& text) {
-    return AdvStringGrid13CellValidate(col, row, text);
+  f.localParts150Table->canEdit = [this](int col, int row) { return localParts150TableCanEdit(col, row); };
+  f.localParts100Table->canEdit = [this](int col, int row) { return localParts100TableCanEdit(col, row); };
+  f.localParts150Table->listItems = [this](int col, int row) { return localParts150TableEditorItems(col, row); };
+  f.localParts100Table->listItems = [this](int col, int row) { return localParts100TableEditorItems(col, row); };
+  f.localParts150Table->validate = [this](int col, int row, QString& text) {
+    return localParts150TableValidate(col, row, text);
   };
-  f.AdvStringGrid14->validate = [this](int col, int row, QString& text) {
-    return AdvStringGrid14CellValidate(col, row, text);
+  f.localParts100Table->validate = [this](int col, int row, QString& text) {
+    return localParts100TableValidate(col, row, text);
   };
-  f.ComboBox11->onDropDown = [this] { ComboBox11DropDown(); };
-  f.ComboBox12->onDropDown = [this] { ComboBox12DropDown(); };
-  f.ComboBox11->onExit = [this] { ComboBox11Exit(); };
-  f.ComboBox12->onExit = [this] { ComboBox12Exit(); };
-  QObject::connect(f.Button17, &QPushButton::clicked, &f, [this] { Button17Click(); });
-  f.PageControl1->setShowHandler(StageLocalParts, [this] { TabSheet9Show(); });
+  f.localSeries150Choice->onDropDown = [this] { onLocalSeries150DropDown(); };
+  f.localSeries100Choice->onDropDown = [this] { onLocalSeries100DropDown(); };
+  f.localSeries150Choice->onExit = [this] { onLocalSeries150Left(); };
+  f.localSeries100Choice->onExit = [this] { onLocalSeries100Left(); };
+  QObject::connect(f.estimateButton, &QPushButton::clicked, &f, [this] { onEstimate(); });
+  f.stepPages->setShowHandler(StageLocalParts, [this] { onLocalPartsPageShown(); });
 }
 
 LocalPartsStep::Side LocalPartsStep::side(int table) const {
   if (table == 1)
-    return {f.AdvStringGrid13, f.ComboBox11, HoodSeriesCol::Outdoor150, &f.Hood150SeriesCode, FanCol::LocalPart150, 1};
-  return {f.AdvStringGrid14, f.ComboBox12, HoodSeriesCol::Outdoor100, &f.Hood100SeriesCode, FanCol::LocalPart100, 2};
+    return {f.localParts150Table, f.localSeries150Choice, HoodSeriesCol::Outdoor150, &f.Hood150SeriesCode, FanCol::LocalPart150, 1};
+  return {f.localParts100Table, f.localSeries100Choice, HoodSeriesCol::Outdoor100, &f.Hood100SeriesCode, FanCol::LocalPart100, 2};
 }
 
 void LocalPartsStep::SetUpTable(const Side& s, const QString& sizeTitle, int firstPlace) {
@@ -83,18 +83,18 @@ void LocalPartsStep::SetUpTable(const Side& s, const QString& sizeTitle, int fir
 
 void LocalPartsStep::Show(bool reset) {
   if (reset) {
-    f.ComboBox11->setItemIndex(-1);
-    f.ComboBox12->setItemIndex(-1);
-    for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
+    f.localSeries150Choice->setItemIndex(-1);
+    f.localSeries100Choice->setItemIndex(-1);
+    for (TextGrid* g : {f.localParts150Table, f.localParts100Table})
       g->clearCells(LocalCol::Place, LocalRow::FirstData, g->colCount() - 1, g->rowCount() - 1);
     f.DesignStage = StageLocalParts;
   }
-  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14})
+  for (TextGrid* g : {f.localParts150Table, f.localParts100Table})
     for (int r = LocalRow::FirstData + 1; r < kRows; r += 2) g->setCell(LocalCol::Colour, r, QStringLiteral("-"));
 }
 
-void LocalPartsStep::TabSheet9Show() {
-  for (TextGrid* g : {f.AdvStringGrid13, f.AdvStringGrid14}) {
+void LocalPartsStep::onLocalPartsPageShown() {
+  for (TextGrid* g : {f.localParts150Table, f.localParts100Table}) {
     g->mergeCells(LocalCol::Side, LocalRow::Header, 2, 1);
     for (int r = LocalRow::FirstData; r < kRows; r += 2) {
       g->mergeCells(LocalCol::Title, r, 1, 2);
@@ -108,14 +108,14 @@ void LocalPartsStep::TabSheet9Show() {
 
 // ---- series boxes ----
 
-void LocalPartsStep::ComboBox11DropDown() { SeriesDropDown(side(1)); }
-void LocalPartsStep::ComboBox12DropDown() { SeriesDropDown(side(2)); }
-void LocalPartsStep::ComboBox11Exit() { SeriesExit(side(1)); }
-void LocalPartsStep::ComboBox12Exit() { SeriesExit(side(2)); }
+void LocalPartsStep::onLocalSeries150DropDown() { SeriesDropDown(side(1)); }
+void LocalPartsStep::onLocalSeries100DropDown() { SeriesDropDown(side(2)); }
+void LocalPartsStep::onLocalSeries150Left() { SeriesExit(side(1)); }
+void LocalPartsStep::onLocalSeries100Left() { SeriesExit(side(2)); }
 
 void LocalPartsStep::SeriesDropDown(const Side& s) {
   const QString shown = s.series->text();
-  const TextGrid* series = f.AdvStringGrid17;
+  const TextGrid* series = f.hoodSeriesMaster;
   QStringList names;
   for (int r = MasterRow::FirstData; r < series->rowCount(); ++r)
     if (series->cell(HoodSeriesCol::InUse, r) == kCircle && series->cell(s.seriesSizeCol, r) == kCircle)
@@ -130,8 +130,8 @@ void LocalPartsStep::SeriesDropDown(const Side& s) {
 void LocalPartsStep::SeriesExit(const Side& s) {
   // No series chosen is no series, even where a master row has no name.
   const QString name = s.series->text();
-  const int r = FindRow(f.AdvStringGrid17, HoodSeriesCol::Name, name);
-  *s.seriesCode = r >= 0 ? f.AdvStringGrid17->cell(HoodSeriesCol::Code, r) : QString();
+  const int r = FindRow(f.hoodSeriesMaster, HoodSeriesCol::Name, name);
+  *s.seriesCode = r >= 0 ? f.hoodSeriesMaster->cell(HoodSeriesCol::Code, r) : QString();
 }
 
 // ---- tables ----
@@ -141,44 +141,44 @@ bool LocalPartsStep::CanEditCell(int col, int row) {
   return col == LocalCol::Place || col == LocalCol::Product || (col == LocalCol::Colour && IsHoodRow(row));
 }
 
-bool LocalPartsStep::AdvStringGrid13CanEditCell(int col, int row) const { return CanEditCell(col, row); }
-bool LocalPartsStep::AdvStringGrid14CanEditCell(int col, int row) const { return CanEditCell(col, row); }
+bool LocalPartsStep::localParts150TableCanEdit(int col, int row) const { return CanEditCell(col, row); }
+bool LocalPartsStep::localParts100TableCanEdit(int col, int row) const { return CanEditCell(col, row); }
 
-QStringList LocalPartsStep::AdvStringGrid13EditorItems(int col, int row) const {
+QStringList LocalPartsStep::localParts150TableEditorItems(int col, int row) const {
   return EditorItems(side(1), col, row);
 }
-QStringList LocalPartsStep::AdvStringGrid14EditorItems(int col, int row) const {
+QStringList LocalPartsStep::localParts100TableEditorItems(int col, int row) const {
   return EditorItems(side(2), col, row);
 }
 
 QStringList LocalPartsStep::EditorItems(const Side& s, int col, int row) const {
   QStringList items;
   if (col == LocalCol::Product && IsHoodRow(row)) {
-    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* hoods = f.hoodMaster;
     for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r)
       if (hoods->cell(HoodCol::SeriesCode, r) == *s.seriesCode) items << hoods->cell(HoodCol::Name, r);
   } else if (col == LocalCol::Product) {
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* fans = f.fanMaster;
     for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r)
       if (fans->cell(s.fanSizeCol, r) == kCircle && fans->cell(FanCol::Offered, r) == kCircle)
         items << fans->cell(FanCol::Name, r);
   } else if (col == LocalCol::Colour) {
-    const int h = f.AdvStringGrid18->findRow(HoodCol::Name, s.grid->cell(LocalCol::Product, row));
+    const int h = f.hoodMaster->findRow(HoodCol::Name, s.grid->cell(LocalCol::Product, row));
     if (h < 0) return items;
-    const QString kind = f.AdvStringGrid18->cell(HoodCol::ColourKind, h);
+    const QString kind = f.hoodMaster->cell(HoodCol::ColourKind, h);
     if (kind != QStringLiteral("3") && kind != QStringLiteral("2")) return {kSpacedDash};
     const int markCol = kind == QStringLiteral("3") ? ColourCol::HoodColour : ColourCol::Standard;
-    const TextGrid* colours = f.AdvStringGrid23;
+    const TextGrid* colours = f.colourMaster;
     for (int r = MasterRow::FirstData; r < colours->rowCount(); ++r)
       if (colours->cell(markCol, r) == kCircle) items << colours->cell(ColourCol::Name, r);
   }
   return items;
 }
 
-bool LocalPartsStep::AdvStringGrid13CellValidate(int col, int row, QString& text) {
+bool LocalPartsStep::localParts150TableValidate(int col, int row, QString& text) {
   return CellValidate(side(1), col, row, text);
 }
-bool LocalPartsStep::AdvStringGrid14CellValidate(int col, int row, QString& text) {
+bool LocalPartsStep::localParts100TableValidate(int col, int row, QString& text) {
   return CellValidate(side(2), col, row, text);
 }
 
@@ -192,9 +192,9 @@ bool LocalPartsStep::CellValidate(const Side& s, int col, int row, QString& text
     // A hood in a colour starts in the exhaust hoods' colour. Only hood rows have a colour: a hood name
     // typed on an indoor row is no part of the master's indoor parts and gets none.
     if (IsHoodRow(row) && f.PlanTypeFlag != 3) {
-      const int h = FindRow(f.AdvStringGrid18, HoodCol::Name, text);
-      if (h >= 0 && f.AdvStringGrid18->cell(HoodCol::ColourKind, h) == QStringLiteral("3"))
-        g->setCell(LocalCol::Colour, row, f.ComboBox8->text());
+      const int h = FindRow(f.hoodMaster, HoodCol::Name, text);
+      if (h >= 0 && f.hoodMaster->cell(HoodCol::ColourKind, h) == QStringLiteral("3"))
+        g->setCell(LocalCol::Colour, row, f.exhaustColourChoice->text());
     }
     FillLocalPartRow(s.table, row);
   } else if (col == LocalCol::Colour) {
@@ -213,7 +213,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
     g->setCell(LocalCol::Price, row, QString());
   };
   if (!IsHoodRow(row)) {
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* fans = f.fanMaster;
     const int r = FindRow(fans, FanCol::Name, product);
     if (r < 0) return clear();
     g->setCell(LocalCol::Part, row, fans->cell(FanCol::PartNumber, r));
@@ -221,7 +221,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
     return;
   }
 
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const TextGrid* hoods = f.hoodMaster;
   const int h = FindRow(hoods, HoodCol::Name, product);
   if (h < 0) return clear();
   const QString partNumber = hoods->cell(HoodCol::PartNumber, h);
@@ -229,7 +229,7 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
   const QString kind = hoods->cell(HoodCol::ColourKind, h);
   QString suffix;
   QString delivery = hoods->cell(HoodCol::Delivery, h);
-  const TextGrid* colours = f.AdvStringGrid23;
+  const TextGrid* colours = f.colourMaster;
   if (kind == QStringLiteral("3")) {
     const int c = FindRow(colours, ColourCol::Name, g->cell(LocalCol::Colour, row));
     if (c < 0) return clear();
@@ -246,9 +246,9 @@ void LocalPartsStep::FillLocalPartRow(int table, int row) {
   g->setCell(LocalCol::Price, row, price);
 }
 
-void LocalPartsStep::Button17Click() {
+void LocalPartsStep::onEstimate() {
   if (f.RefuseOutdatedStep(StageLocalParts)) return;
   f.LocalPartsInEstimate = true;
   if (f.MakeEstimate) f.MakeEstimate();
-  f.Button10Click();  // back to the first step of the history; the design stays as it is
+  f.goToFirstStep();  // back to the first step of the history; the design stays as it is
 }

@@ -3,33 +3,33 @@
 #include <QStringList>
 
 class ChoiceBox;
-class TFormMain;
+class MainWindow;
 class TextGrid;
 
 // The local ventilation parts page: five places at 150φ and five at 100φ, each an outdoor hood of the
 // table's series and the indoor fan behind it, with part numbers and prices for the estimate.
 class LocalPartsStep {
  public:
-  explicit LocalPartsStep(TFormMain& form);
+  explicit LocalPartsStep(MainWindow& form);
   // Empties both tables when reset is true; shows them as they are otherwise.
   void Show(bool reset);
-  void TabSheet9Show();
+  void onLocalPartsPageShown();
 
-  void ComboBox11DropDown();
-  void ComboBox12DropDown();
-  void ComboBox11Exit();
-  void ComboBox12Exit();
+  void onLocalSeries150DropDown();
+  void onLocalSeries100DropDown();
+  void onLocalSeries150Left();
+  void onLocalSeries100Left();
 
-  bool AdvStringGrid13CanEditCell(int col, int row) const;
-  bool AdvStringGrid14CanEditCell(int col, int row) const;
-  QStringList AdvStringGrid13EditorItems(int col, int row) const;
-  QStringList AdvStringGrid14EditorItems(int col, int row) const;
-  bool AdvStringGrid13CellValidate(int col, int row, QString& text);
-  bool AdvStringGrid14CellValidate(int col, int row, QString& text);
+  bool localParts150TableCanEdit(int col, int row) const;
+  bool localParts100TableCanEdit(int col, int row) const;
+  QStringList localParts150TableEditorItems(int col, int row) const;
+  QStringList localParts100TableEditorItems(int col, int row) const;
+  bool localParts150TableValidate(int col, int row, QString& text);
+  bool localParts100TableValidate(int col, int row, QString& text);
 
   // table: 1 = 150φ, 2 = 100φ. Writes part number (colour suffix, delivery mark) and price of one row.
   void FillLocalPartRow(int table, int row);
-  void Button17Click();  // "見積作成"
+  void onEstimate();  // "見積作成"
 
  private:
   // What the twin tables differ in.
@@ -48,5 +48,5 @@ class LocalPartsStep {
   static bool CanEditCell(int col, int row);
   QStringList EditorItems(const Side& s, int col, int row) const;
   bool CellValidate(const Side& s, int col, int row, QString& text);
-  TFormMain& f;
+  MainWindow& f;
 };

@@ -5,7 +5,7 @@
 #include "automation/Automation.h"
 #include "dialogs/CalculationNow.h"
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/MasterColumns.h"
 #include "main/LongOperation.h"
 #include "main/steps/Duct.h"
@@ -75,7 +75,7 @@ const QString& DuctStep::CalcSheetName() {
 QString DuctStep::TemplatePath() const { return f.PrintFileDirectory + QStringLiteral("/圧力損失計算表.xls"); }
 
 void DuctStep::WriteHoodBlock(automation::Sheet& form, int hoodRow, const QString& shownName, bool secondBlock) {
-  const TextGrid* hoods = f.AdvStringGrid18;
+  const TextGrid* hoods = f.hoodMaster;
   QString part = hoods->cell(HoodCol::PartNumber, hoodRow);
   if (!secondBlock && part.endsWith(QLatin1Char('-'))) part.chop(1);
   if (secondBlock && part.size() >= 2 && part[part.size() - 2] == QLatin1Char('-')) part.chop(2);
@@ -86,21 +86,21 @@ void DuctStep::WriteHoodBlock(automation::Sheet& form, int hoodRow, const QStrin
 }
 
 void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
-  const TextGrid* g = f.AdvStringGrid8;
+  const TextGrid* g = f.ductTable;
   PutText(form, output ? QStringLiteral("E3") : QStringLiteral("F3"), g->cell(DuctRowCol::Wall, row));
   PutNumberOrText(form, QStringLiteral("F4"), g->cell(DuctRowCol::Elbows, row));
   PutNumberOrText(form, QStringLiteral("F5"), g->cell(DuctRowCol::Length, row));
   PutText(form, QStringLiteral("E6"),
           g->cell(DuctRowCol::Floor, row) + QStringLiteral(" ") + g->cell(DuctRowCol::Room, row));
   if (output) PutText(form, QStringLiteral("K3"), QStringLiteral("100φ"));
-  PutText(form, QStringLiteral("K4"), f.ComboBox6->text());
+  PutText(form, QStringLiteral("K4"), f.ductHoodChoice->text());
   PutText(form, QStringLiteral("K5"), g->cell(DuctRowCol::Fan, row));
   PutNumber(form, QStringLiteral("B10"), f.DuctHoodLoss);
   PutNumber(form, QStringLiteral("K6"), f.DuctFriction);
   PutNumber(form, QStringLiteral("B17"), f.DuctLength);
   PutNumber(form, QStringLiteral("B18"), f.DuctDiameter);
   PutNumber(form, QStringLiteral("B19"), f.DuctElbowLoss);
-  const int hood = FindRow(f.AdvStringGrid18, HoodCol::Code, f.DuctHoodCode);
+  const int hood = FindRow(f.hoodMaster, HoodCol::Code, f.DuctHoodCode);
   if (hood >= 0) WriteHoodBlock(form, hood, QString(), false);
   PutText(form, QStringLiteral("A27"), g->cell(DuctRowCol::Fan, row));
   const int curve = CurveRow();
@@ -111,7 +111,7 @@ void DuctStep::WriteRowInputs(automation::Sheet& form, int row, bool output) {
     form.cells(27, c)->setValue(curves->cell(c, curve));
 }
 
-const TextGrid* DuctStep::CurveTable() const { return f.FrequencyFlag == 0 ? f.AdvStringGrid25 : f.AdvStringGrid26; }
+const TextGrid* DuctStep::CurveTable() const { return f.FrequencyFlag == 0 ? f.fanCurve50Master : f.fanCurve60Master; }
 
 int DuctStep::CurveRow() const { return FindRow(CurveTable(), DuctCurveCol::FanCode, f.DuctFanCode); }
 
@@ -147,7 +147,7 @@ QString DuctStep::SearchAirflow(automation::Sheet& form, automation::Sheet& calc
 }
 
 QString DuctStep::CalcDuctAirVolume(int row) {
-  if (f.ComboBox6->text().isEmpty()) {
+  if (f.ductHoodChoice->text().isEmpty()) {
     ShowNoHood();
     return {};
   }
@@ -180,14 +180,14 @@ QString DuctStep::CalcRowWithBusyWindow(int row) {
   return CalcDuctAirVolume(row);
 }
 
-void DuctStep::ComboBox6Change() {
-  TextGrid* g = f.AdvStringGrid8;
+void DuctStep::onDuctHoodChanged() {
+  TextGrid* g = f.ductTable;
   for (int r = DuctRow::FirstData; r < g->rowCount(); ++r)
     if (RowComplete(r)) g->setCell(DuctRowCol::Airflow, r, CalcRowWithBusyWindow(r));
 }
 
 bool DuctStep::HasTickedCompleteRow() const {
-  const TextGrid* g = f.AdvStringGrid8;
+  const TextGrid* g = f.ductTable;
   for (int r = DuctRow::FirstData; r < g->rowCount(); ++r)
     if (g->isChecked(DuctRowCol::Designed, r) && RowComplete(r)) return true;
   return false;
@@ -219,14 +219,14 @@ QString DuctStep::OutputSheetName(const QString& floorAndRoom, const QStringList
   return name;
 }
 
-void DuctStep::Button5Click() {
-  if (f.ComboBox6->text().isEmpty()) {
+void DuctStep::openPressureLossSheets() {
+  if (f.ductHoodChoice->text().isEmpty()) {
     ShowNoHood();
     return;
   }
   // Without a ticked complete row every sheet would end up hidden.
   if (!HasTickedCompleteRow()) {
-    f.Button5->setEnabled(false);
+    f.pressureLossButton->setEnabled(false);
     return;
   }
   const LongOperation operation;
@@ -240,7 +240,7 @@ void DuctStep::Button5Click() {
     // print the previous row's.
     const TemplateCells blank = ReadRowCells(*form, *calc);
     QStringList names = {FormSheetName(), CalcSheetName()};
-    const TextGrid* g = f.AdvStringGrid8;
+    const TextGrid* g = f.ductTable;
     for (int r = DuctRow::FirstData; r < g->rowCount(); ++r) {
       if (!g->isChecked(DuctRowCol::Designed, r)) continue;
       PrepareDuctLossInputs(r);
@@ -249,8 +249,8 @@ void DuctStep::Button5Click() {
       RestoreRowCells(*form, *calc, blank);
       WriteRowInputs(*form, r, true);
       if (CurveRow() >= 0) SearchAirflow(*form, *calc);
-      const int shown = FindRow(f.AdvStringGrid18, HoodCol::Name, f.ComboBox6->text());
-      if (shown >= 0) WriteHoodBlock(*form, shown, f.ComboBox6->text(), true);
+      const int shown = FindRow(f.hoodMaster, HoodCol::Name, f.ductHoodChoice->text());
+      if (shown >= 0) WriteHoodBlock(*form, shown, f.ductHoodChoice->text(), true);
       form->copy();
       book->sheet(FormSheetName() + QStringLiteral(" (2)"))->setName(sheetName);
     }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "main/Columns.h"
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/Messages.h"
 #include "platform/UserFile.h"
 
@@ -29,28 +29,28 @@ QString field(const QString& t) {
 
 // Plan 3 hides the target and DK columns; the file always carries all eight.
 struct ShowHiddenColumns {
-  TFormMain& f;
+  MainWindow& f;
   bool plan3;
-  explicit ShowHiddenColumns(TFormMain& form) : f(form), plan3(form.PlanTypeFlag == 3) {
-    f.AdvStringGrid3->beginUpdate();
+  explicit ShowHiddenColumns(MainWindow& form) : f(form), plan3(form.PlanTypeFlag == 3) {
+    f.roomsTable->beginUpdate();
     if (plan3) {
-      f.AdvStringGrid3->setColHidden(RoomCol::Ventilated, false);
-      f.AdvStringGrid3->setColHidden(RoomCol::Dk, false);
+      f.roomsTable->setColHidden(RoomCol::Ventilated, false);
+      f.roomsTable->setColHidden(RoomCol::Dk, false);
     }
   }
   ~ShowHiddenColumns() {
     if (plan3) {
-      f.AdvStringGrid3->setColHidden(RoomCol::Ventilated, true);
-      f.AdvStringGrid3->setColHidden(RoomCol::Dk, true);
+      f.roomsTable->setColHidden(RoomCol::Ventilated, true);
+      f.roomsTable->setColHidden(RoomCol::Dk, true);
     }
-    f.AdvStringGrid3->endUpdate();
+    f.roomsTable->endUpdate();
   }
 };
 }  // namespace
 
-RoomsFile::RoomsFile(TFormMain& form) : f(form) {
-  QObject::connect(f.Button19, &QPushButton::clicked, &f, [this] { Button19Click(); });
-  QObject::connect(f.Button20, &QPushButton::clicked, &f, [this] { Button20Click(); });
+RoomsFile::RoomsFile(MainWindow& form) : f(form) {
+  QObject::connect(f.saveRoomsButton, &QPushButton::clicked, &f, [this] { saveRoomsFile(); });
+  QObject::connect(f.openRoomsButton, &QPushButton::clicked, &f, [this] { loadRoomsFile(); });
 }
 
 QString RoomsFile::Folder() const { return f.ProgramDir + QStringLiteral("/居室設計履歴"); }
@@ -132,7 +132,7 @@ std::vector<QStringList> RoomsFile::Parse(const QString& text, int& unclosed) {
   return lines;
 }
 
-void RoomsFile::Button19Click() {
+void RoomsFile::saveRoomsFile() {
   const QString chosen = msg::saveFile(QStringLiteral("ファイルを保存する"), Folder(), kFilter);
   if (chosen.isEmpty()) return;
   const QString path = WithCsvExtension(chosen);
@@ -143,12 +143,12 @@ void RoomsFile::Button19Click() {
   std::vector<QStringList> lines;
   {
     ShowHiddenColumns shown(f);
-    TextGrid* staging = f.AdvStringGrid24;
+    TextGrid* staging = f.roomsFileTable;
     staging->clearRowsFrom(0);
     staging->setColCount(kCols);
     staging->setRowCount(kRows);
     for (int r = RoomRow::FirstData; r < kRows; ++r)
-      for (int c = 0; c < kCols; ++c) staging->setCell(c, r, f.AdvStringGrid3->cell(c, r));
+      for (int c = 0; c < kCols; ++c) staging->setCell(c, r, f.roomsTable->cell(c, r));
     for (int r = 0; r < kRows; ++r) {
       QStringList line;
       for (int c = 0; c < kCols; ++c) line << staging->cell(c, r);
@@ -163,7 +163,7 @@ void RoomsFile::Button19Click() {
   }
 }
 
-void RoomsFile::Button20Click() {
+void RoomsFile::loadRoomsFile() {
   const QString path = msg::openFile(QStringLiteral("ファイルを開く"), Folder(), kFilter);
   if (path.isEmpty()) return;
   QString why;
@@ -178,7 +178,7 @@ void RoomsFile::Button20Click() {
     throw std::runtime_error(
         QStringLiteral("ファイル %1 は居室の保存ファイルではないため、開けません。(%2)").arg(path, why).toStdString());
   // The staging table is emptied whole: a cell the file does not supply becomes empty in the rooms table.
-  TextGrid* staging = f.AdvStringGrid24;
+  TextGrid* staging = f.roomsFileTable;
   staging->setColCount(kCols);
   staging->setRowCount(kRows);
   staging->clearRowsFrom(0);
@@ -186,5 +186,5 @@ void RoomsFile::Button20Click() {
     for (int c = 0; c < kCols && c < (*lines)[r].size(); ++c) staging->setCell(c, r, (*lines)[r][c]);
   ShowHiddenColumns shown(f);
   for (int r = RoomRow::FirstData; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) f.AdvStringGrid3->setCell(c, r, staging->cell(c, r));
+    for (int c = 0; c < kCols; ++c) f.roomsTable->setCell(c, r, staging->cell(c, r));
 }

@@ -5,14 +5,14 @@
 #include <optional>
 #include <vector>
 
-class TFormMain;
+class MainWindow;
 
 // Saving and opening the rooms table as a comma-separated UTF-8 file.
 class RoomsFile {
  public:
-  explicit RoomsFile(TFormMain& form);
-  void Button19Click();  // "保存"
-  void Button20Click();  // "開く"
+  explicit RoomsFile(MainWindow& form);
+  void saveRoomsFile();  // "保存"
+  void loadRoomsFile();  // "開く"
   QString Folder() const;  // "居室設計履歴" in the program's folder
 
   // The file format, both ways: BOM, CRLF after every line, fields quoted only when needed ("" for empty).
@@ -27,5 +27,5 @@ class RoomsFile {
  private:
   // unclosed: the line where a quoted field began that the text never closes, else 0.
   static std::vector<QStringList> Parse(const QString& text, int& unclosed);
-  TFormMain& f;
+  MainWindow& f;
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/TypedNumber.h"
 #include "main/steps/SupplyPages.h"
 #include "main/steps/FanRemoval.h"
@@ -19,8 +19,8 @@ const QString kStepName = QStringLiteral("給気ファン設計");
 constexpr int kFirstRow = SupplyRow::FirstData;  // two header rows
 }  // namespace
 
-SupplyFanStep::SupplyFanStep(TFormMain& form) : f(form) {
-  TextGrid* v = f.AdvStringGrid4;
+SupplyFanStep::SupplyFanStep(MainWindow& form) : f(form) {
+  TextGrid* v = f.supplyFanVolumeTable;
   v->setColCount(VolumeCol::Value + 1);
   v->setRowCount(VolumeRow::Designed + 1);
   v->setFixedRows(0);
@@ -30,7 +30,7 @@ SupplyFanStep::SupplyFanStep(TFormMain& form) : f(form) {
   v->setCell(VolumeCol::Title, VolumeRow::Designed, QStringLiteral("設計換気量"));
   v->canEdit = [](int, int) { return false; };
 
-  TextGrid* g = f.AdvStringGrid5;
+  TextGrid* g = f.supplyFanTable;
   g->setColCount(SupplyCol::Count);
   g->setRowCount(SupplyRow::FirstData + 1);
   g->setFixedRows(SupplyRow::FirstData);
@@ -44,43 +44,43 @@ SupplyFanStep::SupplyFanStep(TFormMain& form) : f(form) {
     g->setCell(c, SupplyRow::Header, headers[c]);
     g->setColWidth(c, widths[c]);
   }
-  g->canEdit = [this](int col, int row) { return AdvStringGrid5CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return supplyFanTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     return col >= SupplyCol::Fan && col <= SupplyCol::Weak ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
   };
-  g->listItems = [this](int col, int row) { return AdvStringGrid5EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid5CellValidate(col, row, text); };
+  g->listItems = [this](int col, int row) { return supplyFanTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return supplyFanTableValidate(col, row, text); };
 
-  f.ComboBox4->onDropDown = [this] { ComboBox4DropDown(); };
-  f.ComboBox4->onExit = [this] { ComboBox4Exit(); };
-  f.ComboBox4->onClick = [this] { ComboBox4Click(); };
-  QObject::connect(f.Button3, &QPushButton::clicked, &f, [this] { Button3Click(); });
-  f.Button3->setEnabled(false);
-  f.PageControl1->setShowHandler(2, [this] { TabSheet3Show(); });
+  f.supplyFanSeriesChoice->onDropDown = [this] { onSupplyFanSeriesDropDown(); };
+  f.supplyFanSeriesChoice->onExit = [this] { onSupplyFanSeriesLeft(); };
+  f.supplyFanSeriesChoice->onClick = [this] { onSupplyFanSeriesChosen(); };
+  QObject::connect(f.supplyFanNextButton, &QPushButton::clicked, &f, [this] { onSupplyFanNext(); });
+  f.supplyFanNextButton->setEnabled(false);
+  f.stepPages->setShowHandler(2, [this] { onSupplyFanPageShown(); });
 }
 
 void SupplyFanStep::Show(bool reset) {
   if (!reset) return;
-  TextGrid* g = f.AdvStringGrid5;
-  f.ComboBox4->setItemIndex(-1);
-  f.Button3->setEnabled(false);
+  TextGrid* g = f.supplyFanTable;
+  f.supplyFanSeriesChoice->setItemIndex(-1);
+  f.supplyFanNextButton->setEnabled(false);
   g->clearRowsFrom(kFirstRow);
   f.HoodSeriesCode.clear();
   f.AllRoomsHaveSupplyFan = false;
   // The table starts empty, so does its total: nothing of an earlier design may show or be subtracted from.
   f.DesignedSupplyVolume = 0;
   f.SupplyVolumeBeforeDucts = 0;
-  f.AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
+  f.supplyFanVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, QString());
   g->setRowCount(kFirstRow + 1);
 
   QString autoFan;
   if (f.AutoInputFlag) {
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* fans = f.fanMaster;
     for (int r = MasterRow::FirstData; r < fans->rowCount() && autoFan.isEmpty(); ++r)
       if (fans->cell(FanCol::TypeCode, r) == QStringLiteral("FS1") && fans->cell(FanCol::Offered, r) == kCircle)
         autoFan = fans->cell(FanCol::Name, r);
   }
-  const TextGrid* rooms = f.AdvStringGrid3;
+  const TextGrid* rooms = f.roomsTable;
   int row = kFirstRow;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
   for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
@@ -102,33 +102,33 @@ void SupplyFanStep::Show(bool reset) {
   f.DesignStage = StageSupplyFan;
 }
 
-void SupplyFanStep::TabSheet3Show() {
-  TextGrid* g = f.AdvStringGrid5;
+void SupplyFanStep::onSupplyFanPageShown() {
+  TextGrid* g = f.supplyFanTable;
   for (int c : {SupplyCol::UnitAirflow, SupplyCol::Designed, SupplyCol::Area}) g->setColHidden(c, true);
   g->setCell(SupplyCol::Continuous, SupplyRow::SubHeader, QStringLiteral("常時換気"));
   g->setCell(SupplyCol::Weak, SupplyRow::SubHeader, QStringLiteral("弱"));
   g->setColWidth(SupplyCol::Continuous, 0);
   g->setColWidth(SupplyCol::Weak, 0);
-  f.AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Required,
+  f.supplyFanVolumeTable->setCell(VolumeCol::Value, VolumeRow::Required,
                             f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
 }
 
-void SupplyFanStep::ComboBox4DropDown() { FillSupplySeriesList(f, f.ComboBox4, f.AdvStringGrid5); }
+void SupplyFanStep::onSupplyFanSeriesDropDown() { FillSupplySeriesList(f, f.supplyFanSeriesChoice, f.supplyFanTable); }
 
-void SupplyFanStep::ComboBox4Exit() {
-  const QString hood = TakeSupplySeries(f, f.ComboBox4);
+void SupplyFanStep::onSupplyFanSeriesLeft() {
+  const QString hood = TakeSupplySeries(f, f.supplyFanSeriesChoice);
   if (hood.isEmpty()) return;
-  TextGrid* g = f.AdvStringGrid5;
+  TextGrid* g = f.supplyFanTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     g->setCell(SupplyCol::Hood, r, hood);
     SupplyFanCellChanged(SupplyCol::Hood, r, hood);
   }
 }
 
-void SupplyFanStep::ComboBox4Click() {
+void SupplyFanStep::onSupplyFanSeriesChosen() {
   if (f.DesignStage == StageSupplyFan) return;
   if (!f.AskRedesign(kStepName)) {
-    f.ComboBox4->setItemIndex(f.SavedSupplySeriesIndex);
+    f.supplyFanSeriesChoice->setItemIndex(f.SavedSupplySeriesIndex);
     return;
   }
   f.ResetStepsAfter(StageSupplyFan);  // gives back a pending supply-fan removal first
@@ -137,16 +137,16 @@ void SupplyFanStep::ComboBox4Click() {
   f.UpdateStepButtons();
 }
 
-bool SupplyFanStep::AdvStringGrid5CanEditCell(int col, int) const {
+bool SupplyFanStep::supplyFanTableCanEdit(int col, int) const {
   return col != SupplyCol::Floor && col != SupplyCol::Room && col != SupplyCol::Volume &&
          col != SupplyCol::Continuous && col != SupplyCol::UnitAirflow;
 }
 
-QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
+QStringList SupplyFanStep::supplyFanTableEditorItems(int col, int row) const {
   QStringList items;
   switch (col) {
     case SupplyCol::Fan: {
-      const TextGrid* fans = f.AdvStringGrid15;
+      const TextGrid* fans = f.fanMaster;
       for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r) {
         const QString kind = fans->cell(FanCol::TypeCode, r);
         if ((kind == QStringLiteral("FS1") || kind == QStringLiteral("FS5")) &&
@@ -156,7 +156,7 @@ QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
       break;
     }
     case SupplyCol::Hood: {
-      const TextGrid* hoods = f.AdvStringGrid18;
+      const TextGrid* hoods = f.hoodMaster;
       for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
         const QString use = hoods->cell(HoodCol::Use, r);
         if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
@@ -168,7 +168,7 @@ QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
     case SupplyCol::Extra: {
       items << QStringLiteral("0");
       if (!f.AllRoomsHaveSupplyFan) break;
-      const TextGrid* g = f.AdvStringGrid5;
+      const TextGrid* g = f.supplyFanTable;
       const double a = numtext::parse(g->cell(SupplyCol::UnitAirflow, row));
       const double d = numtext::parse(g->cell(SupplyCol::Designed, row));
       // Shortfall of the house without this row's extra units.
@@ -190,18 +190,18 @@ QStringList SupplyFanStep::AdvStringGrid5EditorItems(int col, int row) const {
   return items;
 }
 
-bool SupplyFanStep::AdvStringGrid5CellValidate(int col, int row, QString& text) {
+bool SupplyFanStep::supplyFanTableValidate(int col, int row, QString& text) {
   if (col == SupplyCol::Extra) {
     // Extra units are a whole count; anything else would silently count as none or overflow the total.
     if (!typednumber::Take(text, typednumber::Kind::Count, QStringLiteral("追加台数"))) return false;
-    f.AdvStringGrid5->setCell(col, row, text);
+    f.supplyFanTable->setCell(col, row, text);
   }
   SupplyFanCellChanged(col, row, text);
   return true;
 }
 
 void SupplyFanStep::SupplyFanCellChanged(int col, int row, const QString& value) {
-  TextGrid* g = f.AdvStringGrid5;
+  TextGrid* g = f.supplyFanTable;
   switch (col) {
     case SupplyCol::Fan:
     case SupplyCol::Hood:
@@ -210,10 +210,10 @@ void SupplyFanStep::SupplyFanCellChanged(int col, int row, const QString& value)
         g->setCell(SupplyCol::UnitAirflow, row, QString());
         g->setCell(SupplyCol::Designed, row, QString());
         f.AllRoomsHaveSupplyFan = false;
-        f.Label45->show();
-        f.Button3->setEnabled(false);
+        f.roomWithoutFanNotice->show();
+        f.supplyFanNextButton->setEnabled(false);
         f.DesignedSupplyVolume -= v;
-        f.AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Designed,
+        f.supplyFanVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed,
                                   numtext::general(f.DesignedSupplyVolume) + QStringLiteral(" m3/h"));
       } else if (!g->cell(col == SupplyCol::Fan ? SupplyCol::Hood : SupplyCol::Fan, row).isEmpty()) {
         RecalcSupplyFanRow(row);
@@ -232,7 +232,7 @@ void SupplyFanStep::SupplyFanCellChanged(int col, int row, const QString& value)
 }
 
 double SupplyFanStep::TableTotal() const {
-  const TextGrid* g = f.AdvStringGrid5;
+  const TextGrid* g = f.supplyFanTable;
   double total = 0;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     if (!g->cell(SupplyCol::UnitAirflow, r).isEmpty()) total += numtext::parse(g->cell(SupplyCol::Designed, r));
@@ -242,15 +242,15 @@ double SupplyFanStep::TableTotal() const {
 void SupplyFanStep::ShowTotal(double total) {
   f.DesignedSupplyVolume = total;
   f.SupplyVolumeBeforeDucts = total;
-  f.AdvStringGrid4->setCell(VolumeCol::Value, VolumeRow::Designed, numtext::general(total) + QStringLiteral(" m3/h"));
+  f.supplyFanVolumeTable->setCell(VolumeCol::Value, VolumeRow::Designed, numtext::general(total) + QStringLiteral(" m3/h"));
 }
 
 void SupplyFanStep::RecalcSupplyFanRow(int row) {
-  TextGrid* g = f.AdvStringGrid5;
-  const int fanRow = f.AdvStringGrid15->findRow(FanCol::Name, g->cell(SupplyCol::Fan, row));
-  const int hoodRow = f.AdvStringGrid18->findRow(HoodCol::Name, g->cell(SupplyCol::Hood, row));
-  const QString fanCode = fanRow >= 0 ? f.AdvStringGrid15->cell(FanCol::Code, fanRow) : QStringLiteral("0");
-  const QString hoodCode = hoodRow >= 0 ? f.AdvStringGrid18->cell(HoodCol::Code, hoodRow) : QStringLiteral("0");
+  TextGrid* g = f.supplyFanTable;
+  const int fanRow = f.fanMaster->findRow(FanCol::Name, g->cell(SupplyCol::Fan, row));
+  const int hoodRow = f.hoodMaster->findRow(HoodCol::Name, g->cell(SupplyCol::Hood, row));
+  const QString fanCode = fanRow >= 0 ? f.fanMaster->cell(FanCol::Code, fanRow) : QStringLiteral("0");
+  const QString hoodCode = hoodRow >= 0 ? f.hoodMaster->cell(HoodCol::Code, hoodRow) : QStringLiteral("0");
 
   int airCol = -1;
   if (g->cell(SupplyCol::Continuous, row) == kCircle)
@@ -258,7 +258,7 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
   else if (g->cell(SupplyCol::Weak, row) == kCircle)
     airCol = f.FrequencyFlag == 0 ? AirflowCol::Weak50 : AirflowCol::Weak60;
   QString airflow;
-  const TextGrid* air = f.AdvStringGrid19;
+  const TextGrid* air = f.airflowMaster;
   for (int r = MasterRow::FirstData; r < air->rowCount(); ++r) {
     if (air->cell(AirflowCol::FanCode, r) != fanCode || air->cell(AirflowCol::HoodCode, r) != hoodCode) continue;
     if (airCol >= 0) airflow = air->cell(airCol, r);
@@ -273,32 +273,32 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
   ShowTotal(TableTotal());
 
   int rooms = 0, filled = 0;
-  for (int r = RoomRow::FirstData; r < f.AdvStringGrid3->rowCount(); ++r)
+  for (int r = RoomRow::FirstData; r < f.roomsTable->rowCount(); ++r)
     if (IsSuppliedRoom(f, r)) ++rooms;
   for (int r = kFirstRow; r < g->rowCount(); ++r)
     if (!g->cell(SupplyCol::UnitAirflow, r).isEmpty()) ++filled;
   f.AllRoomsHaveSupplyFan = rooms == filled;
-  f.Label45->setVisible(!f.AllRoomsHaveSupplyFan);
+  f.roomWithoutFanNotice->setVisible(!f.AllRoomsHaveSupplyFan);
   if (!f.AllRoomsHaveSupplyFan) {
-    f.Button3->setEnabled(false);
+    f.supplyFanNextButton->setEnabled(false);
     return;
   }
   const bool enough = f.RequiredVolume < f.DesignedSupplyVolume;
-  f.Button3->setEnabled(enough);
-  f.Label43->setVisible(!enough);
-  f.Label44->setVisible(!enough);
+  f.supplyFanNextButton->setEnabled(enough);
+  f.supplyShortNotice->setVisible(!enough);
+  f.supplyAdjustNotice->setVisible(!enough);
 }
 
-void SupplyFanStep::Button3Click() {
+void SupplyFanStep::onSupplyFanNext() {
   if (f.RefuseOutdatedStep(StageSupplyFan)) return;
   f.ResetStepsAfter(StageSupplyFan);
   f.TakePageInputs(StageSupplyFan);
   // The exhaust window is centred on the supply of this table, never on one lowered by an earlier duct pass.
   ShowTotal(TableTotal());
-  f.SavedSupplySeriesIndex = f.ComboBox4->itemIndex();
+  f.SavedSupplySeriesIndex = f.supplyFanSeriesChoice->itemIndex();
   f.SupplyFanRemoved = false;
   f.StartPriceExcludedItems();
-  const TextGrid* g = f.AdvStringGrid5;
+  const TextGrid* g = f.supplyFanTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     f.AddPriceExcludedItem(1, g->cell(SupplyCol::Fan, r));
     f.AddPriceExcludedItem(2, g->cell(SupplyCol::Hood, r));

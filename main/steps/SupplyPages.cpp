@@ -2,20 +2,20 @@
 
 #include <QAbstractItemView>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/Marks.h"
 #include "main/Columns.h"
 #include "main/MasterColumns.h"
 
-bool IsSuppliedRoom(const TFormMain& f, int r) {
-  const TextGrid* rooms = f.AdvStringGrid3;
+bool IsSuppliedRoom(const MainWindow& f, int r) {
+  const TextGrid* rooms = f.roomsTable;
   return !rooms->cell(RoomCol::Name, r).isEmpty() && rooms->cell(RoomCol::Ventilated, r) == kCircle &&
          rooms->cell(RoomCol::Habitable, r) == kCircle && rooms->cell(RoomCol::Dk, r) != kCircle;
 }
 
-void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf) {
+void FillSupplySeriesList(MainWindow& f, ChoiceBox* c, const TextGrid* widthOf) {
   const QString shown = c->text();
-  const TextGrid* series = f.AdvStringGrid17;
+  const TextGrid* series = f.hoodSeriesMaster;
   QStringList names;
   for (int r = MasterRow::FirstData; r < series->rowCount(); ++r)
     if (series->cell(HoodSeriesCol::Supply, r) == kCircle && series->cell(HoodSeriesCol::InUse, r) == kCircle)
@@ -25,10 +25,10 @@ void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf) {
   c->setItemIndex(static_cast<int>(names.indexOf(shown)));
 }
 
-QString TakeSupplySeries(TFormMain& f, const ChoiceBox* c) {
-  const int s = f.AdvStringGrid17->findRow(HoodSeriesCol::Name, c->text());
-  if (s >= 0) f.HoodSeriesCode = f.AdvStringGrid17->cell(HoodSeriesCol::Code, s);
+QString TakeSupplySeries(MainWindow& f, const ChoiceBox* c) {
+  const int s = f.hoodSeriesMaster->findRow(HoodSeriesCol::Name, c->text());
+  if (s >= 0) f.HoodSeriesCode = f.hoodSeriesMaster->cell(HoodSeriesCol::Code, s);
   if (!f.AutoInputFlag || f.HoodSeriesCode.isEmpty()) return {};
-  const int h = f.AdvStringGrid18->findRow(HoodCol::SeriesCode, f.HoodSeriesCode);
-  return h < 0 ? QString() : f.AdvStringGrid18->cell(HoodCol::Name, h);
+  const int h = f.hoodMaster->findRow(HoodCol::SeriesCode, f.HoodSeriesCode);
+  return h < 0 ? QString() : f.hoodMaster->cell(HoodCol::Name, h);
 }

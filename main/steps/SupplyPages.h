@@ -3,16 +3,16 @@
 
 class ChoiceBox;
 class TextGrid;
-class TFormMain;
+class MainWindow;
 
 // Shared by the supply-fan and supply-vent pages.
 
 // A room of the rooms table supplied by either page: named, ventilated, habitable and without a DK fan.
-bool IsSuppliedRoom(const TFormMain& f, int roomRow);
+bool IsSuppliedRoom(const MainWindow& f, int roomRow);
 
 // The hood-series list.
 // Fills `c` with the series offered for supply and in use, keeping the shown choice.
-void FillSupplySeriesList(TFormMain& f, ChoiceBox* c, const TextGrid* widthOf);
+void FillSupplySeriesList(MainWindow& f, ChoiceBox* c, const TextGrid* widthOf);
 // Takes the series shown in `c` as the design's hood series. Returns the first hood of that series when
 // hoods are entered automatically, else the empty text.
-QString TakeSupplySeries(TFormMain& f, const ChoiceBox* c);
+QString TakeSupplySeries(MainWindow& f, const ChoiceBox* c);

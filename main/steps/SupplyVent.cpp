@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <cmath>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "main/steps/SupplyPages.h"
 #include "main/steps/TypedNumber.h"
 #include "platform/Messages.h"
@@ -23,8 +23,8 @@ bool IsOfferedVent(const TextGrid* fans, int r) {
 }
 }  // namespace
 
-SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
-  TextGrid* v = f.AdvStringGrid7;
+SupplyVentStep::SupplyVentStep(MainWindow& form) : f(form) {
+  TextGrid* v = f.supplyVentVolumeTable;
   v->setColCount(VolumeCol::Value + 1);
   v->setRowCount(VolumeRow::Required + 1);  // the required volume only
   v->setFixedRows(0);
@@ -33,7 +33,7 @@ SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
   v->setCell(VolumeCol::Title, VolumeRow::Required, QStringLiteral("必要換気量"));
   v->canEdit = [](int, int) { return false; };
 
-  TextGrid* g = f.AdvStringGrid6;
+  TextGrid* g = f.supplyVentTable;
   g->setColCount(VentCol::Count);
   g->setRowCount(VentRow::FirstData + 1);
   g->setFixedRows(VentRow::FirstData);
@@ -48,42 +48,42 @@ SupplyVentStep::SupplyVentStep(TFormMain& form) : f(form) {
   }
   g->setColHidden(VentCol::Units, true);
   g->setColHidden(VentCol::Area, true);
-  g->canEdit = [this](int col, int row) { return AdvStringGrid6CanEditCell(col, row); };
+  g->canEdit = [this](int col, int row) { return supplyVentTableCanEdit(col, row); };
   g->editorKind = [](int col, int) {
     return col == VentCol::Hood || col == VentCol::Vent ? TextGrid::Editor::DropDownEdit : TextGrid::Editor::Text;
   };
-  g->listItems = [this](int col, int row) { return AdvStringGrid6EditorItems(col, row); };
-  g->validate = [this](int col, int row, QString& text) { return AdvStringGrid6CellValidate(col, row, text); };
+  g->listItems = [this](int col, int row) { return supplyVentTableEditorItems(col, row); };
+  g->validate = [this](int col, int row, QString& text) { return supplyVentTableValidate(col, row, text); };
 
-  f.ComboBox5->onDropDown = [this] { ComboBox5DropDown(); };
-  f.ComboBox5->onExit = [this] { ComboBox5Exit(); };
-  f.ComboBox5->onClick = [this] { ComboBox5Click(); };
-  QObject::connect(f.Button4, &QPushButton::clicked, &f, [this] { Button4Click(); });
-  f.Button4->setEnabled(false);
-  f.PageControl1->setShowHandler(StageSupplyVent, [this] { TabSheet4Show(); });
+  f.supplyVentSeriesChoice->onDropDown = [this] { onSupplyVentSeriesDropDown(); };
+  f.supplyVentSeriesChoice->onExit = [this] { onSupplyVentSeriesLeft(); };
+  f.supplyVentSeriesChoice->onClick = [this] { onSupplyVentSeriesChosen(); };
+  QObject::connect(f.supplyVentNextButton, &QPushButton::clicked, &f, [this] { onSupplyVentNext(); });
+  f.supplyVentNextButton->setEnabled(false);
+  f.stepPages->setShowHandler(StageSupplyVent, [this] { onSupplyVentPageShown(); });
 }
 
 bool SupplyVentStep::NeedsNoHood(int row) const {
   // A row without a vent has no vent to spare it a hood, whatever a nameless master row says.
-  const int r = FindRow(f.AdvStringGrid15, FanCol::Name, f.AdvStringGrid6->cell(VentCol::Vent, row));
-  return r >= 0 && f.AdvStringGrid15->cell(FanCol::NoHoodVent, r) == kCircle;
+  const int r = FindRow(f.fanMaster, FanCol::Name, f.supplyVentTable->cell(VentCol::Vent, row));
+  return r >= 0 && f.fanMaster->cell(FanCol::NoHoodVent, r) == kCircle;
 }
 
 void SupplyVentStep::Show(bool reset) {
   if (!reset) return;
-  TextGrid* g = f.AdvStringGrid6;
-  f.ComboBox5->setItemIndex(-1);
+  TextGrid* g = f.supplyVentTable;
+  f.supplyVentSeriesChoice->setItemIndex(-1);
   g->clearRowsFrom(kFirstRow);
   f.HoodSeriesCode.clear();
   g->setRowCount(kFirstRow + 1);
 
   QString autoVent;
   if (f.AutoInputFlag) {
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* fans = f.fanMaster;
     for (int r = MasterRow::FirstData; r < fans->rowCount() && autoVent.isEmpty(); ++r)
       if (IsOfferedVent(fans, r)) autoVent = fans->cell(FanCol::Name, r);
   }
-  const TextGrid* rooms = f.AdvStringGrid3;
+  const TextGrid* rooms = f.roomsTable;
   int row = kFirstRow;
   // Rooms whose name was cleared are gaps in the rooms table, not its end.
   for (int r = RoomRow::FirstData; r < rooms->rowCount(); ++r) {
@@ -108,45 +108,45 @@ void SupplyVentStep::Show(bool reset) {
   RecalcSupplyVents();
 }
 
-void SupplyVentStep::TabSheet4Show() {
-  f.AdvStringGrid7->setCell(VolumeCol::Value, VolumeRow::Required,
+void SupplyVentStep::onSupplyVentPageShown() {
+  f.supplyVentVolumeTable->setCell(VolumeCol::Value, VolumeRow::Required,
                             f.RoundToText(0, 2, f.RequiredVolume) + QStringLiteral(" m3/h"));
 }
 
-void SupplyVentStep::ComboBox5DropDown() { FillSupplySeriesList(f, f.ComboBox5, f.AdvStringGrid6); }
+void SupplyVentStep::onSupplyVentSeriesDropDown() { FillSupplySeriesList(f, f.supplyVentSeriesChoice, f.supplyVentTable); }
 
-void SupplyVentStep::ComboBox5Exit() {
-  const QString hood = TakeSupplySeries(f, f.ComboBox5);
+void SupplyVentStep::onSupplyVentSeriesLeft() {
+  const QString hood = TakeSupplySeries(f, f.supplyVentSeriesChoice);
   if (hood.isEmpty()) return;
-  TextGrid* g = f.AdvStringGrid6;
+  TextGrid* g = f.supplyVentTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     g->setCell(VentCol::Hood, r, hood);
     RecalcSupplyVents();
   }
 }
 
-void SupplyVentStep::ComboBox5Click() {
+void SupplyVentStep::onSupplyVentSeriesChosen() {
   if (f.DesignStage == StageSupplyVent) return;
   if (!f.AskRedesign(kStepName)) {
-    f.ComboBox5->setItemIndex(f.SavedVentSeriesIndex);
+    f.supplyVentSeriesChoice->setItemIndex(f.SavedVentSeriesIndex);
     return;
   }
   f.ResetStepsAfter(StageSupplyVent);  // gives back a pending supply-fan removal first
-  f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
+  f.supplyFanTable->clearRowsFrom(SupplyRow::FirstData);
   f.DesignStage = StageSupplyVent;
   f.TruncateStepHistory(kStepName);
   f.UpdateStepButtons();
 }
 
-bool SupplyVentStep::AdvStringGrid6CanEditCell(int col, int) const {
+bool SupplyVentStep::supplyVentTableCanEdit(int col, int) const {
   return col == VentCol::Hood || col == VentCol::Vent;
 }
 
-QStringList SupplyVentStep::AdvStringGrid6EditorItems(int col, int row) const {
+QStringList SupplyVentStep::supplyVentTableEditorItems(int col, int row) const {
   QStringList items;
   if (col == VentCol::Hood) {
     if (NeedsNoHood(row)) return {kSpacedDash};
-    const TextGrid* hoods = f.AdvStringGrid18;
+    const TextGrid* hoods = f.hoodMaster;
     for (int r = MasterRow::FirstData; r < hoods->rowCount(); ++r) {
       const QString use = hoods->cell(HoodCol::Use, r);
       if (hoods->cell(HoodCol::SeriesCode, r) == f.HoodSeriesCode &&
@@ -154,17 +154,17 @@ QStringList SupplyVentStep::AdvStringGrid6EditorItems(int col, int row) const {
         items << hoods->cell(HoodCol::Name, r);
     }
   } else if (col == VentCol::Vent) {
-    const TextGrid* fans = f.AdvStringGrid15;
+    const TextGrid* fans = f.fanMaster;
     for (int r = MasterRow::FirstData; r < fans->rowCount(); ++r)
       if (IsOfferedVent(fans, r)) items << fans->cell(FanCol::Name, r);
   }
   return items;
 }
 
-bool SupplyVentStep::AdvStringGrid6CellValidate(int col, int row, QString& text) {
+bool SupplyVentStep::supplyVentTableValidate(int col, int row, QString& text) {
   RecalcSupplyVents();
   // The check may have replaced the hood of a vent that needs none; that is what the cell keeps.
-  text = f.AdvStringGrid6->cell(col, row);
+  text = f.supplyVentTable->cell(col, row);
   return true;
 }
 
@@ -180,13 +180,13 @@ QString SupplyVentStep::VentCount(double volume) {
 }
 
 void SupplyVentStep::RecalcSupplyVents() {
-  TextGrid* g = f.AdvStringGrid6;
-  f.Label46->hide();
-  f.Label57->hide();
+  TextGrid* g = f.supplyVentTable;
+  f.ventMissingNotice->hide();
+  f.ventSeriesNotice->hide();
   bool problem = false;
-  if (f.ComboBox5->text().isEmpty()) {
+  if (f.supplyVentSeriesChoice->text().isEmpty()) {
     problem = true;
-    f.Label57->show();
+    f.ventSeriesNotice->show();
   }
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     if (NeedsNoHood(r)) {
@@ -196,11 +196,11 @@ void SupplyVentStep::RecalcSupplyVents() {
     const QString hood = g->cell(VentCol::Hood, r);
     if (hood.isEmpty() || hood == kSpacedDash || g->cell(VentCol::Vent, r).isEmpty()) {
       problem = true;
-      f.Label46->show();
+      f.ventMissingNotice->show();
     }
   }
   if (problem) {
-    f.Button4->setEnabled(false);
+    f.supplyVentNextButton->setEnabled(false);
     return;
   }
   if (f.AirPocketFlag != 1 && f.AirPocketFlag != 2) return;
@@ -209,14 +209,14 @@ void SupplyVentStep::RecalcSupplyVents() {
     g->setCell(VentCol::Units, r,
                perVolume ? VentCount(numtext::parse(g->cell(VentCol::Volume, r))) : QStringLiteral("1"));
   }
-  f.Label46->hide();
-  f.Button4->setEnabled(true);
+  f.ventMissingNotice->hide();
+  f.supplyVentNextButton->setEnabled(true);
 }
 
-void SupplyVentStep::Button4Click() {
+void SupplyVentStep::onSupplyVentNext() {
   if (f.RefuseOutdatedStep(StageSupplyVent)) return;
   // A count no room of a house needs comes from a mistyped size: designing it would price thousands of vents.
-  const TextGrid* vents = f.AdvStringGrid6;
+  const TextGrid* vents = f.supplyVentTable;
   for (int r = kFirstRow; r < vents->rowCount(); ++r) {
     if (vents->cell(VentCol::Units, r).toDouble() <= typednumber::kMaxCount) continue;
     msg::box(vents->cell(VentCol::Floor, r) + vents->cell(VentCol::Room, r) +
@@ -226,11 +226,11 @@ void SupplyVentStep::Button4Click() {
     return;
   }
   f.ResetStepsAfter(StageSupplyVent);
-  f.AdvStringGrid5->clearRowsFrom(SupplyRow::FirstData);
+  f.supplyFanTable->clearRowsFrom(SupplyRow::FirstData);
   f.TakePageInputs(StageSupplyVent);
-  f.SavedVentSeriesIndex = f.ComboBox5->itemIndex();
+  f.SavedVentSeriesIndex = f.supplyVentSeriesChoice->itemIndex();
   f.StartPriceExcludedItems();
-  const TextGrid* g = f.AdvStringGrid6;
+  const TextGrid* g = f.supplyVentTable;
   for (int r = kFirstRow; r < g->rowCount(); ++r) {
     f.AddPriceExcludedItem(1, g->cell(VentCol::Vent, r));
     f.AddPriceExcludedItem(2, g->cell(VentCol::Hood, r));

@@ -2,27 +2,27 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMain;
+class MainWindow;
 
 // The supply vent page of plan 4: a vent and, unless the vent needs none, a hood for every habitable
 // room; the vent count per room by the settings' vent rule; the duct question of its "次へ".
 class SupplyVentStep {
  public:
-  explicit SupplyVentStep(TFormMain& form);
+  explicit SupplyVentStep(MainWindow& form);
   // Builds the page from the rooms table when reset is true; shows it as it is otherwise.
   void Show(bool reset);
-  void TabSheet4Show();
+  void onSupplyVentPageShown();
 
-  void ComboBox5DropDown();
-  void ComboBox5Exit();
-  void ComboBox5Click();
+  void onSupplyVentSeriesDropDown();
+  void onSupplyVentSeriesLeft();
+  void onSupplyVentSeriesChosen();
 
-  bool AdvStringGrid6CanEditCell(int col, int row) const;
-  QStringList AdvStringGrid6EditorItems(int col, int row) const;
-  bool AdvStringGrid6CellValidate(int col, int row, QString& text);
+  bool supplyVentTableCanEdit(int col, int row) const;
+  QStringList supplyVentTableEditorItems(int col, int row) const;
+  bool supplyVentTableValidate(int col, int row, QString& text);
   // Checks every row as it stands, writes the vent counts when nothing is missing and sets "次へ".
   void RecalcSupplyVents();
-  void Button4Click();  // "次へ"
+  void onSupplyVentNext();  // "次へ"
 
   // Vent count text of a room volume under the rule "one vent more for every 41.6 m3".
   static QString VentCount(double volume);
@@ -30,5 +30,5 @@ class SupplyVentStep {
  private:
   // The vent of the row is used without a hood.
   bool NeedsNoHood(int row) const;
-  TFormMain& f;
+  MainWindow& f;
 };

@@ -8,7 +8,7 @@
 
 #include <QFontMetrics>
 
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 #include "platform/TextGridModel.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
@@ -53,14 +53,14 @@ class MainFixture : public ::testing::Test {
     script.reset();
   }
   // Creates the window the way the program does; the settings file may be written before.
-  TFormMain& create() {
-    form = std::make_unique<TFormMain>(dir.path());
-    form->FormCreate();
+  MainWindow& create() {
+    form = std::make_unique<MainWindow>(dir.path());
+    form->onCreate();
     return *form;
   }
   // A small room master: name, habitable, ventilated, private, offered.
   void roomMaster(const std::vector<QStringList>& rows) {
-    TextGrid* m = form->AdvStringGrid20;
+    TextGrid* m = form->roomMaster;
     m->setColCount(5);
     m->setRowCount(static_cast<int>(rows.size()) + 1);
     const QStringList head = {"室名", "居室区分", "換気対象", "個室", "使用区分"};
@@ -70,5 +70,5 @@ class MainFixture : public ::testing::Test {
   }
   testsupport::TempDir dir;
   std::unique_ptr<msg::Script> script;
-  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<MainWindow> form;
 };

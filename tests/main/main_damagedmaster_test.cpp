@@ -65,7 +65,7 @@ TEST_F(DamagedMaster, StartShowsTheErrorAndOpensWithEmptyTables) {
     const long peakBefore = peakMemoryMb();
     form.reset();
     script->shown.clear();
-    TFormMain& f = create();
+    MainWindow& f = create();
     ASSERT_EQ(f.MasterDirectory, path);
     EXPECT_LT(peakMemoryMb() - peakBefore, 256) << "the file was read whole";
     // one read for both windows, one message
@@ -73,10 +73,10 @@ TEST_F(DamagedMaster, StartShowsTheErrorAndOpensWithEmptyTables) {
     EXPECT_EQ(script->texts(), QStringList({error}));
     for (const auto& shown : script->shown) EXPECT_EQ(shown.caption, "エラー");
     // the tables keep their initial state, the windows are there and the program goes on
-    EXPECT_EQ(f.AdvStringGrid20->rowTexts(0), QStringList({masterSheetName(MasterTable::Room)}));
-    EXPECT_EQ(f.AdvStringGrid15->rowCount(), 1);
-    ASSERT_NE(FormEnergy, nullptr);
-    EXPECT_EQ(FormEnergy->dxSpreadSheet1, nullptr);
+    EXPECT_EQ(f.roomMaster->rowTexts(0), QStringList({masterSheetName(MasterTable::Room)}));
+    EXPECT_EQ(f.fanMaster->rowCount(), 1);
+    ASSERT_NE(energyPlanWindow, nullptr);
+    EXPECT_EQ(energyPlanWindow->masterWorkbook, nullptr);
     f.show();
     EXPECT_TRUE(f.isVisible());
   }

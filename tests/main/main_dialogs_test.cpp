@@ -22,44 +22,44 @@ class Dialogs : public MainFixture {
     MainFixture::TearDown();
   }
   // The window as the program starts it; the missing master workbook's error is no concern here.
-  TFormMain& start() {
-    TFormMain& f = create();
+  MainWindow& start() {
+    MainWindow& f = create();
     script->shown.clear();
     return f;
   }
   QString ini() const { return dir.path("Tolvernaxis.ini"); }
   QString stored(const QString& key) const { return IniFile(ini()).readString("SetUp", key, "<none>"); }
   // Fills the administrator dialog as a user would and presses OK.
-  static void fillAdmin(TFormSetup& d, const QStringList& rates, const QString& price) {
-    for (int i = 0; i < 4; ++i) d.AdvStringGrid1->setCell(1, i + 1, rates[i]);
-    d.Edit1->setText(price);
+  static void fillAdmin(AdminSetUpDialog& d, const QStringList& rates, const QString& price) {
+    for (int i = 0; i < 4; ++i) d.ratesTable->setCell(1, i + 1, rates[i]);
+    d.priceEdit->setText(price);
   }
   dialogs::ModalScript modal;
 };
 
 TEST_F(Dialogs, GeneralSettingsOkTakesAndWritesCancelTakesNothing) {
-  TFormMain& f = start();
+  MainWindow& f = start();
   const QString oldMaster = f.MasterDirectory;
   // Cancel, then OK answered Cancel at the question and Cancel: nothing taken, no file written.
-  modal.play<TFormGSetup>([&](TFormGSetup& d) {
-    EXPECT_EQ(d.AdvFileNameEdit1->text(), oldMaster);
-    EXPECT_EQ(d.AdvDirectoryEdit1->text(), f.PrintFileDirectory);
-    EXPECT_TRUE(d.CheckBox1->isChecked());
-    d.AdvFileNameEdit1->setText("/elsewhere/m.xls");
-    d.Button2Click();
+  modal.play<GeneralSetUpDialog>([&](GeneralSetUpDialog& d) {
+    EXPECT_EQ(d.masterFileEdit->text(), oldMaster);
+    EXPECT_EQ(d.templateFolderEdit->text(), f.PrintFileDirectory);
+    EXPECT_TRUE(d.askSaveAsCheck->isChecked());
+    d.masterFileEdit->setText("/elsewhere/m.xls");
+    d.onCancel();
   });
-  f.S2Click();
-  modal.play<TFormGSetup>([&](TFormGSetup& d) {
-    d.AdvFileNameEdit1->setText("/elsewhere/m.xls");
-    d.CheckBox1->setChecked(false);
+  f.openGeneralSetUp();
+  modal.play<GeneralSetUpDialog>([&](GeneralSetUpDialog& d) {
+    d.masterFileEdit->setText("/elsewhere/m.xls");
+    d.askSaveAsCheck->setChecked(false);
     script->answer(Answer::Cancel);
-    d.Button1Click();
+    d.onOk();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.AdvFileNameEdit1->text(), "/elsewhere/m.xls");  // the inputs stay
-    EXPECT_FALSE(d.CheckBox1->isChecked());
-    d.Button2Click();
+    EXPECT_EQ(d.masterFileEdit->text(), "/elsewhere/m.xls");  // the inputs stay
+    EXPECT_FALSE(d.askSaveAsCheck->isChecked());
+    d.onCancel();
   });
-  f.S2Click();
+  f.openGeneralSetUp();
   EXPECT_EQ(f.MasterDirectory, oldMaster);
   EXPECT_TRUE(f.AutoPrintSaveFlag);
   EXPECT_FALSE(QFile::exists(ini()));
@@ -70,17 +70,17 @@ TEST_F(Dialogs, GeneralSettingsOkTakesAndWritesCancelTakesNothing) {
   EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
 
   // The browse buttons: a chosen path replaces the text, a cancelled dialog keeps it; then OK.
-  modal.play<TFormGSetup>([&](TFormGSetup& d) {
+  modal.play<GeneralSetUpDialog>([&](GeneralSetUpDialog& d) {
     script->file("/data/新マスタ.xls").file("").file("/data/雛形");
-    d.AdvFileNameEdit1->browseButton()->click();
-    d.AdvDirectoryEdit1->browseButton()->click();  // cancelled
-    EXPECT_EQ(d.AdvDirectoryEdit1->text(), f.PrintFileDirectory);
-    d.AdvDirectoryEdit1->browseButton()->click();
-    d.CheckBox1->setChecked(false);
+    d.masterFileEdit->browseButton()->click();
+    d.templateFolderEdit->browseButton()->click();  // cancelled
+    EXPECT_EQ(d.templateFolderEdit->text(), f.PrintFileDirectory);
+    d.templateFolderEdit->browseButton()->click();
+    d.askSaveAsCheck->setChecked(false);
     script->answer(Answer::Ok);
-    d.Button1Click();
+    d.onOk();
   });
-  f.S2Click();
+  f.openGeneralSetUp();
   EXPECT_EQ(script->shown[1].kind, msg::Shown::OpenFile);
   EXPECT_EQ(script->shown[1].caption, f.ProgramDir + "/MasterData");  // starts in the current file's folder
   EXPECT_EQ(script->shown[2].kind, msg::Shown::SelectFolder);
@@ -100,20 +100,20 @@ TEST_F(Dialogs, PasswordGuardsTheAdministratorSettings) {
     bool admin;  // the administrator dialog opens
   };
   const Case cases[] = {{"qzv", true}, {"QZV", false}, {"qzv ", false}, {"", false}, {"qz", false}};
-  TFormMain& f = start();
+  MainWindow& f = start();
   for (const Case& c : cases) {
     script->shown.clear();
     modal.shown.clear();
-    modal.play<TFormPassword>([&](TFormPassword& d) {
-      d.Edit1->setText(QString::fromUtf8(c.typed));
-      d.Button1Click();
+    modal.play<PasswordDialog>([&](PasswordDialog& d) {
+      d.passwordEdit->setText(QString::fromUtf8(c.typed));
+      d.onOk();
       if (d.isVisible()) {
-        EXPECT_EQ(d.Edit1->text(), QString::fromUtf8(c.typed));  // the field keeps its text
-        d.Button2Click();
+        EXPECT_EQ(d.passwordEdit->text(), QString::fromUtf8(c.typed));  // the field keeps its text
+        d.onCancel();
       }
     });
-    if (c.admin) modal.play<TFormSetup>([](TFormSetup& d) { d.Button2Click(); });
-    f.N1Click();
+    if (c.admin) modal.play<AdminSetUpDialog>([](AdminSetUpDialog& d) { d.onCancel(); });
+    f.openAdminSetUp();
     EXPECT_EQ(modal.shown.size(), c.admin ? 2 : 1) << c.typed;
     if (c.admin) {
       EXPECT_TRUE(script->shown.empty());
@@ -128,69 +128,69 @@ TEST_F(Dialogs, PasswordGuardsTheAdministratorSettings) {
 }
 
 TEST_F(Dialogs, PasswordEnterMovesToOkWithoutPressingIt) {
-  TFormMain& f = start();
-  TFormPassword d(f);
+  MainWindow& f = start();
+  PasswordDialog d(f);
   d.show();
-  EXPECT_EQ(d.focusWidget(), d.Edit1);
-  d.Edit1->setText("qzv");
+  EXPECT_EQ(d.focusWidget(), d.passwordEdit);
+  d.passwordEdit->setText("qzv");
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(d.Edit1, &press);
+  QApplication::sendEvent(d.passwordEdit, &press);
   EXPECT_TRUE(d.isVisible());
-  QApplication::sendEvent(d.Edit1, &release);
+  QApplication::sendEvent(d.passwordEdit, &release);
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(d.focusWidget(), d.Button1);
+  EXPECT_EQ(d.focusWidget(), d.okButton);
   EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
 TEST_F(Dialogs, AdministratorDialogShowsTheSettingsAndGuardsOkByTheExistingPassword) {
-  TFormMain& f = start();
+  MainWindow& f = start();
   f.ElectricPrice = 31;
   f.NeedAirCount = {0.5, 0.7, 1.25, 0};
   f.MasterMemo = {"一", "", "三", "", "五"};
   f.AutoInputFlag = false;
-  TFormSetup d(f);
-  EXPECT_FALSE(d.Button1->isEnabled());
+  AdminSetUpDialog d(f);
+  EXPECT_FALSE(d.okButton->isEnabled());
   d.show();
-  EXPECT_EQ(d.Edit1->text(), "31");
-  EXPECT_EQ(d.Edit2->text(), "qzv");
-  EXPECT_TRUE(d.Edit3->text().isEmpty());
-  EXPECT_EQ(d.AdvStringGrid1->colTexts(1), QStringList({"必要換気回数", "0.5", "0.7", "1.25", "0"}));
-  EXPECT_EQ(d.AdvStringGrid1->colTexts(0), QStringList({"No", "1", "2", "3", "4"}));
-  EXPECT_EQ(d.RichEdit1->toPlainText(), "一\n\n三\n\n五");
-  EXPECT_FALSE(d.CheckBox1->isChecked());
-  EXPECT_TRUE(d.RadioButton1->isChecked());
-  EXPECT_FALSE(d.Edit1->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_EQ(d.priceEdit->text(), "31");
+  EXPECT_EQ(d.oldPasswordEdit->text(), "qzv");
+  EXPECT_TRUE(d.newPasswordEdit->text().isEmpty());
+  EXPECT_EQ(d.ratesTable->colTexts(1), QStringList({"必要換気回数", "0.5", "0.7", "1.25", "0"}));
+  EXPECT_EQ(d.ratesTable->colTexts(0), QStringList({"No", "1", "2", "3", "4"}));
+  EXPECT_EQ(d.memoEdit->toPlainText(), "一\n\n三\n\n五");
+  EXPECT_FALSE(d.autoPickCheck->isChecked());
+  EXPECT_TRUE(d.ventPerRoomRadio->isChecked());
+  EXPECT_FALSE(d.priceEdit->testAttribute(Qt::WA_InputMethodEnabled));
   // OK follows the existing-password field.
-  EXPECT_TRUE(d.Button1->isEnabled());
-  d.Edit2->backspace();
-  EXPECT_FALSE(d.Button1->isEnabled());
-  d.Edit2->insert("v");
-  EXPECT_TRUE(d.Button1->isEnabled());
+  EXPECT_TRUE(d.okButton->isEnabled());
+  d.oldPasswordEdit->backspace();
+  EXPECT_FALSE(d.okButton->isEnabled());
+  d.oldPasswordEdit->insert("v");
+  EXPECT_TRUE(d.okButton->isEnabled());
   // Only the rates can be edited.
-  EXPECT_FALSE(d.AdvStringGrid1->userEdit(0, 1, "9"));
-  EXPECT_FALSE(d.AdvStringGrid1->userEdit(1, 0, "x"));
-  EXPECT_TRUE(d.AdvStringGrid1->userEdit(1, 4, "2"));
+  EXPECT_FALSE(d.ratesTable->userEdit(0, 1, "9"));
+  EXPECT_FALSE(d.ratesTable->userEdit(1, 0, "x"));
+  EXPECT_TRUE(d.ratesTable->userEdit(1, 4, "2"));
 }
 
 TEST_F(Dialogs, AdministratorOkIsEnabledFromTheStartWithAnEmptyPassword) {
-  TFormMain& f = start();
+  MainWindow& f = start();
   f.MasterPassword = "";
-  TFormSetup d(f);
+  AdminSetUpDialog d(f);
   d.show();
-  EXPECT_TRUE(d.Button1->isEnabled());
-  d.Edit2->insert("x");
-  EXPECT_FALSE(d.Button1->isEnabled());
-  d.Edit2->backspace();
-  EXPECT_TRUE(d.Button1->isEnabled());
+  EXPECT_TRUE(d.okButton->isEnabled());
+  d.oldPasswordEdit->insert("x");
+  EXPECT_FALSE(d.okButton->isEnabled());
+  d.oldPasswordEdit->backspace();
+  EXPECT_TRUE(d.okButton->isEnabled());
 }
 
 // Enter in the price field (or anywhere else) presses no button: no save question comes up.
 TEST_F(Dialogs, AdministratorEnterPressesNoButton) {
-  TFormMain& f = start();
-  TFormSetup d(f);
+  MainWindow& f = start();
+  AdminSetUpDialog d(f);
   d.show();
-  for (QWidget* field : {static_cast<QWidget*>(d.Edit1), static_cast<QWidget*>(d.Edit3)}) {
+  for (QWidget* field : {static_cast<QWidget*>(d.priceEdit), static_cast<QWidget*>(d.newPasswordEdit)}) {
     field->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -204,21 +204,21 @@ TEST_F(Dialogs, AdministratorEnterPressesNoButton) {
 }
 
 TEST_F(Dialogs, AdministratorOkTakesEveryValueAndWritesTheFile) {
-  TFormMain& f = start();
+  MainWindow& f = start();
   f.AirPocketFlag = 3;  // neither button: kept unless one is checked
-  modal.play<TFormPassword>([](TFormPassword& d) { d.Edit1->setText("qzv"); d.Button1Click(); });
-  modal.play<TFormSetup>([&](TFormSetup& d) {
-    EXPECT_FALSE(d.RadioButton1->isChecked());
-    EXPECT_FALSE(d.RadioButton2->isChecked());
+  modal.play<PasswordDialog>([](PasswordDialog& d) { d.passwordEdit->setText("qzv"); d.onOk(); });
+  modal.play<AdminSetUpDialog>([&](AdminSetUpDialog& d) {
+    EXPECT_FALSE(d.ventPerRoomRadio->isChecked());
+    EXPECT_FALSE(d.ventPerAreaRadio->isChecked());
     fillAdmin(d, {"0.5", " 0.7 ", "1.0", "2"}, "30");
-    d.RichEdit1->setPlainText("一行目\n二行目\n三行目\n四行目\n五行目\n六行目");
-    d.CheckBox1->setChecked(false);
-    d.Edit3->setText("新pw");
-    d.Edit4->setText("新pw");
+    d.memoEdit->setPlainText("一行目\n二行目\n三行目\n四行目\n五行目\n六行目");
+    d.autoPickCheck->setChecked(false);
+    d.newPasswordEdit->setText("新pw");
+    d.confirmPasswordEdit->setText("新pw");
     script->answer(Answer::Ok);
-    d.Button1Click();
+    d.onOk();
   });
-  f.N1Click();
+  f.openAdminSetUp();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "変更内容を保存しますか?\n(設定変更後は必ずソフトを再起動してください)");
   EXPECT_EQ(f.NeedAirCount, (std::array<double, 4>{0.5, 0.7, 1, 2}));
@@ -228,14 +228,14 @@ TEST_F(Dialogs, AdministratorOkTakesEveryValueAndWritesTheFile) {
   EXPECT_FALSE(f.AutoInputFlag);
   EXPECT_EQ(f.AirPocketFlag, 3);
   EXPECT_EQ(f.MasterPassword, "新pw");
-  EXPECT_EQ(f.ListBox1->item(1)->text(), "二行目");
+  EXPECT_EQ(f.memoList->item(1)->text(), "二行目");
   EXPECT_EQ(stored("ElectricPrice"), "30");
   EXPECT_EQ(stored("NeedAirCount1"), "0.7");
   EXPECT_EQ(stored("MasterMemo4"), "五行目");
   EXPECT_EQ(stored("AutoInputFlag"), "0");
   // The new password is the one asked at the next start; the rate choice keeps its items till then.
-  EXPECT_EQ(f.ComboBox2->items(), QStringList({"0", "0", "0", "0"}));
-  TFormMain g(dir.path());
+  EXPECT_EQ(f.rateChoice->items(), QStringList({"0", "0", "0", "0"}));
+  MainWindow g(dir.path());
   g.LoadSettings(g.SettingsPath());
   EXPECT_EQ(g.MasterPassword, "新pw");
 }
@@ -261,17 +261,17 @@ TEST_F(Dialogs, AdministratorOkRefusalsTakeNothing) {
   };
   for (const Case& c : cases) {
     form.reset();
-    TFormMain& f = start();
+    MainWindow& f = start();
     const std::array<double, 4> rates = f.NeedAirCount;
     script->shown.clear();
-    TFormSetup d(f);
+    AdminSetUpDialog d(f);
     d.show();
     fillAdmin(d, c.rates, QString::fromUtf8(c.price));
-    d.RichEdit1->setPlainText("新しいメモ");
-    d.Edit3->setText(QString::fromUtf8(c.newPassword));
-    d.Edit4->setText(QString::fromUtf8(c.confirmation));
+    d.memoEdit->setPlainText("新しいメモ");
+    d.newPasswordEdit->setText(QString::fromUtf8(c.newPassword));
+    d.confirmPasswordEdit->setText(QString::fromUtf8(c.confirmation));
     script->answer(c.question);
-    d.Button1Click();
+    d.onOk();
     EXPECT_TRUE(d.isVisible()) << c.name;
     EXPECT_EQ(f.NeedAirCount, rates) << c.name;
     EXPECT_EQ(f.ElectricPrice, 27) << c.name;
@@ -283,26 +283,26 @@ TEST_F(Dialogs, AdministratorOkRefusalsTakeNothing) {
       EXPECT_EQ(script->shown[1].text, QString::fromUtf8(c.message)) << c.name;
       EXPECT_EQ(script->shown[1].icon, msg::Icon::Stop) << c.name;
     }
-    EXPECT_EQ(d.AdvStringGrid1->cell(1, 2), c.rates[1]) << c.name;  // the inputs stay for a correction
+    EXPECT_EQ(d.ratesTable->cell(1, 2), c.rates[1]) << c.name;  // the inputs stay for a correction
   }
 }
 
 TEST_F(Dialogs, EmptyNewPasswordKeepsThePasswordEvenAfterARefusedOk) {
-  TFormMain& f = start();
-  TFormSetup d(f);
+  MainWindow& f = start();
+  AdminSetUpDialog d(f);
   d.show();
-  d.Edit3->setText("neu");
-  d.Edit4->setText("neu");
-  d.Edit1->setText("abc");  // refused: the price is no number
+  d.newPasswordEdit->setText("neu");
+  d.confirmPasswordEdit->setText("neu");
+  d.priceEdit->setText("abc");  // refused: the price is no number
   script->answer(Answer::Ok);
-  d.Button1Click();
+  d.onOk();
   ASSERT_TRUE(d.isVisible());
-  d.Edit3->clear();
-  d.Edit4->clear();
-  d.Edit1->setText("28");
-  d.RadioButton2->setChecked(true);
+  d.newPasswordEdit->clear();
+  d.confirmPasswordEdit->clear();
+  d.priceEdit->setText("28");
+  d.ventPerAreaRadio->setChecked(true);
   script->answer(Answer::Ok);
-  d.Button1Click();
+  d.onOk();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(f.MasterPassword, "qzv");
   EXPECT_EQ(f.ElectricPrice, 28);
@@ -322,12 +322,12 @@ TEST_F(Dialogs, AdministratorTakesFullWidthNumbers) {
   };
   for (const Case& c : cases) {
     form.reset();
-    TFormMain& f = start();
-    TFormSetup d(f);
+    MainWindow& f = start();
+    AdminSetUpDialog d(f);
     d.show();
     fillAdmin(d, c.rates, QString::fromUtf8(c.price));
     script->answer(Answer::Ok);
-    d.Button1Click();
+    d.onOk();
     EXPECT_FALSE(d.isVisible()) << script->texts().join('|').toStdString();
     EXPECT_EQ(f.NeedAirCount, c.expectedRates) << c.price;
     EXPECT_EQ(f.ElectricPrice, c.expectedPrice) << c.price;
@@ -336,95 +336,95 @@ TEST_F(Dialogs, AdministratorTakesFullWidthNumbers) {
 
 // The memo takes no tab characters: Tab moves on to the next field, Shift+Tab back.
 TEST_F(Dialogs, TabLeavesTheAdministratorMemo) {
-  TFormMain& f = start();
-  TFormSetup d(f);
+  MainWindow& f = start();
+  AdminSetUpDialog d(f);
   d.show();
   d.activateWindow();
-  d.RichEdit1->setFocus();
+  d.memoEdit->setFocus();
   QApplication::processEvents();
-  ASSERT_TRUE(d.RichEdit1->hasFocus());
-  const QString before = d.RichEdit1->toPlainText();
+  ASSERT_TRUE(d.memoEdit->hasFocus());
+  const QString before = d.memoEdit->toPlainText();
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
-  QApplication::sendEvent(d.RichEdit1, &tab);
+  QApplication::sendEvent(d.memoEdit, &tab);
   QApplication::processEvents();
-  EXPECT_FALSE(d.RichEdit1->hasFocus());
-  EXPECT_EQ(d.RichEdit1->toPlainText(), before);
-  EXPECT_FALSE(d.RichEdit1->toPlainText().contains('\t'));
+  EXPECT_FALSE(d.memoEdit->hasFocus());
+  EXPECT_EQ(d.memoEdit->toPlainText(), before);
+  EXPECT_FALSE(d.memoEdit->toPlainText().contains('\t'));
 }
 
 TEST_F(Dialogs, AdministratorCancelWritesNothing) {
-  TFormMain& f = start();
-  modal.play<TFormPassword>([](TFormPassword& d) { d.Edit1->setText("qzv"); d.Button1Click(); });
-  modal.play<TFormSetup>([](TFormSetup& d) {
+  MainWindow& f = start();
+  modal.play<PasswordDialog>([](PasswordDialog& d) { d.passwordEdit->setText("qzv"); d.onOk(); });
+  modal.play<AdminSetUpDialog>([](AdminSetUpDialog& d) {
     fillAdmin(d, {"9", "9", "9", "9"}, "99");
-    d.Button2Click();
+    d.onCancel();
   });
-  f.N1Click();
+  f.openAdminSetUp();
   EXPECT_EQ(f.ElectricPrice, 27);
   EXPECT_EQ(f.NeedAirCount[0], 0);
   EXPECT_FALSE(QFile::exists(ini()));
 }
 
 TEST_F(Dialogs, ActivationAfterEveryDialogRestoresTheConfirmedCustomerChoices) {
-  using Open = std::function<void(TFormMain&, dialogs::ModalScript&)>;
+  using Open = std::function<void(MainWindow&, dialogs::ModalScript&)>;
   const std::vector<std::pair<const char*, Open>> menus = {
-      {"general", [](TFormMain& f, dialogs::ModalScript& m) {
-         m.play<TFormGSetup>([](TFormGSetup& d) { d.Button2Click(); });
-         f.S2Click();
+      {"general", [](MainWindow& f, dialogs::ModalScript& m) {
+         m.play<GeneralSetUpDialog>([](GeneralSetUpDialog& d) { d.onCancel(); });
+         f.openGeneralSetUp();
        }},
-      {"password", [](TFormMain& f, dialogs::ModalScript& m) {
-         m.play<TFormPassword>([](TFormPassword& d) { d.Button2Click(); });
-         f.N1Click();
+      {"password", [](MainWindow& f, dialogs::ModalScript& m) {
+         m.play<PasswordDialog>([](PasswordDialog& d) { d.onCancel(); });
+         f.openAdminSetUp();
        }},
-      {"version", [](TFormMain& f, dialogs::ModalScript& m) {
-         m.play<TAboutBox>([](TAboutBox& d) { d.OKButton->click(); });
-         f.About1Click();
+      {"version", [](MainWindow& f, dialogs::ModalScript& m) {
+         m.play<AboutDialog>([](AboutDialog& d) { d.OKButton->click(); });
+         f.showAbout();
        }},
   };
-  TFormMain& f = start();
+  MainWindow& f = start();
   f.PlanTypeFlag = 2;
   f.FrequencyFlag = 1;
   f.FanSwitch = true;
   f.MasterMemo[0] = "お知らせ";
   for (const auto& [name, open] : menus) {
-    f.ComboBox1->setItemIndex(0);
-    f.ComboBox3->setItemIndex(4);
-    f.RadioButton1->setCheckedSilently(true);
-    f.ListBox1->clear();
+    f.frequencyChoice->setItemIndex(0);
+    f.planChoice->setItemIndex(4);
+    f.withoutSwitchRadio->setCheckedSilently(true);
+    f.memoList->clear();
     open(f, modal);
-    EXPECT_EQ(f.ComboBox1->itemIndex(), 1) << name;
-    EXPECT_EQ(f.ComboBox3->itemIndex(), 2) << name;
-    EXPECT_TRUE(f.RadioButton2->isChecked()) << name;
-    ASSERT_EQ(f.ListBox1->count(), 5) << name;
-    EXPECT_EQ(f.ListBox1->item(0)->text(), "お知らせ") << name;
+    EXPECT_EQ(f.frequencyChoice->itemIndex(), 1) << name;
+    EXPECT_EQ(f.planChoice->itemIndex(), 2) << name;
+    EXPECT_TRUE(f.withSwitchRadio->isChecked()) << name;
+    ASSERT_EQ(f.memoList->count(), 5) << name;
+    EXPECT_EQ(f.memoList->item(0)->text(), "お知らせ") << name;
   }
 }
 
 TEST_F(Dialogs, VersionBoxOfTheRunAndTheOneShownByTheMenu) {
-  TFormMain& f = start();
-  ASSERT_NE(AboutBox, nullptr);
-  EXPECT_EQ(AboutBox->Version->text(), "2.08");
-  EXPECT_FALSE(AboutBox->isVisible());
-  TAboutBox* shownBox = nullptr;
-  modal.play<TAboutBox>([&](TAboutBox& d) {
+  MainWindow& f = start();
+  ASSERT_NE(aboutDialog, nullptr);
+  EXPECT_EQ(aboutDialog->Version->text(), "2.08");
+  EXPECT_FALSE(aboutDialog->isVisible());
+  AboutDialog* shownBox = nullptr;
+  modal.play<AboutDialog>([&](AboutDialog& d) {
     shownBox = &d;
     EXPECT_EQ(d.windowTitle(), "バージョン情報");
     EXPECT_TRUE(d.OKButton->isDefault());
     d.OKButton->click();
     EXPECT_FALSE(d.isVisible());
   });
-  f.About1Click();
-  EXPECT_NE(shownBox, AboutBox);
-  ASSERT_NE(AboutBox, nullptr);  // the one the estimate reads is still there
-  EXPECT_EQ(AboutBox->Version->text(), "2.08");
+  f.showAbout();
+  EXPECT_NE(shownBox, aboutDialog);
+  ASSERT_NE(aboutDialog, nullptr);  // the one the estimate reads is still there
+  EXPECT_EQ(aboutDialog->Version->text(), "2.08");
   form.reset();
-  EXPECT_EQ(AboutBox, nullptr);
+  EXPECT_EQ(aboutDialog, nullptr);
 }
 
 TEST_F(Dialogs, BusyWindowCannotBeClosedByTheUserAndHidesEvenWhenTheWorkThrows) {
   start();
-  ASSERT_NE(FormCalcNow, nullptr);
-  TFormCalcNow& w = *FormCalcNow;
+  ASSERT_NE(busyWindow, nullptr);
+  BusyWindow& w = *busyWindow;
   EXPECT_EQ(w.windowTitle(), "損失風量計算中");
   EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w.isModal());
@@ -445,25 +445,25 @@ TEST_F(Dialogs, BusyWindowCannotBeClosedByTheUserAndHidesEvenWhenTheWorkThrows) 
       std::runtime_error);
   EXPECT_FALSE(w.isVisible());
   form.reset();
-  EXPECT_EQ(FormCalcNow, nullptr);
+  EXPECT_EQ(busyWindow, nullptr);
   BusyWindowScope none;  // no busy window: nothing to show
 }
 
 // Without a script the menu runs the dialog's own modal loop, which its Cancel button ends.
 using RealDialogs = MainFixture;
 TEST_F(RealDialogs, MenuDialogRunsModallyUntilItsButtonCloses) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   QString title;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<TFormGSetup*>(QApplication::activeModalWidget());
+    auto* d = qobject_cast<GeneralSetUpDialog*>(QApplication::activeModalWidget());
     if (!d) return;
     timer.stop();
     title = d->windowTitle();
-    d->Button2->click();
+    d->cancelButton->click();
   });
   timer.start(10);
-  f.S2Click();
+  f.openGeneralSetUp();
   EXPECT_EQ(title, "一般設定");
   EXPECT_FALSE(QFile::exists(dir.path("Tolvernaxis.ini")));
 }

@@ -28,13 +28,13 @@ const Rows kExhaust = {{"1", "E1", "TV-EF1", "排気ファン", "H2", "TV-HE1", 
 
 // Fan master: power 50/60 Hz in columns 5/7, temperature exchange efficiency 26/27, DK ratio 28/29.
 // Airflow master: fan and hood codes in 0 and 3, airflow 6/7, effective airflow 11/12.
-void FillMasters(TFormMain& f) {
-  FillCells(f.AdvStringGrid15, 30,
+void FillMasters(MainWindow& f) {
+  FillCells(f.fanMaster, 30,
             {{{0, "F1"}, {2, "給気ファンA"}, {5, "4.2"}, {7, "5.1"}},
              {{0, "F2"}, {2, "給気ファンB"}, {5, "6.8"}, {7, "8.2"}},
              {{0, "D1"}, {2, "DKファン"}, {5, "20.5"}, {7, "24"}, {26, "80"}, {27, "78"}, {28, "0.3"}, {29, "0.35"}},
              {{0, "E1"}, {2, "排気ファン"}, {5, "3.5"}, {7, "4.1"}}});
-  FillCells(f.AdvStringGrid19, 13,
+  FillCells(f.airflowMaster, 13,
             {{{0, "F1"}, {3, "H1"}, {6, "100"}, {7, "110"}, {8, "60"}, {11, "95"}, {12, "105"}},
              {{0, "F2"}, {3, "H1"}, {6, "130"}, {7, "150"}, {11, "125"}, {12, "140"}},
              {{0, "D1"}, {3, "H9"}, {6, "150"}, {7, "165"}, {11, "140"}, {12, "155"}},
@@ -70,8 +70,8 @@ struct Cell {
 
 class EnergyBuilder : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PrintFileDirectory = dir.path("templates");
     automation::FakeBook& book = office.addFile(templatePath(), kSheets);
@@ -79,8 +79,8 @@ class EnergyBuilder : public MainFixture {
     book.sheet("第1種データ")->setCell("B32", "排気見出し");
     book.sheet("熱交換型データ")->setCell("B11", "DK表の下");
     FillMasters(f);
-    HandOver(f.AdvStringGrid35, kSupply);
-    HandOver(f.AdvStringGrid38, kExhaust);
+    HandOver(f.supplyHandOver, kSupply);
+    HandOver(f.exhaustHandOver, kExhaust);
     return f;
   }
   void TearDown() override {
@@ -89,7 +89,7 @@ class EnergyBuilder : public MainFixture {
   }
   QString templatePath() const { return dir.path("templates") + "/エネルギー消費性能計算表_雛形.xlsx"; }
   // Builds and remembers where the workbook went.
-  QString build(TFormMain& f, int kind, int frequency) {
+  QString build(MainWindow& f, int kind, int frequency) {
     const QString path = BuildEnergyWorkbook(f, kind, frequency);
     if (!path.isEmpty()) built << path;
     return path;
@@ -111,7 +111,7 @@ class EnergyBuilder : public MainFixture {
 };
 
 TEST_F(EnergyBuilder, TypeOneWithSupplyDkAndExhaustFans) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.SupplyListAirVolumes = {"120", "140", "160"};  // after an estimate: one airflow per row
   EXPECT_EQ(QFileInfo(build(f, 0, 0)).fileName(), "エネルギー消費性能計算表.xlsx");
   expectCells({
@@ -195,21 +195,21 @@ TEST_F(EnergyBuilder, ComputedColumnsByFrequencyAndAirflowList) {
       {"an airflow list of another length is not used", 1, {"121", "141"},
        {"", "5.1", "110", "", "105"}, {"0.35", "24", "165", "78", "155"}},
   };
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   for (const Case& c : cases) {
-    HandOver(f.AdvStringGrid35, kSupply);
-    HandOver(f.AdvStringGrid38, kExhaust);
+    HandOver(f.supplyHandOver, kSupply);
+    HandOver(f.exhaustHandOver, kExhaust);
     f.SupplyListAirVolumes = c.supplyAirflows;
     f.ExhaustListAirVolumes.clear();
     build(f, 0, c.frequency);
-    const TextGrid* t = f.AdvStringGrid35;
+    const TextGrid* t = f.supplyHandOver;
     ASSERT_EQ(t->colCount(), 16) << c.name;
     EXPECT_EQ(t->rowTexts(0).mid(11), kComputedHeader) << c.name;
     EXPECT_EQ(ComputedOf(t, 1), c.fanA) << c.name;
     EXPECT_EQ(ComputedOf(t, 3), c.dkFan) << c.name;
-    EXPECT_EQ(f.AdvStringGrid38->rowTexts(0).mid(11), kComputedHeader) << c.name;
+    EXPECT_EQ(f.exhaustHandOver->rowTexts(0).mid(11), kComputedHeader) << c.name;
     // The "弱" row still gets the airflow of normal operation.
-    EXPECT_EQ(ComputedOf(f.AdvStringGrid38, 2)[2], c.frequency == 0 ? "90" : "100") << c.name;
+    EXPECT_EQ(ComputedOf(f.exhaustHandOver, 2)[2], c.frequency == 0 ? "90" : "100") << c.name;
     const QString mark = c.frequency == 0 ? "50" : "60";
     EXPECT_EQ(saved()->sheet("第1種データ")->cell("H23"), mark) << c.name;
     EXPECT_EQ(saved()->sheet("熱交換型データ")->cell("H5"), mark) << c.name;
@@ -217,13 +217,13 @@ TEST_F(EnergyBuilder, ComputedColumnsByFrequencyAndAirflowList) {
 }
 
 TEST_F(EnergyBuilder, CodeInOtherCaseAndRowWithoutNumber) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   Rows supply = kSupply;
   supply[0][1] = "f1";  // found in the fan master, not in the airflow master (compared exactly)
   supply[1][0] = "";    // no "No": the computed columns stop here
-  HandOver(f.AdvStringGrid35, supply);
+  HandOver(f.supplyHandOver, supply);
   build(f, 0, 0);
-  const TextGrid* t = f.AdvStringGrid35;
+  const TextGrid* t = f.supplyHandOver;
   EXPECT_EQ(ComputedOf(t, 1), QStringList({"", "4.2", "", "", ""}));
   EXPECT_EQ(ComputedOf(t, 2), QStringList({"", "", "", "", ""}));
   EXPECT_EQ(ComputedOf(t, 3), QStringList({"", "", "", "", ""}));
@@ -248,11 +248,11 @@ TEST_F(EnergyBuilder, TypeOneSheetsKeptByWhatTheSupplyHolds) {
       {"no DK fan", {kFanA, kFanB}, {"第1種表紙", "第1種データ"}, "B35", "=(AA30)+(AA37)", "=AD30"},
       {"no supply row", {}, {"第1種表紙", "第1種データ"}, "B33", "=AA35", "0"},
   };
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   for (const Case& c : cases) {
     office.clearLog();
-    HandOver(f.AdvStringGrid35, c.supply);
-    HandOver(f.AdvStringGrid38, kExhaust);
+    HandOver(f.supplyHandOver, c.supply);
+    HandOver(f.exhaustHandOver, kExhaust);
     EXPECT_FALSE(build(f, 0, 0).isEmpty()) << c.name;
     EXPECT_EQ(SheetNames(*saved()), c.sheets) << c.name;
     const QStringList log = office.log();
@@ -270,7 +270,7 @@ TEST_F(EnergyBuilder, TypeOneSheetsKeptByWhatTheSupplyHolds) {
 }
 
 TEST_F(EnergyBuilder, TypeThreeWritesTheExhaustFans) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   EXPECT_FALSE(build(f, 1, 1).isEmpty());
   expectCells({{"第3種データ", "H23", "60"},
                {"第3種データ", "B28", "排気ファン"},
@@ -291,7 +291,7 @@ TEST_F(EnergyBuilder, TypeThreeWritesTheExhaustFans) {
 }
 
 TEST_F(EnergyBuilder, DkOnlyWritesEverySupplyRowAsDkFan) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   EXPECT_FALSE(build(f, 2, 0).isEmpty());
   expectCells({{"熱交換型データ", "H5", "50"},
                {"熱交換型データ", "B10", "TV-SF1"},  // "DKタイプ" is not consulted
@@ -318,10 +318,10 @@ TEST_F(EnergyBuilder, TotalOfABlockWithoutFansIsZero) {
     const char* sheet;
     int totalRow;
   };
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   for (const Case& c : std::vector<Case>{{1, "第3種データ", 28}, {0, "第1種データ", 35}}) {
-    HandOver(f.AdvStringGrid35, {kFanA, kFanB});
-    HandOver(f.AdvStringGrid38, {});
+    HandOver(f.supplyHandOver, {kFanA, kFanB});
+    HandOver(f.exhaustHandOver, {});
     build(f, c.kind, 0);
     // A sum up to the row above would take in the total row itself.
     const QString row = QString::number(c.totalRow);
@@ -330,11 +330,11 @@ TEST_F(EnergyBuilder, TotalOfABlockWithoutFansIsZero) {
 }
 
 TEST_F(EnergyBuilder, TableTextsNeverBecomeFormulas) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   Rows exhaust = kExhaust;
   exhaust[0][7] = "=1+1";
   exhaust[0][3] = "=名前";
-  HandOver(f.AdvStringGrid38, exhaust);
+  HandOver(f.exhaustHandOver, exhaust);
   build(f, 1, 0);
   const QStringList log = office.log();
   EXPECT_TRUE(log.contains(R"(第3種データ!Range("Y28").Literal = "=1+1")"));
@@ -348,19 +348,19 @@ TEST_F(EnergyBuilder, FailuresReachTheCallerAndNothingIsSaved) {
   };
   for (const Case& c : std::vector<Case>{{"missing template", nullptr}, {"sheet not deleted", "Sheets.Delete"},
                                          {"save", "SaveAs"}}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     if (c.failOn) office.failOn(c.failOn);
     else f.PrintFileDirectory = dir.path("nowhere");
     EXPECT_THROW(BuildEnergyWorkbook(f, 0, 0), automation::Error) << c.name;
     EXPECT_EQ(saved(), nullptr) << c.name;
-    EXPECT_EQ(f.AdvStringGrid35->colCount(), 16) << c.name;  // the computed columns stay
+    EXPECT_EQ(f.supplyHandOver->colCount(), 16) << c.name;  // the computed columns stay
     form.reset();
     office.clearLog();
   }
 }
 
 TEST_F(EnergyBuilder, UnknownKindBuildsNothing) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   EXPECT_EQ(BuildEnergyWorkbook(f, 3, 0), "");
   EXPECT_TRUE(office.log().isEmpty());
 }
@@ -428,14 +428,14 @@ class EnergyBuilderOffice : public MainFixture {
 };
 
 TEST_F(EnergyBuilderOffice, SampleTemplateGivesTheFigures) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();  // the missing master workbook
   f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
   ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx"))
       << "build the target energy_template_xlsx";
   FillMasters(f);
-  HandOver(f.AdvStringGrid35, kSupply);
-  HandOver(f.AdvStringGrid38, kExhaust);
+  HandOver(f.supplyHandOver, kSupply);
+  HandOver(f.exhaustHandOver, kExhaust);
   const QString path = BuildEnergyWorkbook(f, 0, 0);
   ASSERT_TRUE(QFile::exists(path));
   struct Remove {
@@ -496,7 +496,7 @@ TEST_F(EnergyBuilderOffice, SampleTemplateGivesTheFigures) {
 // Kind 0 in the office, with another workbook shown meanwhile as the estimate is: the stored workbook
 // opens on "第1種表紙", and the cover's frequency is there even without any supply row.
 TEST_F(EnergyBuilderOffice, OpeningSheetAndFrequencyHoldInTheStoredWorkbook) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();  // the missing master workbook
   f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
   FillMasters(f);
@@ -510,8 +510,8 @@ TEST_F(EnergyBuilderOffice, OpeningSheetAndFrequencyHoldInTheStoredWorkbook) {
   };
   for (const Case& c : std::vector<Case>{{"type-1 and DK fans", kSupply, "第1種表紙"},
                                          {"no supply row", {}, "第1種表紙"}}) {
-    HandOver(f.AdvStringGrid35, c.supply);
-    HandOver(f.AdvStringGrid38, kExhaust);
+    HandOver(f.supplyHandOver, c.supply);
+    HandOver(f.exhaustHandOver, kExhaust);
     const QString path = BuildEnergyWorkbook(f, 0, 1);
     auto book = automation::openHiddenWorkbook(path);
     EXPECT_EQ(book->sheetAt(book->activeSheet())->name(), c.opening) << c.name;
@@ -538,11 +538,11 @@ TEST_F(EnergyBuilderOffice, FullTemporaryDiskIsSaidAndLeavesNothing) {
       umount2(where.constData(), MNT_DETACH);
     }
   } restore{where};
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();  // the missing master workbook
   f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
   FillMasters(f);
-  HandOver(f.AdvStringGrid35, kSupply);
+  HandOver(f.supplyHandOver, kSupply);
   qputenv("TMPDIR", where);
   try {
     BuildEnergyWorkbook(f, 0, 0);

@@ -102,22 +102,22 @@ QList<QStringList> Rows(const TextGrid* g) {
 class EnergyWindow : public MainFixture {
  protected:
   // The program's start; the missing master workbook's errors are no concern here.
-  TFormEnergy& start() {
+  EnergyPlanWindow& start() {
     create();
     script->shown.clear();
-    EXPECT_NE(FormEnergy, nullptr);
-    return *FormEnergy;
+    EXPECT_NE(energyPlanWindow, nullptr);
+    return *energyPlanWindow;
   }
   // Program end (the energy window writes its files) and the next start.
-  TFormEnergy& restart() {
+  EnergyPlanWindow& restart() {
     form.reset();
-    EXPECT_EQ(FormEnergy, nullptr);
+    EXPECT_EQ(energyPlanWindow, nullptr);
     return start();
   }
   // The small master in place of the unreadable file, with the lists built as at creation.
-  TFormEnergy& withMaster() {
-    TFormEnergy& e = start();
-    e.dxSpreadSheet1 = Master();
+  EnergyPlanWindow& withMaster() {
+    EnergyPlanWindow& e = start();
+    e.masterWorkbook = Master();
     e.BuildFanTypeLists();
     e.BuildSupplyHoodList();
     e.BuildSupplyFanList();
@@ -135,28 +135,28 @@ class EnergyWindow : public MainFixture {
 };
 
 TEST_F(EnergyWindow, FirstStartWithoutSettingsOrFiles) {
-  TFormEnergy& e = start();
+  EnergyPlanWindow& e = start();
   EXPECT_EQ(e.windowTitle(), "省エネ計画");
   EXPECT_EQ(e.DesignType, 0);
   EXPECT_EQ(e.EnergyWave, 0);
   EXPECT_EQ(e.EnergyInputFoodType, 1);
   EXPECT_EQ(e.EnergyOutputFoodType, 1);
-  EXPECT_TRUE(e.RadioButton2->isChecked());  // "第一種換気システム(DKファン以外)"
-  EXPECT_TRUE(e.RadioButton4->isChecked());  // "50Hz(東日本)"
-  EXPECT_TRUE(e.PageControl2->isTabVisible(0));
-  EXPECT_TRUE(e.PageControl2->isTabVisible(1));
-  EXPECT_EQ(e.PageControl2->currentIndex(), 0);
-  EXPECT_FALSE(e.Button2->isEnabled());
-  EXPECT_FALSE(e.Button6->isEnabled());
-  EXPECT_TRUE(e.Label5->isHidden());
-  EXPECT_TRUE(e.Label6->isHidden());
-  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6}) {
+  EXPECT_TRUE(e.typeOneRadio->isChecked());  // "第一種換気システム(DKファン以外)"
+  EXPECT_TRUE(e.fiftyHzRadio->isChecked());  // "50Hz(東日本)"
+  EXPECT_TRUE(e.sideTabs->isTabVisible(0));
+  EXPECT_TRUE(e.sideTabs->isTabVisible(1));
+  EXPECT_EQ(e.sideTabs->currentIndex(), 0);
+  EXPECT_FALSE(e.deleteSupplyButton->isEnabled());
+  EXPECT_FALSE(e.deleteExhaustButton->isEnabled());
+  EXPECT_TRUE(e.supplyMissingLabel->isHidden());
+  EXPECT_TRUE(e.exhaustMissingLabel->isHidden());
+  for (const TextGrid* g : {e.supplyTable, e.exhaustTable}) {
     EXPECT_EQ(Rows(g), QList<QStringList>{kHeader});
     EXPECT_EQ(Widths(g).join(','), kDefaultWidths);
   }
   e.show();
   EXPECT_EQ(e.size(), QSize(440, 640));
-  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6}) {  // no width left unused beside the names
+  for (const TextGrid* g : {e.supplyTable, e.exhaustTable}) {  // no width left unused beside the names
     int used = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < g->colCount(); ++c) used += g->colWidth(c);
     EXPECT_GE(used, g->width() - 1);
@@ -165,7 +165,7 @@ TEST_F(EnergyWindow, FirstStartWithoutSettingsOrFiles) {
   }
   e.close();
   EXPECT_FALSE(e.isVisible());
-  EXPECT_EQ(FormEnergy, &e);  // closing only hides it
+  EXPECT_EQ(energyPlanWindow, &e);  // closing only hides it
 }
 
 TEST_F(EnergyWindow, KeptSizeHasAFloorAndACloseKeepsTheSize) {
@@ -178,17 +178,17 @@ TEST_F(EnergyWindow, KeptSizeHasAFloorAndACloseKeepsTheSize) {
   for (const Case& c : cases) {
     form.reset();
     writeIni({{"FormWidth", c.width}, {"FormHeight", c.height}});
-    TFormEnergy& e = start();
+    EnergyPlanWindow& e = start();
     e.show();
     EXPECT_EQ(e.size(), c.shown) << c.width << "x" << c.height;
     e.close();
   }
-  TFormEnergy& e = restart();
+  EnergyPlanWindow& e = restart();
   e.show();
   e.resize(600, 700);
-  e.AdvStringGrid5->setColWidth(3, 180);
+  e.supplyTable->setColWidth(3, 180);
   // The wider window's spare width went to the names.
-  const int hood = e.AdvStringGrid5->colWidth(6);
+  const int hood = e.supplyTable->colWidth(6);
   EXPECT_GT(hood, 100);
   const QString kept = QString("50,0,0,180,0,0,%1,100,0,0,0").arg(hood);
   e.close();  // the close box
@@ -197,7 +197,7 @@ TEST_F(EnergyWindow, KeptSizeHasAFloorAndACloseKeepsTheSize) {
   restart();
   EXPECT_EQ(stored("FormWidth"), "600");
   EXPECT_EQ(stored("FormHeight"), "700");
-  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5).join(','), kept);
+  EXPECT_EQ(Widths(energyPlanWindow->supplyTable).join(','), kept);
 }
 
 TEST_F(EnergyWindow, SettingsSectionRoundTrips) {
@@ -217,23 +217,23 @@ TEST_F(EnergyWindow, SettingsSectionRoundTrips) {
   for (const QString& k : texts) keys.emplace_back(k, "値 " + k);
   writeIni(keys);
 
-  TFormEnergy& e = start();
+  EnergyPlanWindow& e = start();
   EXPECT_EQ(e.FormWidth, 500);
   EXPECT_EQ(e.EnergyPlan, 7);
   EXPECT_EQ(e.EnergyInputFoodType, 2);
   EXPECT_EQ(e.EnergyOutputFoodType, 0);
   EXPECT_EQ(e.EnergyOutputFanTypeCD, "値 EnergyOutputFanTypeCD");
-  EXPECT_TRUE(e.RadioButton1->isChecked());  // kind 1: "第三種換気システム"
-  EXPECT_TRUE(e.RadioButton5->isChecked());
-  EXPECT_FALSE(e.PageControl2->isTabVisible(0));
-  EXPECT_EQ(e.PageControl2->currentIndex(), 1);
-  EXPECT_EQ(e.ComboBox1->text(), "値 EnergyInputFanName");
-  EXPECT_EQ(e.ComboBox2->text(), "値 EnergyInputFoodName");
-  EXPECT_EQ(e.ComboBox3->text(), "値 EnergyOutputFanName");
-  EXPECT_EQ(e.ComboBox4->text(), "値 EnergyOutputFoodName");
+  EXPECT_TRUE(e.typeThreeRadio->isChecked());  // kind 1: "第三種換気システム"
+  EXPECT_TRUE(e.sixtyHzRadio->isChecked());
+  EXPECT_FALSE(e.sideTabs->isTabVisible(0));
+  EXPECT_EQ(e.sideTabs->currentIndex(), 1);
+  EXPECT_EQ(e.supplyFanChoice->text(), "値 EnergyInputFanName");
+  EXPECT_EQ(e.supplyHoodChoice->text(), "値 EnergyInputFoodName");
+  EXPECT_EQ(e.exhaustFanChoice->text(), "値 EnergyOutputFanName");
+  EXPECT_EQ(e.exhaustHoodChoice->text(), "値 EnergyOutputFoodName");
   // Column 0 and the hidden columns are set whatever the list says; bad entries give 100.
-  EXPECT_EQ(Widths(e.AdvStringGrid5).join(','), "50,0,0,120,0,0,130,40,0,0,0");
-  EXPECT_EQ(Widths(e.AdvStringGrid6).join(','), kDefaultWidths);
+  EXPECT_EQ(Widths(e.supplyTable).join(','), "50,0,0,120,0,0,130,40,0,0,0");
+  EXPECT_EQ(Widths(e.exhaustTable).join(','), kDefaultWidths);
 
   restart();
   for (const QString& k : texts) EXPECT_EQ(stored(k), "値 " + k) << k.toStdString();
@@ -251,18 +251,18 @@ TEST_F(EnergyWindow, ValuesOutOfRangeAreTakenAsTheControlsShowThem) {
             {"EnergyInputFoodName", "旧フード"},
             {"EnergyInputFoodCD", "H9"},
             {"EnergyOutputFanName", "旧ファン"}});
-  TFormEnergy& e = start();
+  EnergyPlanWindow& e = start();
   // Kind 5 checks "第一種換気システム(DKファンのみ)", which changes the kind to 2 and clears the names.
   EXPECT_EQ(e.DesignType, 2);
-  EXPECT_TRUE(e.RadioButton3->isChecked());
-  EXPECT_TRUE(e.PageControl2->isTabVisible(0));
-  EXPECT_FALSE(e.PageControl2->isTabVisible(1));
+  EXPECT_TRUE(e.typeOneDkRadio->isChecked());
+  EXPECT_TRUE(e.sideTabs->isTabVisible(0));
+  EXPECT_FALSE(e.sideTabs->isTabVisible(1));
   EXPECT_EQ(e.EnergyInputFoodType, 0);
-  EXPECT_EQ(e.ComboBox2->text(), "");
-  EXPECT_EQ(e.ComboBox3->text(), "");
+  EXPECT_EQ(e.supplyHoodChoice->text(), "");
+  EXPECT_EQ(e.exhaustFanChoice->text(), "");
   EXPECT_EQ(e.EnergyInputFoodCD, "H9");
   EXPECT_EQ(e.EnergyWave, 1);
-  EXPECT_TRUE(e.RadioButton5->isChecked());
+  EXPECT_TRUE(e.sixtyHzRadio->isChecked());
   restart();
   EXPECT_EQ(stored("DesignType"), "2");
   EXPECT_EQ(stored("EnergyWave"), "1");
@@ -271,13 +271,13 @@ TEST_F(EnergyWindow, ValuesOutOfRangeAreTakenAsTheControlsShowThem) {
 }
 
 TEST_F(EnergyWindow, TableFilesAreByteExactAndComeBack) {
-  TFormEnergy& e = start();
-  e.Button1Click();
-  e.Button1Click();
-  e.AdvStringGrid5->setCell(3, 1, "給気\"A\"ファン");
-  e.AdvStringGrid5->setCell(6, 2, "フード,1");
-  e.AdvStringGrid5->setCell(2, 2, "二行\r\n目");
-  e.AdvStringGrid5->setChecked(0, 2, true);
+  EnergyPlanWindow& e = start();
+  e.addSupplyRow();
+  e.addSupplyRow();
+  e.supplyTable->setCell(3, 1, "給気\"A\"ファン");
+  e.supplyTable->setCell(6, 2, "フード,1");
+  e.supplyTable->setCell(2, 2, "二行\r\n目");
+  e.supplyTable->setChecked(0, 2, true);
   restart();
 
   const QByteArray head = "\xEF\xBB\xBF\"No\",\"ファンCD\",\"ファン品番\",\"ファン名\",\"フードCD\",\"フード品番\","
@@ -287,8 +287,8 @@ TEST_F(EnergyWindow, TableFilesAreByteExactAndComeBack) {
                    "\"2\",\"\",\"二行\r\n目\",\"\",\"\",\"\",\"フード,1\",\"1\",\"強\",\"\",\"\"\r\n");
   EXPECT_EQ(ReadBytes(dir.path("EnergyOutputData.dat")), head);
 
-  TFormEnergy& again = *FormEnergy;
-  const TextGrid* g = again.AdvStringGrid5;
+  EnergyPlanWindow& again = *energyPlanWindow;
+  const TextGrid* g = again.supplyTable;
   ASSERT_EQ(g->rowCount(), 3);
   EXPECT_EQ(g->rowTexts(0), kHeader);
   EXPECT_EQ(g->rowTexts(1), QStringList({"1", "", "", "給気\"A\"ファン", "", "", "", "1", "強", "", ""}));
@@ -298,13 +298,13 @@ TEST_F(EnergyWindow, TableFilesAreByteExactAndComeBack) {
     EXPECT_FALSE(g->isChecked(0, r));
   }
   EXPECT_FALSE(g->hasCheckBox(0, 0));
-  EXPECT_EQ(again.AdvStringGrid6->rowCount(), 1);
+  EXPECT_EQ(again.exhaustTable->rowCount(), 1);
 
   // Numbering comes back as saved, even when it was not 1, 2, ...
   form.reset();
   WriteBytes(dir.path("EnergyOutputData.dat"), head + "\"7\",\"E1\"\r\n");
   start();
-  EXPECT_EQ(FormEnergy->AdvStringGrid6->rowTexts(1), QStringList({"7", "E1", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(energyPlanWindow->exhaustTable->rowTexts(1), QStringList({"7", "E1", "", "", "", "", "", "", "", "", ""}));
 }
 
 TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
@@ -330,8 +330,8 @@ TEST_F(EnergyWindow, ATableFileThatCannotBeReadIsNotReplaced) {
     ASSERT_EQ(boxes.size(), 1) << c.name;
     EXPECT_EQ(boxes[0], QString("ファイル %1 を読み込めません。(%2)").arg(path, c.why)) << c.name;
     EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
-    EXPECT_EQ(FormEnergy->AdvStringGrid5->rowCount(), 1) << c.name;
-    FormEnergy->Button5Click();
+    EXPECT_EQ(energyPlanWindow->supplyTable->rowCount(), 1) << c.name;
+    energyPlanWindow->addExhaustRow();
     script->shown.clear();
     form.reset();
     EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
@@ -358,9 +358,9 @@ TEST_F(EnergyWindow, APipeOrADeviceInPlaceOfAFileIsRefusedAtOnce) {
       const QStringList boxes = script->texts().filter(name);
       ASSERT_EQ(boxes.size(), 1) << what;
       EXPECT_EQ(boxes[0], QString("ファイル %1 を読み込めません。(普通のファイルではありません)").arg(path)) << what;
-      ASSERT_NE(FormEnergy, nullptr) << what;
-      EXPECT_EQ(FormEnergy->AdvStringGrid5->rowCount(), 1) << what;
-      FormEnergy->Button5Click();  // "終了" writes the condition list
+      ASSERT_NE(energyPlanWindow, nullptr) << what;
+      EXPECT_EQ(energyPlanWindow->supplyTable->rowCount(), 1) << what;
+      energyPlanWindow->addExhaustRow();  // "終了" writes the condition list
       form.reset();
       const QFileInfo after(path);
       EXPECT_EQ(after.isSymLink(), kind == testsupport::Special::EndlessDevice) << what;
@@ -391,15 +391,15 @@ TEST_F(EnergyWindow, TableFilesFromElsewhereAreReadAndKeptUntilChanged) {
   for (const Case& c : cases) {
     form.reset();
     WriteBytes(path, c.bytes);
-    EXPECT_EQ(Rows(start().AdvStringGrid5), c.rows) << c.name;
+    EXPECT_EQ(Rows(start().supplyTable), c.rows) << c.name;
     restart();
     EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;  // unchanged: the file as it was
-    EXPECT_EQ(Rows(FormEnergy->AdvStringGrid5), c.rows) << c.name;
+    EXPECT_EQ(Rows(energyPlanWindow->supplyTable), c.rows) << c.name;
   }
   // Changed, the table is written in the system's own form, the Japanese text intact.
   form.reset();
   WriteBytes(path, cases[0].bytes);
-  start().Button1Click();
+  start().addSupplyRow();
   form.reset();
   EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" + QString("\"No\",\"ファンCD\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
                                      "\"1\",\"ファン\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
@@ -419,10 +419,10 @@ TEST_F(EnergyWindow, DataFilesKeepWhatTheUserSetOnThem) {
     WriteBytes(dir.path(name), kept);
     ASSERT_TRUE(QFile::setPermissions(dir.path(name), readOnly));
   }
-  TFormEnergy& e = start();
-  EXPECT_THROW(e.Button10Click(), std::runtime_error);  // "終了" with a read-only condition list
-  e.Button1Click();
-  e.Button5Click();
+  EnergyPlanWindow& e = start();
+  EXPECT_THROW(e.onFinish(), std::runtime_error);  // "終了" with a read-only condition list
+  e.addSupplyRow();
+  e.addExhaustRow();
   form.reset();
   EXPECT_EQ(script->texts(),
             QStringList({QString("ファイル %1 に書き込めません。(読み取り専用のファイルです)").arg(dir.path("EnergyOutputData.dat"))}));
@@ -463,7 +463,7 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     form.reset();
     QFile::remove(path);
     if (!c.read.isEmpty()) WriteBytes(path, c.read);
-    TFormEnergy& e = start();
+    EnergyPlanWindow& e = start();
     if (!c.lines.isEmpty()) {
       EXPECT_EQ(e.PatternLines, c.lines) << c.name;
     }
@@ -472,27 +472,27 @@ TEST_F(EnergyWindow, ConditionListIsWrittenBackAsReadByTheEndButtonOnly) {
     e.close();  // the close box saves nothing
     EXPECT_FALSE(QFile::exists(path)) << c.name;
     e.show();
-    e.Button10Click();
+    e.onFinish();
     EXPECT_FALSE(e.isVisible()) << c.name;
     EXPECT_EQ(ReadBytes(path), c.written) << c.name;
   }
 }
 
 TEST_F(EnergyWindow, AddingAndDeletingRows) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   // Before any choice: empty fan and hood cells, one unit, "強".
-  e.Button5Click();
-  EXPECT_EQ(e.AdvStringGrid6->rowTexts(1), QStringList({"1", "", "", "", "", "", "", "1", "強", "", ""}));
-  EXPECT_TRUE(e.AdvStringGrid6->hasCheckBox(0, 1));
-  EXPECT_FALSE(e.AdvStringGrid6->isChecked(0, 1));
+  e.addExhaustRow();
+  EXPECT_EQ(e.exhaustTable->rowTexts(1), QStringList({"1", "", "", "", "", "", "", "1", "強", "", ""}));
+  EXPECT_TRUE(e.exhaustTable->hasCheckBox(0, 1));
+  EXPECT_FALSE(e.exhaustTable->isChecked(0, 1));
 
   e.EnergyInputFanTypeCD = "FS1";  // from the settings file only
-  e.ComboBox1->userPick(0);
-  e.ComboBox2->userPick(1);
+  e.supplyFanChoice->userPick(0);
+  e.supplyHoodChoice->userPick(1);
   EXPECT_EQ(e.EnergyInputFanName, "給気ファンA");
   EXPECT_EQ(e.EnergyInputFoodCD, "H103");
-  for (int i = 0; i < 4; ++i) e.Button1Click();
-  TextGrid* g = e.AdvStringGrid5;
+  for (int i = 0; i < 4; ++i) e.addSupplyRow();
+  TextGrid* g = e.supplyTable;
   EXPECT_EQ(g->rowTexts(4), QStringList({"4", "F001", "TV-SF100", "給気ファンA", "H103", "TV-HW", "給排気フード", "1",
                                          "強", "FS1", ""}));
   g->setCell(7, 1, "11");
@@ -501,7 +501,7 @@ TEST_F(EnergyWindow, AddingAndDeletingRows) {
   g->setChecked(0, 3, true);
 
   script->answer(Answer::No);
-  e.Button2Click();
+  e.deleteSupplyRows();
   EXPECT_EQ(g->rowCount(), 5);
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "選択されているデータを削除しますか?");
@@ -510,11 +510,11 @@ TEST_F(EnergyWindow, AddingAndDeletingRows) {
   EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
 
   script->answer(Answer::Yes);
-  e.Button2Click();
+  e.deleteSupplyRows();
   ASSERT_EQ(g->rowCount(), 3);
   EXPECT_EQ(g->colTexts(0), QStringList({"No", "1", "2"}));
   EXPECT_EQ(g->colTexts(7), QStringList({"台数", "11", "44"}));
-  EXPECT_EQ(e.AdvStringGrid6->rowCount(), 2);  // the other side is untouched
+  EXPECT_EQ(e.exhaustTable->rowCount(), 2);  // the other side is untouched
 }
 
 TEST_F(EnergyWindow, TimerEnablesOutputAndDeleteAndShowsWarnings) {
@@ -529,40 +529,40 @@ TEST_F(EnergyWindow, TimerEnablesOutputAndDeleteAndShowsWarnings) {
       {2, 2, 1, true, false, false}, {3, 0, 0, false, true, false}, {3, 0, 2, false, true, false},
       {3, 1, 0, true, false, false},
   };
-  TFormEnergy& e = start();
-  RadioChoice* radios[] = {nullptr, e.RadioButton1, e.RadioButton2, e.RadioButton3};
+  EnergyPlanWindow& e = start();
+  RadioChoice* radios[] = {nullptr, e.typeThreeRadio, e.typeOneRadio, e.typeOneDkRadio};
   for (const Case& c : cases) {
     radios[c.radio]->setCheckedSilently(true);
-    e.AdvStringGrid5->setRowCount(1 + c.supplyRows);
-    e.AdvStringGrid6->setRowCount(1 + c.exhaustRows);
-    e.Timer1Timer();
+    e.supplyTable->setRowCount(1 + c.supplyRows);
+    e.exhaustTable->setRowCount(1 + c.exhaustRows);
+    e.refreshStates();
     const std::string at = "radio " + std::to_string(c.radio) + " rows " + std::to_string(c.supplyRows) + "/" +
                            std::to_string(c.exhaustRows);
-    EXPECT_EQ(e.Button9->isEnabled(), c.output) << at;
-    EXPECT_EQ(!e.Label5->isHidden(), c.supplyWarning) << at;
-    EXPECT_EQ(!e.Label6->isHidden(), c.exhaustWarning) << at;
-    EXPECT_TRUE(e.Timer1->isActive());
+    EXPECT_EQ(e.outputButton->isEnabled(), c.output) << at;
+    EXPECT_EQ(!e.supplyMissingLabel->isHidden(), c.supplyWarning) << at;
+    EXPECT_EQ(!e.exhaustMissingLabel->isHidden(), c.exhaustWarning) << at;
+    EXPECT_TRUE(e.stateTimer->isActive());
   }
 
   // "削除" of a side: exactly while one of its rows is checked.
-  e.Button1Click();
-  e.Button1Click();
-  e.Button5Click();
-  e.Timer1Timer();
-  EXPECT_FALSE(e.Button2->isEnabled());
-  e.AdvStringGrid5->userToggle(0, 2);
-  e.Timer1Timer();
-  EXPECT_TRUE(e.Button2->isEnabled());
-  EXPECT_FALSE(e.Button6->isEnabled());
-  e.AdvStringGrid5->userToggle(0, 2);
-  e.AdvStringGrid6->userToggle(0, 1);
-  e.Timer1Timer();
-  EXPECT_FALSE(e.Button2->isEnabled());
-  EXPECT_TRUE(e.Button6->isEnabled());
+  e.addSupplyRow();
+  e.addSupplyRow();
+  e.addExhaustRow();
+  e.refreshStates();
+  EXPECT_FALSE(e.deleteSupplyButton->isEnabled());
+  e.supplyTable->userToggle(0, 2);
+  e.refreshStates();
+  EXPECT_TRUE(e.deleteSupplyButton->isEnabled());
+  EXPECT_FALSE(e.deleteExhaustButton->isEnabled());
+  e.supplyTable->userToggle(0, 2);
+  e.exhaustTable->userToggle(0, 1);
+  e.refreshStates();
+  EXPECT_FALSE(e.deleteSupplyButton->isEnabled());
+  EXPECT_TRUE(e.deleteExhaustButton->isEnabled());
 }
 
 TEST_F(EnergyWindow, ListsFollowTheSystemKind) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS1"}));
   EXPECT_EQ(e.ExhaustTypeCDs, QStringList({"FS2", "FS3"}));
   EXPECT_EQ(e.SupplyFanNames, QStringList({"給気ファンA"}));
@@ -571,65 +571,65 @@ TEST_F(EnergyWindow, ListsFollowTheSystemKind) {
   EXPECT_EQ(e.SupplyHoodNames, QStringList({"給気フード", "給排気フード"}));
   EXPECT_EQ(e.ExhaustHoodNames, QStringList({"排気フード", "給排気フード"}));
   EXPECT_EQ(e.ExhaustHoodNums, QStringList({"TV-HE", "TV-HW"}));
-  EXPECT_EQ(e.ComboBox3->items(), e.ExhaustFanNames);
-  EXPECT_EQ(e.AdvStringGrid2->cell(0, 0), "ファンCD");
-  EXPECT_EQ(e.AdvStringGrid2->cell(11, 0), "販売中");
-  EXPECT_EQ(e.AdvStringGrid2->rowCount(), 7);
+  EXPECT_EQ(e.exhaustFanChoice->items(), e.ExhaustFanNames);
+  EXPECT_EQ(e.fanMaster->cell(0, 0), "ファンCD");
+  EXPECT_EQ(e.fanMaster->cell(11, 0), "販売中");
+  EXPECT_EQ(e.fanMaster->rowCount(), 7);
 
-  e.ComboBox1->userPick(0);
-  e.ComboBox2->userPick(0);
-  e.ComboBox3->userPick(1);
-  e.ComboBox4->userPick(0);
-  e.Button1Click();
+  e.supplyFanChoice->userPick(0);
+  e.supplyHoodChoice->userPick(0);
+  e.exhaustFanChoice->userPick(1);
+  e.exhaustHoodChoice->userPick(0);
+  e.addSupplyRow();
 
   // Kind 2: DK supply types and hoods of use "4"; the exhaust tab goes, its lists stay as built.
-  e.RadioButton3->userClick();
+  e.typeOneDkRadio->userClick();
   EXPECT_EQ(e.DesignType, 2);
-  EXPECT_FALSE(e.PageControl2->isTabVisible(1));
-  EXPECT_EQ(e.PageControl2->currentIndex(), 0);
+  EXPECT_FALSE(e.sideTabs->isTabVisible(1));
+  EXPECT_EQ(e.sideTabs->currentIndex(), 0);
   EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS7"}));
   EXPECT_EQ(e.SupplyTypeDkMarks, QStringList({"DK"}));
   EXPECT_EQ(e.ExhaustTypeCDs, QStringList({"FS2", "FS3"}));
-  for (ChoiceBox* box : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4}) EXPECT_EQ(box->text(), "");
+  for (ChoiceBox* box : {e.supplyFanChoice, e.supplyHoodChoice, e.exhaustFanChoice, e.exhaustHoodChoice}) EXPECT_EQ(box->text(), "");
   EXPECT_EQ(e.EnergyInputFanName, "");
   EXPECT_EQ(e.EnergyOutputFoodName, "");
   EXPECT_EQ(e.EnergyInputFoodType, 0);
   EXPECT_EQ(e.EnergyInputFanCD, "F001");
   EXPECT_EQ(e.EnergyOutputFanNum, "TV-EF200");
-  EXPECT_EQ(e.AdvStringGrid5->rowCount(), 2);  // the tables stay
-  e.Button1Click();
-  EXPECT_EQ(e.AdvStringGrid5->rowTexts(2),
+  EXPECT_EQ(e.supplyTable->rowCount(), 2);  // the tables stay
+  e.addSupplyRow();
+  EXPECT_EQ(e.supplyTable->rowTexts(2),
             QStringList({"2", "F001", "TV-SF100", "", "H101", "TV-HS", "", "1", "強", "", ""}));
-  e.ComboBox2DropDown();
+  e.onSupplyHoodDropDown();
   EXPECT_EQ(e.SupplyHoodNames, QStringList({"DKフード"}));
-  e.ComboBox1DropDown();
+  e.onSupplyFanDropDown();
   EXPECT_EQ(e.SupplyFanNames, QStringList({"DKファン"}));
 
   // Kind 1: no supply hood at all; the exhaust tab is shown and selected.
-  e.RadioButton1->userClick();
-  EXPECT_FALSE(e.PageControl2->isTabVisible(0));
-  EXPECT_EQ(e.PageControl2->currentIndex(), 1);
-  e.ComboBox2DropDown();
+  e.typeThreeRadio->userClick();
+  EXPECT_FALSE(e.sideTabs->isTabVisible(0));
+  EXPECT_EQ(e.sideTabs->currentIndex(), 1);
+  e.onSupplyHoodDropDown();
   EXPECT_TRUE(e.SupplyHoodNames.isEmpty());
   EXPECT_EQ(e.SupplyTypeCDs, QStringList({"FS1"}));
 
   // The same kind again changes nothing; a hood-type position out of range leaves the hood list alone.
   e.EnergyOutputFanName = "残る";
-  e.RadioButton1Click();
+  e.chooseTypeThree();
   EXPECT_EQ(e.EnergyOutputFanName, "残る");
   e.EnergyOutputFoodType = 3;
   e.ExhaustHoodNames = QStringList({"前の一覧"});
-  e.ComboBox4DropDown();
+  e.onExhaustHoodDropDown();
   EXPECT_EQ(e.ExhaustHoodNames, QStringList({"前の一覧"}));
 }
 
 TEST_F(EnergyWindow, ChoosingInCellsAndApplyingTheMainFanAndHood) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   e.EnergyOutputFanTypeCD = "FS3";
   e.EnergyOutputFanDKType = "";
-  e.Button5Click();
-  e.Button5Click();
-  TextGrid* g = e.AdvStringGrid6;
+  e.addExhaustRow();
+  e.addExhaustRow();
+  TextGrid* g = e.exhaustTable;
   EXPECT_EQ(g->editorItems(3, 1), e.ExhaustFanNames);
   EXPECT_EQ(g->editorItems(6, 1), e.ExhaustHoodNames);
   EXPECT_EQ(g->editorItems(8, 1), QStringList({"強", "弱"}));
@@ -639,14 +639,14 @@ TEST_F(EnergyWindow, ChoosingInCellsAndApplyingTheMainFanAndHood) {
   EXPECT_EQ(g->rowTexts(1), QStringList({"1", "E002", "TV-EF200", "換気扇", "", "", "", "1", "強", "FS3", ""}));
   EXPECT_EQ(g->rowTexts(2), QStringList({"2", "", "", "", "H103", "TV-HW", "給排気フード", "3", "強", "FS3", ""}));
 
-  e.ComboBox3->userPick(0);
-  e.ComboBox4->userPick(0);
+  e.exhaustFanChoice->userPick(0);
+  e.exhaustHoodChoice->userPick(0);
   script->answer(Answer::No);
-  e.Button7Click();
+  e.applyExhaustFan();
   EXPECT_EQ(g->cell(1, 1), "E002");
   script->answer(Answer::Yes).answer(Answer::Yes);
-  e.Button7Click();
-  e.Button8Click();
+  e.applyExhaustFan();
+  e.applyExhaustHood();
   for (int r : {1, 2}) {
     EXPECT_EQ(g->rowTexts(r).mid(1, 6), QStringList({"E001", "TV-EF100", "排気ファンA", "H102", "TV-HE", "排気フード"}));
     EXPECT_EQ(g->cell(9, r), "FS3");
@@ -662,29 +662,29 @@ TEST_F(EnergyWindow, ChoosingInCellsAndApplyingTheMainFanAndHood) {
 TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
   automation::FakeOffice office;
   automation::ScopedBackend use(office);
-  TFormEnergy& e = start();
-  TFormMain& f = *form;
+  EnergyPlanWindow& e = start();
+  MainWindow& f = *form;
   f.PrintFileDirectory = dir.path("templates");
   office.addFile(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx",
                  {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"});
   f.AutoPrintSaveFlag = false;
-  e.Button1Click();
-  e.Button1Click();
-  e.AdvStringGrid5->setCell(1, 2, "F9");
-  e.Button5Click();
-  e.AdvStringGrid6->setCell(8, 1, "弱");
+  e.addSupplyRow();
+  e.addSupplyRow();
+  e.supplyTable->setCell(1, 2, "F9");
+  e.addExhaustRow();
+  e.exhaustTable->setCell(8, 1, "弱");
   f.SupplyListAirVolumes = {"1"};
   f.ExhaustListAirVolumes = {"2", "3"};
-  f.AdvStringGrid35->setColCount(16);
-  f.AdvStringGrid35->setRowCount(9);
-  f.AdvStringGrid35->setCell(0, 8, "前回");
-  e.RadioButton5->userClick();
+  f.supplyHandOver->setColCount(16);
+  f.supplyHandOver->setRowCount(9);
+  f.supplyHandOver->setCell(0, 8, "前回");
+  e.sixtyHzRadio->userClick();
 
-  e.Button9Click();
+  e.onOutput();
   EXPECT_TRUE(f.SupplyListAirVolumes.isEmpty());
   EXPECT_TRUE(f.ExhaustListAirVolumes.isEmpty());
-  const std::pair<const TextGrid*, const TextGrid*> pairs[] = {{e.AdvStringGrid5, f.AdvStringGrid35},
-                                                               {e.AdvStringGrid6, f.AdvStringGrid38}};
+  const std::pair<const TextGrid*, const TextGrid*> pairs[] = {{e.supplyTable, f.supplyHandOver},
+                                                               {e.exhaustTable, f.exhaustHandOver}};
   for (const auto& [own, handed] : pairs) {
     ASSERT_EQ(handed->rowCount(), own->rowCount());
     EXPECT_EQ(handed->colCount(), 16);  // the builder's five columns follow the eleven handed over
@@ -702,11 +702,11 @@ TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
   EXPECT_EQ(shown.sheet("第3種データ"), nullptr);
 
   // Kind 2 hides the exhaust tab; its table is still handed over.
-  e.RadioButton3->userClick();
-  e.RadioButton4->userClick();
-  e.Button9Click();
-  EXPECT_EQ(f.AdvStringGrid38->rowCount(), 2);
-  EXPECT_EQ(f.AdvStringGrid38->cell(8, 1), "弱");
+  e.typeOneDkRadio->userClick();
+  e.fiftyHzRadio->userClick();
+  e.onOutput();
+  EXPECT_EQ(f.exhaustHandOver->rowCount(), 2);
+  EXPECT_EQ(f.exhaustHandOver->cell(8, 1), "弱");
   ASSERT_EQ(office.instanceCount(), 2);
   EXPECT_EQ(office.instance(2).books[0]->sheet("熱交換型データ")->cell("H5"), "50");
   EXPECT_NE(office.instance(2).books[0]->path, shown.path);  // every output stores to a place of its own
@@ -714,24 +714,24 @@ TEST_F(EnergyWindow, OutputHandsBothTablesOverAndBuildsTheWorkbook) {
 
 TEST_F(EnergyWindow, TheMainWindowShowsItModallyAndFreesIt) {
   dialogs::ModalScript modal;
-  TFormEnergy& e = start();
-  TFormMain& f = *form;
+  EnergyPlanWindow& e = start();
+  MainWindow& f = *form;
   f.PlanTypeFlag = 3;
-  f.ComboBox3->setItemIndex(0);
-  modal.play<TFormEnergy>([](TFormEnergy& d) {
+  f.planChoice->setItemIndex(0);
+  modal.play<EnergyPlanWindow>([](EnergyPlanWindow& d) {
     EXPECT_TRUE(d.isVisible());
-    d.Button5Click();
-    d.Button10Click();
+    d.addExhaustRow();
+    d.onFinish();
   });
-  f.RzButton1Click();
+  f.openEnergyWindow();
   EXPECT_TRUE(modal.failures.isEmpty()) << modal.failures.join('|').toStdString();
   EXPECT_EQ(modal.shown, QStringList({"省エネ計画"}));
   EXPECT_FALSE(e.isVisible());
-  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);  // the activation afterwards
+  EXPECT_EQ(f.planChoice->itemIndex(), 3);  // the activation afterwards
   EXPECT_TRUE(QFile::exists(dir.path("EnergyPattern.dat")));
-  f.FormDestroy();
-  EXPECT_EQ(FormEnergy, nullptr);
-  EXPECT_EQ(FormCalcNow, nullptr);
+  f.onDestroy();
+  EXPECT_EQ(energyPlanWindow, nullptr);
+  EXPECT_EQ(busyWindow, nullptr);
   EXPECT_TRUE(ReadBytes(dir.path("EnergyOutputData.dat")).contains("\"1\",\"\""));
   EXPECT_EQ(stored("DesignType"), "0");
 }
@@ -743,31 +743,31 @@ TEST_F(EnergyWindow, SampleMasterFillsTheLists) {
     file.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
     file.save();
   }
-  TFormMain& f = create();
+  MainWindow& f = create();
   EXPECT_TRUE(script->shown.empty()) << "the sample master must load";
-  TFormEnergy& e = *FormEnergy;
-  ASSERT_NE(e.dxSpreadSheet1, nullptr);
-  EXPECT_EQ(e.dxSpreadSheet1, f.MasterWorkbook) << "both windows share one read";
+  EnergyPlanWindow& e = *energyPlanWindow;
+  ASSERT_NE(e.masterWorkbook, nullptr);
+  EXPECT_EQ(e.masterWorkbook, f.MasterWorkbook) << "both windows share one read";
   EXPECT_TRUE(e.SupplyFanNames.contains("給気ファン SF100"));
   EXPECT_FALSE(e.SupplyFanNames.contains("給気ファン SF080(旧型)"));  // not sold
   EXPECT_TRUE(e.SupplyHoodNames.contains("ステンレス給気フード HS100S"));
   EXPECT_FALSE(e.ExhaustFanNames.isEmpty());
-  EXPECT_EQ(e.ComboBox1->items(), e.SupplyFanNames);
+  EXPECT_EQ(e.supplyFanChoice->items(), e.SupplyFanNames);
 }
 
 
 // Enter wherever the focus stands presses no button: no row is added, nothing is output, the window stays.
 TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   e.show();
-  e.Button1Click();
-  e.Button5Click();
+  e.addSupplyRow();
+  e.addExhaustRow();
   const std::pair<const char*, QWidget*> places[] = {
-      {"supply table", e.AdvStringGrid5}, {"system kind", e.RadioButton2}, {"frequency", e.RadioButton4},
-      {"supply fan choice", e.ComboBox1}, {"exhaust table", e.AdvStringGrid6}};
+      {"supply table", e.supplyTable}, {"system kind", e.typeOneRadio}, {"frequency", e.fiftyHzRadio},
+      {"supply fan choice", e.supplyFanChoice}, {"exhaust table", e.exhaustTable}};
   for (const auto& [name, widget] : places) {
     SCOPED_TRACE(name);
-    if (widget == e.AdvStringGrid6) e.PageControl2->setCurrentIndex(1);
+    if (widget == e.exhaustTable) e.sideTabs->setCurrentIndex(1);
     widget->setFocus();
     QApplication::processEvents();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -775,8 +775,8 @@ TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
       QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : widget, &press);
       QApplication::processEvents();
     }
-    EXPECT_EQ(e.AdvStringGrid5->rowCount(), 2);
-    EXPECT_EQ(e.AdvStringGrid6->rowCount(), 2);
+    EXPECT_EQ(e.supplyTable->rowCount(), 2);
+    EXPECT_EQ(e.exhaustTable->rowCount(), 2);
     EXPECT_TRUE(e.isVisible());
   }
   for (QPushButton* b : e.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
@@ -787,12 +787,12 @@ TEST_F(EnergyWindow, EnterKeyPressesNoButton) {
 // The window has no Cancel: Esc wherever the focus stands leaves it open; an editor open in a table is
 // only cancelled.
 TEST_F(EnergyWindow, EscapeLeavesTheWindowOpen) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   e.show();
-  e.Button1Click();
+  e.addSupplyRow();
   const std::pair<const char*, QWidget*> places[] = {
-      {"window", &e}, {"supply table", e.AdvStringGrid5}, {"system kind", e.RadioButton2},
-      {"supply fan choice", e.ComboBox1}, {"end button", e.Button10}};
+      {"window", &e}, {"supply table", e.supplyTable}, {"system kind", e.typeOneRadio},
+      {"supply fan choice", e.supplyFanChoice}, {"end button", e.finishButton}};
   for (const auto& [name, widget] : places) {
     SCOPED_TRACE(name);
     widget->setFocus();
@@ -802,16 +802,16 @@ TEST_F(EnergyWindow, EscapeLeavesTheWindowOpen) {
     QApplication::processEvents();
     EXPECT_TRUE(e.isVisible());
   }
-  e.AdvStringGrid5->setFocus();
-  e.AdvStringGrid5->edit(e.AdvStringGrid5->model()->index(1, FanListCol::Units));
+  e.supplyTable->setFocus();
+  e.supplyTable->edit(e.supplyTable->model()->index(1, FanListCol::Units));
   QApplication::processEvents();
   QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, e.AdvStringGrid5);
+  ASSERT_NE(editor, e.supplyTable);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(editor, &press);
   QApplication::processEvents();
   EXPECT_TRUE(e.isVisible());
-  EXPECT_EQ(e.AdvStringGrid5->cell(FanListCol::Units, 1), "1");
+  EXPECT_EQ(e.supplyTable->cell(FanListCol::Units, 1), "1");
   e.hide();
 }
 
@@ -824,9 +824,9 @@ TEST_F(EnergyWindow, UnitCountsAreWholeNumbersTypedInEitherWidth) {
   const Case cases[] = {{"２", "2"},    {"１０", "10"}, {" 3 ", "3"},  {"007", "7"},     {"0", "0"},
                         {"-", nullptr}, {"-2", nullptr}, {"－２", nullptr}, {"1.5", nullptr}, {"１．５", nullptr},
                         {"", nullptr},  {"二", nullptr}, {"99999999999", nullptr}};
-  TFormEnergy& e = start();
-  e.Button1Click();
-  TextGrid* g = e.AdvStringGrid5;
+  EnergyPlanWindow& e = start();
+  e.addSupplyRow();
+  TextGrid* g = e.supplyTable;
   for (const Case& c : cases) {
     const QString typed = QString::fromUtf8(c.typed);
     g->setCell(7, 1, "4");
@@ -854,24 +854,24 @@ TEST_F(EnergyWindow, KeptCountsAreConvertedAndTheWorkbookNeverGetsATextCount) {
   WriteBytes(dir.path("EnergyInputData.dat"), head + row(1, "２") + row(2, "-2") + row(3, "abc") + row(4, "3") +
                                                   row(5, "") + row(6, "１．５"));
   WriteBytes(dir.path("EnergyOutputData.dat"), head + row(1, "１２"));
-  TFormEnergy& e = start();
-  EXPECT_EQ(e.AdvStringGrid5->colTexts(7), QStringList({"台数", "2", "-2", "abc", "3", "", "1.5"}));
-  EXPECT_EQ(e.AdvStringGrid6->colTexts(7), QStringList({"台数", "12"}));
+  EnergyPlanWindow& e = start();
+  EXPECT_EQ(e.supplyTable->colTexts(7), QStringList({"台数", "2", "-2", "abc", "3", "", "1.5"}));
+  EXPECT_EQ(e.exhaustTable->colTexts(7), QStringList({"台数", "12"}));
   e.HandOver();
-  EXPECT_EQ(form->AdvStringGrid35->colTexts(7), QStringList({"台数", "2", "0", "0", "3", "0", "0"}));
-  EXPECT_EQ(form->AdvStringGrid38->colTexts(7), QStringList({"台数", "12"}));
-  EXPECT_EQ(e.AdvStringGrid5->cell(7, 2), "-2");  // the window's own table shows what the file held
+  EXPECT_EQ(form->supplyHandOver->colTexts(7), QStringList({"台数", "2", "0", "0", "3", "0", "0"}));
+  EXPECT_EQ(form->exhaustHandOver->colTexts(7), QStringList({"台数", "12"}));
+  EXPECT_EQ(e.supplyTable->cell(7, 2), "-2");  // the window's own table shows what the file held
 }
 
 // Only the name and count columns can be sized by the user; the widths outlive the run.
 TEST_F(EnergyWindow, NameAndCountColumnsAreSizedByDraggingAndKept) {
-  TFormEnergy& e = start();
-  for (const TextGrid* g : {e.AdvStringGrid5, e.AdvStringGrid6})
+  EnergyPlanWindow& e = start();
+  for (const TextGrid* g : {e.supplyTable, e.exhaustTable})
     for (int c = 0; c < 11; ++c) EXPECT_EQ(g->isColSizable(c), c == 3 || c == 6 || c == 7) << c;
   e.show();
-  e.Button1Click();  // the header row is then drawn above the data rows
+  e.addSupplyRow();  // the header row is then drawn above the data rows
   QApplication::processEvents();
-  TextGrid* g = e.AdvStringGrid5;
+  TextGrid* g = e.supplyTable;
   QStringList dragged = Widths(g);
   dragged[3] = QString::number(g->colWidth(3) + 80);
   // A drag from the right boundary of "ファン名" in the header row, to the right.
@@ -893,18 +893,18 @@ TEST_F(EnergyWindow, NameAndCountColumnsAreSizedByDraggingAndKept) {
   e.close();
   restart();
   EXPECT_EQ(stored("InputColWidthList"), dragged.join(','));
-  EXPECT_EQ(Widths(FormEnergy->AdvStringGrid5), dragged);
+  EXPECT_EQ(Widths(energyPlanWindow->supplyTable), dragged);
 }
 
 // A click on the text of a fan or hood choice opens its list, which stays open after the button is let go.
 // The events go through the window, as a user's do, so the open list takes the release.
 TEST_F(EnergyWindow, AClickOnAChoiceOpensItsList) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   e.show();
   QApplication::processEvents();
   QWindow* window = e.windowHandle();
   ASSERT_NE(window, nullptr);
-  for (ChoiceBox* box : {e.ComboBox1, e.ComboBox2}) {
+  for (ChoiceBox* box : {e.supplyFanChoice, e.supplyHoodChoice}) {
     const QPoint at = box->lineEdit()->mapTo(&e, box->lineEdit()->rect().center());
     const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
       QMouseEvent m(type, at, e.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -921,9 +921,9 @@ TEST_F(EnergyWindow, AClickOnAChoiceOpensItsList) {
     box->hidePopup();
   }
   // In the tables a click on a fan or hood cell opens its list at once.
-  e.Button1Click();
+  e.addSupplyRow();
   QApplication::processEvents();
-  TextGrid* g = e.AdvStringGrid5;
+  TextGrid* g = e.supplyTable;
   for (int col : {3, 6}) {
     const QPoint p = g->visualRect(g->model()->index(1, col)).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -941,10 +941,10 @@ TEST_F(EnergyWindow, AClickOnAChoiceOpensItsList) {
 
 // Picking the name a cell shows already brings the codes of that name back.
 TEST_F(EnergyWindow, PickingTheSameNameAgainRefillsTheCodes) {
-  TFormEnergy& e = withMaster();
+  EnergyPlanWindow& e = withMaster();
   e.EnergyOutputFanTypeCD = "FS3";
-  e.Button5Click();
-  TextGrid* g = e.AdvStringGrid6;
+  e.addExhaustRow();
+  TextGrid* g = e.exhaustTable;
   ASSERT_TRUE(g->userPick(3, 1, "換気扇"));
   ASSERT_TRUE(g->userPick(6, 1, "排気フード"));
   for (int c : {1, 2, 4, 5, 9}) g->setCell(c, 1, "");
@@ -960,22 +960,22 @@ class EnergyWindowOffice : public EnergyWindow {
 };
 
 TEST_F(EnergyWindowOffice, FullWidthCountsGiveFiguresInTheWorkbook) {
-  TFormEnergy& e = start();
-  TFormMain& f = *form;
+  EnergyPlanWindow& e = start();
+  MainWindow& f = *form;
   f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
   ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx"))
       << "build the target energy_template_xlsx";
   // Fan master: power at 50 Hz in column 5; airflow master: fan and hood codes in 0 and 3, airflow in 6.
-  FillCells(f.AdvStringGrid15, 30, {{{0, "F1"}, {2, "給気ファン"}, {5, "4.2"}}, {{0, "E1"}, {2, "排気ファン"}, {5, "3.5"}}});
-  FillCells(f.AdvStringGrid19, 13, {{{0, "F1"}, {3, "H1"}, {6, "100"}}, {{0, "E1"}, {3, "H2"}, {6, "90"}}});
-  const std::pair<TextGrid*, QStringList> sides[] = {{e.AdvStringGrid5, {"F1", "TV-SF1", "給気ファン", "H1"}},
-                                                     {e.AdvStringGrid6, {"E1", "TV-EF1", "排気ファン", "H2"}}};
-  e.Button1Click();
-  e.Button5Click();
+  FillCells(f.fanMaster, 30, {{{0, "F1"}, {2, "給気ファン"}, {5, "4.2"}}, {{0, "E1"}, {2, "排気ファン"}, {5, "3.5"}}});
+  FillCells(f.airflowMaster, 13, {{{0, "F1"}, {3, "H1"}, {6, "100"}}, {{0, "E1"}, {3, "H2"}, {6, "90"}}});
+  const std::pair<TextGrid*, QStringList> sides[] = {{e.supplyTable, {"F1", "TV-SF1", "給気ファン", "H1"}},
+                                                     {e.exhaustTable, {"E1", "TV-EF1", "排気ファン", "H2"}}};
+  e.addSupplyRow();
+  e.addExhaustRow();
   for (const auto& [g, cells] : sides)
     for (int c = 0; c < cells.size(); ++c) g->setCell(c + 1, 1, cells[c]);
-  ASSERT_TRUE(e.AdvStringGrid5->userEdit(7, 1, "２"));
-  ASSERT_TRUE(e.AdvStringGrid6->userEdit(7, 1, "３"));
+  ASSERT_TRUE(e.supplyTable->userEdit(7, 1, "２"));
+  ASSERT_TRUE(e.exhaustTable->userEdit(7, 1, "３"));
 
   e.HandOver();
   const QString path = BuildEnergyWorkbook(f, 0, 0);

@@ -27,10 +27,10 @@ class EquipmentSheet : public MainFixture {
     MainFixture::TearDown();
   }
 
-  TFormMain& ready(int plan) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan) {
+    MainWindow& f = create();
     // Fans: 0 CD, 1 part number, 2 name, 3 type, 8 price.
-    FillCells(f.AdvStringGrid15, 9,
+    FillCells(f.fanMaster, 9,
               {{{0, "F1"}, {1, "TV-SF100"}, {2, "給気ファン100"}, {3, "FS1"}, {8, "18000"}},
                {{0, "F5"}, {1, "TV-SF100+TV-FL100"}, {2, "給気ファン100+フィルター"}, {3, "FS1"}, {8, "21000"}},
                {{0, "V1"}, {1, "TV-SV100"}, {2, "給気口100"}, {3, "FS9"}, {8, "2000"}},
@@ -40,23 +40,23 @@ class EquipmentSheet : public MainFixture {
                {{0, "D1"}, {1, "TV-DF100"}, {2, "ダクトファン"}, {3, "FS2"}, {8, "20000"}},
                {{0, "K1"}, {1, "TV-DK1000"}, {2, "DKファン1000"}, {3, "FS7"}, {8, "50000"}},
                {{0, "K2"}, {1, "TV-DK100"}, {2, "DKファン100"}, {3, "FS7"}, {8, "30000"}}});
-    FillCells(f.AdvStringGrid16, 3, {{{0, "FS7"}, {1, "同時給排型"}, {2, "◯"}}});
+    FillCells(f.fanTypeMaster, 3, {{{0, "FS7"}, {1, "同時給排型"}, {2, "◯"}}});
     // Hoods: 0 CD, 2 part number, 3 name, 5 price, 7 colour kind.
-    FillCells(f.AdvStringGrid18, 8,
+    FillCells(f.hoodMaster, 8,
               {{{0, "H1"}, {2, "TV-HS100S"}, {3, "給気フード"}, {5, "6800"}, {7, "3"}},
                {{0, "H2"}, {2, "TV-HS100E"}, {3, "排気フード"}, {5, "6800"}, {7, "3"}},
                {{0, "H4"}, {2, "TV-HS100E+TV-HD100"}, {3, "排気フード+ダンパー"}, {5, "9600"}},
                {{0, "H6"}, {2, "TV-HR100E"}, {3, "樹脂排気フード"}, {5, "3200"}, {7, "2"}},
                {{0, "H7"}, {2, "TV-DH100"}, {3, "DKフード"}, {5, "12000"}}});
-    FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {2, "-W"}}, {{0, "C2"}, {1, "ブラック"}, {2, "-BK"}}});
-    FillCells(f.AdvStringGrid30, 3, {});
-    FillCells(f.AdvStringGrid33, 4, {});
-    pick(f.ComboBox2, "0.5");
-    pick(f.ComboBox6, "樹脂排気フード");
-    pick(f.ComboBox7, "排気フード");
-    pick(f.ComboBox8, "ブラック");
-    f.Edit1->setText("山田様");
-    f.Edit3->setText("=工務店");  // typed by the user: text, never a formula
+    FillCells(f.colourMaster, 9, {{{0, "C1"}, {1, "ホワイト"}, {2, "-W"}}, {{0, "C2"}, {1, "ブラック"}, {2, "-BK"}}});
+    FillCells(f.dkFanSummary, 3, {});
+    FillCells(f.fanHoodPairSummary, 4, {});
+    pick(f.rateChoice, "0.5");
+    pick(f.ductHoodChoice, "樹脂排気フード");
+    pick(f.exhaustHoodChoice, "排気フード");
+    pick(f.exhaustColourChoice, "ブラック");
+    f.customerNameEdit->setText("山田様");
+    f.builderNameEdit->setText("=工務店");  // typed by the user: text, never a formula
     f.PlanTypeFlag = plan;
     f.RequiredVolume = 100;
     f.DesignedExhaustVolume = 300;
@@ -76,14 +76,14 @@ class EquipmentSheet : public MainFixture {
       for (int c = 0; c < data[r].size(); ++c) g->setCell(c, firstRow + r, data[r][c]);
   }
   void ducts(const std::vector<std::pair<bool, QStringList>>& data) {
-    TextGrid* g = form->AdvStringGrid8;
+    TextGrid* g = form->ductTable;
     std::vector<QStringList> texts;
     for (const auto& d : data) texts.push_back(d.second);
     rows(g, 1, texts);
     for (int r = 0; r < static_cast<int>(data.size()); ++r) g->addCheckBox(0, r + 1, data[r].first);
   }
   void exhaustKeys(const std::vector<std::pair<int, QString>>& places) {
-    TextGrid* g = form->AdvStringGrid10;
+    TextGrid* g = form->exhaustFanTable;
     g->setRowCount(std::max(g->rowCount(), 3 + static_cast<int>(places.size())));
     for (int i = 0; i < static_cast<int>(places.size()); ++i) g->setCell(places[i].first, 3 + i, places[i].second);
   }
@@ -117,8 +117,8 @@ class EquipmentSheet : public MainFixture {
 };
 
 TEST_F(EquipmentSheet, PlanZeroWritesRoomsPairsDuctsAndDkRows) {
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1,
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1,
        {{"1階", "リビング", "2.4", "13.8", "33.12", kO, kO, ""},
         {"1階", "トイレ", "2.4", "1.62", "3.888", kO, "", ""},
         {"1階", "DK", "2.4", "10", "24", kO, kO, kO},
@@ -128,11 +128,11 @@ TEST_F(EquipmentSheet, PlanZeroWritesRoomsPairsDuctsAndDkRows) {
         {"2階", "納戸", "2.4", "3", "7.2", "", "", ""},
         {"", "", "", "", "", "", "", ""},
         {"2階", "書斎", "2.4", "5", "12", kO, kO, ""}});  // after the first gap: not a room of the sheet
-  rows(f.AdvStringGrid5, 2,
+  rows(f.supplyFanTable, 2,
        {{"1階", "リビング", "33.12", "給気ファン100+フィルター", "給気フード", "1", "", "", "45", "90"},
         {"2階", "書斎", "12", "給気ファン100", "給気フード", "", "", "", "45", "45"}});
   exhaustKeys({{2, "1階トイレ"}, {0, "1階洗面所"}});  // a large-fan place and a sensor-fan place
-  FillCells(f.AdvStringGrid33, 4,
+  FillCells(f.fanHoodPairSummary, 4,
             {{{1, "F5,H1"}, {2, "45"}, {3, "1階リビング"}},
              {{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}},
              {{1, "S1,H2"}, {2, "80"}, {3, "1階トイレ"}},
@@ -143,9 +143,9 @@ TEST_F(EquipmentSheet, PlanZeroWritesRoomsPairsDuctsAndDkRows) {
   ducts({{true, {"", "1階", "洗面所", "", "", "ダクトファン", "", "", "85"}},
          {true, {"", "2階", "WC", "", "", "ダクトファン", "", "", "70"}},
          {false, {"", "2階", "物入", "", "", "ダクトファン", "", "", "70"}}});
-  rows(f.AdvStringGrid12, 1,
+  rows(f.dkTable, 1,
        {{"1階", "DK", "同時給排型", "DKフード", "", "60.50", "12", "2", "2.4", "10", "24", "", "K2:2,"}});
-  FillCells(f.AdvStringGrid30, 3, {{{1, "K2"}, {2, "1階DK"}}, {{1, "K2"}, {2, "1階DK"}}});
+  FillCells(f.dkFanSummary, 3, {{{1, "K2"}, {2, "1階DK"}}, {{1, "K2"}, {2, "1階DK"}}});
   run();
 
   expectCells({
@@ -183,25 +183,25 @@ TEST_F(EquipmentSheet, PlanZeroWritesRoomsPairsDuctsAndDkRows) {
   EXPECT_TRUE(logged(R"(機材選定表!Range("I25").Value = "")"));
   EXPECT_FALSE(office.log().join("\n").contains("書斎"));
 
-  EXPECT_EQ(listed(f.AdvStringGrid40), (QStringList{"TV-SF100+TV-FL100|TV-HS100S|2", "TV-DK100|TV-DH100|2"}));
+  EXPECT_EQ(listed(f.supplyFanList), (QStringList{"TV-SF100+TV-FL100|TV-HS100S|2", "TV-DK100|TV-DH100|2"}));
   EXPECT_EQ(f.SupplyListAirVolumes, (QStringList{"45", "60.50"}));
-  EXPECT_EQ(listed(f.AdvStringGrid41),
+  EXPECT_EQ(listed(f.exhaustFanList),
             (QStringList{"TV-EP100M|TV-HS100E|2", "TV-SE100H|TV-HS100E|1", "TV-EP100S+TV-FL100E|TV-HS100E|1",
                          "TV-SE100H|TV-HS100E|1", "TV-DF100|TV-HR100E|1", "TV-DF100|TV-HR100E|1"}));
   EXPECT_EQ(f.ExhaustListAirVolumes, (QStringList{"100", "80", "60", "80", "85", "70"}));
 }
 
 TEST_F(EquipmentSheet, PlanThreeWritesOtherRoomsThenEveryDkTableRow) {
-  TFormMain& f = ready(3);
-  rows(f.AdvStringGrid3, 1,
+  MainWindow& f = ready(3);
+  rows(f.roomsTable, 1,
        {{"1階", "居間", "2.4", "20", "48", kO, kO, ""},
         {"1階", "トイレ", "2.4", "1.62", "3.888", kO, "", ""},
         {"2階", "寝室", "2.5", "10", "25", kO, kO, ""},
         {"2階", "納戸", "2.4", "3", "7.2", "", "", ""}});
-  rows(f.AdvStringGrid12, 1,
+  rows(f.dkTable, 1,
        {{"1階", "居間", "同時給排型", "DKフード", "", "120.50", "24", "2", "2.4", "20", "48", "", "K1:1,K2:1,"},
         {"2階", "寝室", "同時給排型", "DKフード", "", "60.5", "12.5", "2", "2.5", "10", "25", "", "K2:2,K1:0,X,"}});
-  FillCells(f.AdvStringGrid30, 3,
+  FillCells(f.dkFanSummary, 3,
             {{{1, "K1"}, {2, "1階居間"}}, {{1, "K2"}, {2, "1階居間"}}, {{1, "K2"}, {2, "2階寝室"}},
              {{1, "K2"}, {2, "2階寝室"}}});
   run();
@@ -220,18 +220,18 @@ TEST_F(EquipmentSheet, PlanThreeWritesOtherRoomsThenEveryDkTableRow) {
   expectCells(expected);
   EXPECT_TRUE(logged(R"(機材選定表!Range("H63").Value = "120.50")"));
   // Count 0 and a piece without ":" give no row.
-  EXPECT_EQ(listed(f.AdvStringGrid40),
+  EXPECT_EQ(listed(f.supplyFanList),
             (QStringList{"TV-DK1000|TV-DH100|1", "TV-DK100|TV-DH100|1", "TV-DK100|TV-DH100|2"}));
   EXPECT_EQ(f.SupplyListAirVolumes, (QStringList{"120.50", "120.50", "60.5"}));
-  EXPECT_EQ(f.AdvStringGrid41->rowCount(), 1);
+  EXPECT_EQ(f.exhaustFanList->rowCount(), 1);
   EXPECT_TRUE(f.ExhaustListAirVolumes.isEmpty());
 }
 
 TEST_F(EquipmentSheet, PlanFourWritesSupplyVents) {
-  TFormMain& f = ready(4);
-  rows(f.AdvStringGrid3, 1,
+  MainWindow& f = ready(4);
+  rows(f.roomsTable, 1,
        {{"1階", "寝室", "2.4", "10", "24", kO, kO, ""}, {"2階", "子供室", "2.4", "8", "19.2", kO, kO, ""}});
-  rows(f.AdvStringGrid6, 1,
+  rows(f.supplyVentTable, 1,
        {{"1階", "寝室", "24", " - ", "給気口100", "2"}, {"2階", "子供室", "19.2", "給気フード", "給気口100", "1"}});
   run();
   expectCells({{"A1", "(第3種換気方式)"}, {"B48", "エリア1合計"},
@@ -239,7 +239,7 @@ TEST_F(EquipmentSheet, PlanFourWritesSupplyVents) {
                {"T8", " - "}, {"V8", ""}, {"W8", "4000"},
                {"C23", "子供室"}, {"K23", "TV-SV100"}, {"M23", "1"}, {"T23", "給気フード"}, {"V23", "TV-HS100S-BK"},
                {"W23", "8800"}});
-  EXPECT_EQ(listed(f.AdvStringGrid40), (QStringList{"TV-SV100||2", "TV-SV100|TV-HS100S|1"}));
+  EXPECT_EQ(listed(f.supplyFanList), (QStringList{"TV-SV100||2", "TV-SV100|TV-HS100S|1"}));
   EXPECT_EQ(f.SupplyListAirVolumes, (QStringList{"", ""}));
 }
 
@@ -258,13 +258,13 @@ TEST_F(EquipmentSheet, PlannedVentilationOfTheRoomsWithoutDk) {
       {"required volume 0", 300, 0, 0, 0, "0.5", "計画換気量(排気)", "300", "0"},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready(0);
-    rows(f.AdvStringGrid3, 1, {{"1階", "納戸", "2.4", "3", "7.2", "", "", ""}});
+    MainWindow& f = ready(0);
+    rows(f.roomsTable, 1, {{"1階", "納戸", "2.4", "3", "7.2", "", "", ""}});
     f.DesignedExhaustVolume = c.exhaust;
     f.DuctExhaustVolume = c.duct;
     f.PlannedSupplyVolume = c.supply;
     f.RequiredVolume = c.required;
-    pick(f.ComboBox2, c.rate);
+    pick(f.rateChoice, c.rate);
     run();
     EXPECT_EQ(cell("E63"), c.e63) << c.name;
     EXPECT_EQ(cell("H63"), c.h63) << c.name;
@@ -276,12 +276,12 @@ TEST_F(EquipmentSheet, PlannedVentilationOfTheRoomsWithoutDk) {
 TEST_F(EquipmentSheet, OnlyDkRoomsLeaveThePlannedVentilationToTheTemplate) {
   automation::FakeSheet& tpl = *office.file(kBook)->sheet(kSheet);
   for (const QString a : {"A8", "E63", "H62", "H63", "H64"}) tpl.setCell(a, "雛形");
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1, {{"1階", "DK", "2.4", "10", "24", kO, kO, kO}});
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1, {{"1階", "DK", "2.4", "10", "24", kO, kO, kO}});
   run();  // the DK table has no row for it: nothing at all
   for (const QString a : {"A8", "E63", "H62", "H63", "H64"}) EXPECT_EQ(cell(a), "雛形") << a.toStdString();
   EXPECT_EQ(cell("C49"), "");
-  EXPECT_EQ(f.AdvStringGrid40->rowCount(), 1);
+  EXPECT_EQ(f.supplyFanList->rowCount(), 1);
 }
 
 TEST_F(EquipmentSheet, ColourSuffixOnlyForColourKindThree) {
@@ -293,18 +293,18 @@ TEST_F(EquipmentSheet, ColourSuffixOnlyForColourKindThree) {
                                    {"ホワイト", "TV-HS100S-W", "TV-HR100E"},
                                    {"金", "TV-HS100S", "TV-HR100E"}};
   for (const Case& c : cases) {
-    TFormMain& f = ready(0);
-    pick(f.ComboBox8, c.colour);
-    rows(f.AdvStringGrid3, 1,
+    MainWindow& f = ready(0);
+    pick(f.exhaustColourChoice, c.colour);
+    rows(f.roomsTable, 1,
          {{"1階", "居間", "2.4", "10", "24", kO, kO, ""}, {"1階", "浴室", "2.4", "2", "4.8", kO, "", ""}});
-    rows(f.AdvStringGrid5, 2, {{"1階", "居間", "24", "給気ファン100", "給気フード", "", "", "", "45", "45"}});
+    rows(f.supplyFanTable, 2, {{"1階", "居間", "24", "給気ファン100", "給気フード", "", "", "", "45", "45"}});
     exhaustKeys({{5, "1階浴室"}});
-    FillCells(f.AdvStringGrid33, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階浴室"}}});
+    FillCells(f.fanHoodPairSummary, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階浴室"}}});
     ducts({{true, {"", "1階", "浴室", "", "", "ダクトファン", "", "", "85"}}});
     run();
     EXPECT_EQ(cell("V8"), c.supplyHood) << c.colour.toStdString();
     EXPECT_EQ(cell("V22"), c.ductHood) << c.colour.toStdString();
-    EXPECT_EQ(f.AdvStringGrid40->cell(5, 1), "TV-HS100S");  // the fan list never gets the suffix
+    EXPECT_EQ(f.supplyFanList->cell(5, 1), "TV-HS100S");  // the fan list never gets the suffix
     app.reset();
   }
 }
@@ -312,25 +312,25 @@ TEST_F(EquipmentSheet, ColourSuffixOnlyForColourKindThree) {
 // A room named in the exhaust table but without any unit in the pair summary puts its ticked duct on its
 // own row and takes no bottom row of its floor.
 TEST_F(EquipmentSheet, ExhaustRoomWithoutUnitsKeepsItsRowForTheDuct) {
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1, {{"1階", "浴室", "2.4", "2", "4.8", kO, "", ""}});
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1, {{"1階", "浴室", "2.4", "2", "4.8", kO, "", ""}});
   exhaustKeys({{1, "1階浴室"}});
-  FillCells(f.AdvStringGrid33, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}}});  // another room's unit
+  FillCells(f.fanHoodPairSummary, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}}});  // another room's unit
   ducts({{true, {"", "1階", "浴室", "", "", "ダクトファン", "", "", "85"}}});
   run();
   expectCells({{"C8", "浴室"}, {"O8", "ダクトファン"}, {"P8", "TV-DF100"}, {"Q8", "85"}, {"R8", "1"}, {"S8", "85"},
                {"T8", "樹脂排気フード"}, {"W8", "23200"}, {"C22", ""}, {"O22", ""}});
-  EXPECT_EQ(listed(f.AdvStringGrid41), (QStringList{"TV-DF100|TV-HR100E|1"}));
+  EXPECT_EQ(listed(f.exhaustFanList), (QStringList{"TV-DF100|TV-HR100E|1"}));
 }
 
 TEST_F(EquipmentSheet, FullBlocksGetRowsInsertedInsteadOfOverwriting) {
-  TFormMain& f = ready(0);
+  MainWindow& f = ready(0);
   std::vector<QStringList> house;
   for (int i = 1; i <= 16; ++i) house.push_back({"1階", QString("室%1").arg(i), "2.4", "1", "2.4", "", "", ""});
   house.push_back({"2階", "納戸", "2.4", "1", "2.4", "", "", ""});
   house.push_back({"2階", "DK", "2.4", "10", "24", kO, kO, kO});
-  rows(f.AdvStringGrid3, 1, house);
-  rows(f.AdvStringGrid12, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
+  rows(f.roomsTable, 1, house);
+  rows(f.dkTable, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
   run();
   EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(22, 1)"}));  // inside the floor, before its last row
   expectCells({{"C22", "室15"}, {"C23", "室16"}, {"C24", "納戸"}, {"B48", ""}, {"B49", "エリア1合計"},
@@ -340,22 +340,22 @@ TEST_F(EquipmentSheet, FullBlocksGetRowsInsertedInsteadOfOverwriting) {
 }
 
 TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
-  TFormMain& f = ready(3);
+  MainWindow& f = ready(3);
   std::vector<QStringList> house, dk;
   for (int i = 1; i <= 11; ++i) {
     house.push_back({"1階", QString("居室%1").arg(i), "2.4", "10", "24", kO, kO, ""});
     dk.push_back({"1階", QString("居室%1").arg(i), "同時給排型", "DKフード", "", "60", QString::number(i), "1", "2.4",
                   "10", "24", "", "K2:1,"});
   }
-  rows(f.AdvStringGrid3, 1, house);
-  rows(f.AdvStringGrid12, 1, dk);
+  rows(f.roomsTable, 1, house);
+  rows(f.dkTable, 1, dk);
   office.file(kBook)->sheet(kSheet)->setCell("B60", "※注記");
   run();
   EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(58, 1)"}));  // inside the DK rows, before the last
   expectCells({{"C58", "居室10"}, {"A58", "10"}, {"C59", "居室11"}, {"A59", "11"}, {"B61", "※注記"},
                // the eleventh block follows the ten others, one row lower like them
                {"H63", "1"}, {"M71", "10"}, {"R71", "11"}, {"R73", "=R72/(R71/0.5)"}});
-  EXPECT_EQ(f.AdvStringGrid40->rowCount(), 12);
+  EXPECT_EQ(f.supplyFanList->rowCount(), 12);
   // Blocks past the template's first get its labels, fields and number format; the template's own block and
   // the places without a room are left alone.
   for (const char* col : {"E", "J", "O"}) {
@@ -376,37 +376,37 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
 }
 
 TEST_F(EquipmentSheet, RoomOnAFloorWithoutRowsStillListsItsFan) {
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1, {{"屋根裏", "ロフト", "2.0", "5", "10", kO, kO, ""}});
-  rows(f.AdvStringGrid5, 2, {{"屋根裏", "ロフト", "10", "給気ファン100", "給気フード", "", "", "", "40", "40"}});
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1, {{"屋根裏", "ロフト", "2.0", "5", "10", kO, kO, ""}});
+  rows(f.supplyFanTable, 2, {{"屋根裏", "ロフト", "10", "給気ファン100", "給気フード", "", "", "", "40", "40"}});
   run();
   EXPECT_FALSE(office.log().join("\n").contains("ロフト"));
-  EXPECT_EQ(listed(f.AdvStringGrid40), (QStringList{"TV-SF100|TV-HS100S|1"}));
+  EXPECT_EQ(listed(f.supplyFanList), (QStringList{"TV-SF100|TV-HS100S|1"}));
 }
 
 TEST_F(EquipmentSheet, FailingWriteEndsTheStageAndKeepsTheRowsListedSoFar) {
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1,
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1,
        {{"1階", "リビング", "2.4", "13.8", "33.12", kO, kO, ""}, {"1階", "トイレ", "2.4", "1.62", "3.888", kO, "", ""}});
-  rows(f.AdvStringGrid5, 2, {{"1階", "リビング", "33.12", "給気ファン100", "給気フード", "", "", "", "45", "90"}});
+  rows(f.supplyFanTable, 2, {{"1階", "リビング", "33.12", "給気ファン100", "給気フード", "", "", "", "45", "90"}});
   exhaustKeys({{2, "1階トイレ"}});
-  FillCells(f.AdvStringGrid33, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}}});
+  FillCells(f.fanHoodPairSummary, 4, {{{1, "E1,H2"}, {2, "100"}, {3, "1階トイレ"}}});
   office.failOn(R"(Range("W9"))");
   EXPECT_THROW(run(), automation::Error);
-  EXPECT_EQ(listed(f.AdvStringGrid40), (QStringList{"TV-SF100|TV-HS100S|1"}));
-  EXPECT_EQ(f.AdvStringGrid41->rowCount(), 1);
+  EXPECT_EQ(listed(f.supplyFanList), (QStringList{"TV-SF100|TV-HS100S|1"}));
+  EXPECT_EQ(f.exhaustFanList->rowCount(), 1);
 }
 
 // Rows no room took stay out of the print (a floor without rooms with its label, the unused DK rows); each
 // ventilation block names its area and room: area 1 the planned ventilation, the DK rooms from area 2.
 TEST_F(EquipmentSheet, UnusedRowsHiddenAndBlocksNamed) {
-  TFormMain& f = ready(0);
-  rows(f.AdvStringGrid3, 1,
+  MainWindow& f = ready(0);
+  rows(f.roomsTable, 1,
        {{"1階", "トイレ", "2.4", "1.62", "3.888", kO, "", ""},
         {"1階", "洗面所", "2.4", "2", "4.8", kO, "", ""},
         {"2階", "LDK", "2.4", "16.56", "39.744", kO, kO, kO},
         {"3階", "DK", "2.4", "10", "24", kO, kO, kO}});
-  rows(f.AdvStringGrid12, 1,
+  rows(f.dkTable, 1,
        {{"2階", "LDK", "同時給排型", "DKフード", "", "60", "19.872", "1", "2.4", "16.56", "39.744", "", "K2:1,"},
         {"3階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", "K2:1,"}});
   run();
@@ -429,12 +429,12 @@ TEST_F(EquipmentSheet, BlocksThatWouldNotEndOnThePageStartTheNext) {
   } cases[] = {{10, {}}, {11, {"機材選定表.HPageBreaks.Add(61)"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rooms);
-    TFormMain& f = ready(0);
+    MainWindow& f = ready(0);
     std::vector<QStringList> house;
     for (int i = 1; i <= c.rooms; ++i) house.push_back({"1階", QString("納戸%1").arg(i), "2.4", "1", "2.4", "", "", ""});
     house.push_back({"2階", "DK", "2.4", "10", "24", kO, kO, kO});
-    rows(f.AdvStringGrid3, 1, house);
-    rows(f.AdvStringGrid12, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
+    rows(f.roomsTable, 1, house);
+    rows(f.dkTable, 1, {{"2階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
     run();
     EXPECT_EQ(office.log().filter("HPageBreaks"), c.breaks);
   }

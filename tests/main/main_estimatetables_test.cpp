@@ -63,27 +63,27 @@ QStringList Area(int first, int last, const QString& n, const QString& room) {
 class EstimateTables : public MainFixture {
  protected:
   // An empty design of the plan over small masters, and the estimate sheet open in the fake.
-  TFormMain& ready(int plan) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan) {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PlanTypeFlag = plan;
     f.FrequencyFlag = 0;
     f.ElectricPrice = 27;
     f.StepHistory = {"顧客情報", "住宅情報"};
     // Fans: 1 part number, 2 name. Hoods: 2 part number, 3 name.
-    FillCells(f.AdvStringGrid15, 3, {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファン"}},
+    FillCells(f.fanMaster, 3, {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファン"}},
                                      {{0, "E1"}, {1, "EF-1"}, {2, "排気ファン"}},
                                      {{0, "D1"}, {1, "DK-1+FL"}, {2, "DKファンA"}},
                                      {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}}});
-    FillCells(f.AdvStringGrid18, 4, {{{0, "H1"}, {2, "SH-1"}, {3, "給気フード"}},
+    FillCells(f.hoodMaster, 4, {{{0, "H1"}, {2, "SH-1"}, {3, "給気フード"}},
                                      {{0, "H2"}, {2, "EH-2"}, {3, "排気フード"}},
                                      {{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
-    SetRows(f.AdvStringGrid5, 2, {});
-    SetRows(f.AdvStringGrid6, 1, {});
-    SetRows(f.AdvStringGrid12, 1, {});
-    Summary(f.AdvStringGrid28, {});
-    Summary(f.AdvStringGrid30, {});
-    Summary(f.AdvStringGrid33, {}, false);
+    SetRows(f.supplyFanTable, 2, {});
+    SetRows(f.supplyVentTable, 1, {});
+    SetRows(f.dkTable, 1, {});
+    Summary(f.supplyFanSummary, {});
+    Summary(f.dkFanSummary, {});
+    Summary(f.fanHoodPairSummary, {}, false);
     office.addFile("/t/トルヴェルナ見積シート.xls", {kSheet});
     app = automation::newApplication();
     sheet = app->workbooks().open("/t/トルヴェルナ見積シート.xls")->sheet(kSheet);
@@ -115,12 +115,12 @@ class EstimateTables : public MainFixture {
 
 // Plan 0 without DK fans: rooms by floor with 1 + "追加" units, power and cost, two distinct pairs.
 TEST_F(EstimateTables, SmallSupplyFanDesign) {
-  TFormMain& f = ready(0);
-  SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {5, "1"}, {10, "20.5"}},
+  MainWindow& f = ready(0);
+  SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {5, "1"}, {10, "20.5"}},
                                 {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {5, ""}, {10, "13"}},
                                 {{0, "1階"}, {1, "和室"}, {4, "給気フード"}, {5, "0"}, {10, "9.5"}}});
-  Summary(f.AdvStringGrid28, {{"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}});
-  Summary(f.AdvStringGrid33, {{"F1,H1", "40", "1階LDK"}, {"F1,H1", "40", "1階LDK"}, {"E1,H2", "100", "1階トイレ"},
+  Summary(f.supplyFanSummary, {{"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}});
+  Summary(f.fanHoodPairSummary, {{"F1,H1", "40", "1階LDK"}, {"F1,H1", "40", "1階LDK"}, {"E1,H2", "100", "1階トイレ"},
                               {"F1,H1", "40", "2階寝室"}, {"E1,H2", "100", "2階トイレ"}},
           false);
   f.TotalFanPower = 40;  // exhaust fans counted by the item list
@@ -155,8 +155,8 @@ TEST_F(EstimateTables, SmallSupplyFanDesign) {
 TEST_F(EstimateTables, SupplyFanUnitsForPlans0To2) {
   for (int plan : {0, 1, 2}) {
     SCOPED_TRACE(plan);
-    TFormMain& f = ready(plan);
-    SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "A"}, {5, "1"}, {10, "=SUM(A1)"}},
+    MainWindow& f = ready(plan);
+    SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "A"}, {5, "1"}, {10, "=SUM(A1)"}},
                                   {{0, "1階"}, {1, "B"}, {5, ""}},
                                   {{0, "1階"}, {1, "C"}, {5, "x"}},
                                   {{0, "1階"}, {1, "D"}, {5, "1.5"}},
@@ -171,8 +171,8 @@ TEST_F(EstimateTables, SupplyFanUnitsForPlans0To2) {
 
 // Plan 4 lists the vent table's rooms with their vent count; one floor of three rooms from row 45.
 TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
-  TFormMain& f = ready(4);
-  SetRows(f.AdvStringGrid6, 1, {{{0, "2階"}, {1, "洋室1"}, {3, "給気口フード"}, {5, "2"}, {6, "12"}},
+  MainWindow& f = ready(4);
+  SetRows(f.supplyVentTable, 1, {{{0, "2階"}, {1, "洋室1"}, {3, "給気口フード"}, {5, "2"}, {6, "12"}},
                                 {{0, "2階"}, {1, "洋室2"}, {3, "給気口フード"}, {5, "1"}, {6, "9"}},
                                 {{0, "2階"}, {1, "洋室3"}, {3, "給気口フード"}, {5, "1.5"}, {6, "7"}}});
   const QStringList log = run();
@@ -188,17 +188,17 @@ TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
 
 // Plan 3: no room lines and no closing borders of that list; the DK rooms and their fans numbered from 1.
 TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
-  TFormMain& f = ready(3);
+  MainWindow& f = ready(3);
   f.StepHistory << kDkStep;
-  SetRows(f.AdvStringGrid3, 1, {{{0, "1階"}, {1, "LDK"}, {4, "60.5"}},
+  SetRows(f.roomsTable, 1, {{{0, "1階"}, {1, "LDK"}, {4, "60.5"}},
                                 {{0, "2階"}, {1, "子供室"}, {4, "30"}},
                                 {{0, "2階"}, {1, "寝室"}, {4, "40"}}});
-  f.AdvStringGrid3->setRowCount(60);
-  SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}, {6, "145.2"}},
+  f.roomsTable->setRowCount(60);
+  SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}, {6, "145.2"}},
                                  {{0, "2階"}, {1, "子供室"}, {3, "DKフード"}, {5, "0"}, {6, "60"}},
                                  {{0, "2階"}, {1, "寝室"}, {3, "dkフード"}, {5, "200"}, {6, "80"}}});
   // No set was found for the children's room; one fan CD in two rooms is counted per room.
-  Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}, {"D1", "1階LDK"}, {"D1", "2階寝室"}, {"D2", "2階寝室"}});
+  Summary(f.dkFanSummary, {{"D1", "1階LDK"}, {"D1", "1階LDK"}, {"D1", "2階寝室"}, {"D2", "2階寝室"}});
 
   QStringList expected = {
       // no rooms to list: the list's heading is hidden, its column titles blanked
@@ -238,9 +238,9 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
 TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
   {
     SCOPED_TRACE("no DK step");
-    TFormMain& f = ready(0);
-    SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {5, "150"}}});
-    Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}});
+    MainWindow& f = ready(0);
+    SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {5, "150"}}});
+    Summary(f.dkFanSummary, {{"D1", "1階LDK"}});
     setCell("A60", "テンプレート");
     setCell("A95", "テンプレート");
     const QStringList log = run();
@@ -253,10 +253,10 @@ TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
   }
   {
     SCOPED_TRACE("plan 0 with DK rooms");
-    TFormMain& f = ready(0);
+    MainWindow& f = ready(0);
     f.StepHistory << kDkStep;
-    SetRows(f.AdvStringGrid12, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}}});
-    Summary(f.AdvStringGrid30, {{"D1", "1階LDK"}});
+    SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}}});
+    Summary(f.dkFanSummary, {{"D1", "1階LDK"}});
     run();
     EXPECT_EQ(cell("A60"), "2");
     EXPECT_EQ(cell("A97"), "2");
@@ -264,9 +264,9 @@ TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
   }
   {
     SCOPED_TRACE("DK step with an empty DK table");
-    TFormMain& f = ready(1);
+    MainWindow& f = ready(1);
     f.StepHistory << kDkStep;
-    f.AdvStringGrid12->setRowCount(1);
+    f.dkTable->setRowCount(1);
     const QStringList log = run();
     EXPECT_TRUE(log.contains(B("D60", "D59", 1, 1)));
     EXPECT_TRUE(log.contains(B("A59", "AB59", 4, 9)));
@@ -294,10 +294,10 @@ TEST_F(EstimateTables, PowerAndRunningCost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.j71.toStdString());
-    TFormMain& f = ready(0);
+    MainWindow& f = ready(0);
     f.ElectricPrice = c.price;
     f.TotalFanPower = c.before;
-    Summary(f.AdvStringGrid28, c.supply);
+    Summary(f.supplyFanSummary, c.supply);
     run();
     EXPECT_EQ(f.TotalFanPower, c.power);  // 0.1 + 0.2 in doubles would be 0.30000000000000004
     EXPECT_EQ(cell("J71"), c.j71);
@@ -308,8 +308,8 @@ TEST_F(EstimateTables, PowerAndRunningCost) {
 
 // Each distinct pair once (letter case ignored), three blocks side by side, then the next two rows.
 TEST_F(EstimateTables, AirflowPairsAndFrequency) {
-  TFormMain& f = ready(0);
-  Summary(f.AdvStringGrid33, {{"F1,H1", "40"}, {"E1,H2", "100"}, {"f1,h1", "40"}, {"X9,H1", "55"}, {"F1,", "30"},
+  MainWindow& f = ready(0);
+  Summary(f.fanHoodPairSummary, {{"F1,H1", "40"}, {"E1,H2", "100"}, {"f1,h1", "40"}, {"X9,H1", "55"}, {"F1,", "30"},
                               {"E1,H2", "100"}},
           false);
   const QStringList log = run();
@@ -353,16 +353,16 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan);
+    MainWindow& f = ready(c.plan);
     f.StepHistory << kDkStep;
     std::vector<CellsRow> dk, supply;
     std::vector<QStringList> pairs;
     for (int i = 1; i <= c.dkRooms; ++i) dk.push_back({{0, "1階"}, {1, QString("DK%1").arg(i)}, {5, "100"}});
     for (int i = 1; i <= c.supplyRooms; ++i) supply.push_back({{0, "2階"}, {1, QString("R%1").arg(i)}});
     for (int i = 1; i <= c.pairs; ++i) pairs.push_back({QString("F%1,H1").arg(i), "40"});
-    SetRows(f.AdvStringGrid12, 1, dk);
-    SetRows(f.AdvStringGrid5, 2, supply);
-    Summary(f.AdvStringGrid33, pairs, false);
+    SetRows(f.dkTable, 1, dk);
+    SetRows(f.supplyFanTable, 2, supply);
+    Summary(f.fanHoodPairSummary, pairs, false);
     setCell("A70", "【消費電力と電気代】");
     setCell("A71", "消費電力合計");
     const QStringList log = run();
@@ -390,10 +390,10 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
 // A DK room whose floor and name were cleared still gets its own units, and the summary's trailing empty
 // row is no unit of it.
 TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
-  TFormMain& f = ready(3);
+  MainWindow& f = ready(3);
   f.StepHistory << kDkStep;
-  SetRows(f.AdvStringGrid12, 1, {{{3, "DKフード"}, {5, "150"}}});
-  Summary(f.AdvStringGrid30, {{"D2", ""}});
+  SetRows(f.dkTable, 1, {{{3, "DKフード"}, {5, "150"}}});
+  Summary(f.dkFanSummary, {{"D2", ""}});
   const QStringList log = run();
   EXPECT_EQ(log.filter(R"(Range("AX)").filter("Value"), QStringList({V("AX96", "数量"), V("AX97", "1")}));
   EXPECT_EQ(cell("M97"), "DKファンB DK-2");
@@ -409,8 +409,8 @@ TEST_F(EstimateTables, DesignFollowsTheEstimateOnPageOneWhenItFits) {
   } cases[] = {{20, false}, {38, true}, {42, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.totalRow);
-    TFormMain& f = ready(0);
-    SetRows(f.AdvStringGrid5, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
+    MainWindow& f = ready(0);
+    SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
                                   {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {10, "13"}}});
     office.clearLog();
     WriteEstimateTables(f, *sheet, {0, c.totalRow});
@@ -442,7 +442,7 @@ TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan);
+    MainWindow& f = ready(c.plan);
     f.StepHistory << kDkStep;
     std::vector<CellsRow> supply, dk, house;
     std::vector<QStringList> units;
@@ -455,15 +455,15 @@ TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
       house.push_back({{0, "1階"}, {1, room}, {4, "30"}});
       for (int k = 1; k <= c.fansPerDk; ++k) units.push_back({QString("D%1").arg(k), "1階" + room});
     }
-    SetRows(f.AdvStringGrid5, 2, supply);
-    SetRows(f.AdvStringGrid12, 1, dk);
-    SetRows(f.AdvStringGrid3, 1, house);
-    f.AdvStringGrid3->setRowCount(std::max(60, c.dkRooms + 2));
-    FillCells(f.AdvStringGrid15, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}},
+    SetRows(f.supplyFanTable, 2, supply);
+    SetRows(f.dkTable, 1, dk);
+    SetRows(f.roomsTable, 1, house);
+    f.roomsTable->setRowCount(std::max(60, c.dkRooms + 2));
+    FillCells(f.fanMaster, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}},
                                      {{0, "D3"}, {1, "DK-3"}, {2, "DKファンC"}}, {{0, "D4"}, {1, "DK-4"}, {2, "DKファンD"}},
                                      {{0, "D5"}, {1, "DK-5"}, {2, "DKファンE"}}});
-    Summary(f.AdvStringGrid30, units);
-    Summary(f.AdvStringGrid28, {{"F1", "2.5"}});
+    Summary(f.dkFanSummary, units);
+    Summary(f.supplyFanSummary, {{"F1", "2.5"}});
     setCell("AD44", "階");
     setCell("AG44", "室名");
     setCell("A59", "エリア");

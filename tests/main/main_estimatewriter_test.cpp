@@ -42,15 +42,15 @@ int IndexOf(const QStringList& log, const QString& part) {
 
 class EstimateWriter : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PrintFileDirectory = dir.path("templates");
     office.addFile(templatePath(), {kEstimate, kEquipment, kLocalParts});
     office.addFile(f.PrintFileDirectory + "/エネルギー消費性能計算表_雛形.xlsx",
                    {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"});
     // Fans: part number 1, name 2, power 5 / 7, price 8, delivery 20 (fans) and 22 (vents, filters).
-    FillCells(f.AdvStringGrid15, 30,
+    FillCells(f.fanMaster, 30,
               {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファンA"}, {5, "4"}, {7, "5"}, {8, "12000"}, {20, "1"}},
                {{0, "F2"}, {1, "SF-2"}, {2, "給気ファンB"}, {8, "8000"}, {20, "3"}},
                {{0, "V1"}, {1, "SV-1"}, {2, "給気口A"}, {8, "1,500"}, {20, "1"}, {22, "2"}},
@@ -58,21 +58,21 @@ class EstimateWriter : public MainFixture {
                {{0, "FL"}, {1, "FL-2"}, {2, "フィルター"}, {8, "500"}, {22, "1"}},
                {{0, "K1"}, {1, "DK-1"}, {2, "DKファン1"}, {5, "20"}, {7, "22"}, {8, "50000"}, {20, "1"}}});
     // Hoods: part number 2, name 3, price 5, delivery 6, colour kind 7.
-    FillCells(f.AdvStringGrid18, 13,
+    FillCells(f.hoodMaster, 13,
               {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {5, "2000"}, {6, "1"}, {7, "3"}},
                {{0, "H2"}, {2, "HB"}, {3, "自動色フード"}, {5, "1500"}, {6, "2"}, {7, "2"}},
                {{0, "H3"}, {2, "HC"}, {3, "フードC"}, {5, "1000"}, {6, "1"}, {7, "3"}},
                {{0, "H4"}, {2, "HD"}, {3, "フードD"}, {5, "700"}, {6, "3"}, {7, "3"}},
                {{0, "DH"}, {2, "DH-1"}, {3, "DKフード"}, {5, "3000"}, {6, "2"}}});
     // Colours: suffix 2, delivery counts 7.
-    FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {2, "-W"}, {7, "○"}, {8, "○"}},
+    FillCells(f.colourMaster, 9, {{{0, "C1"}, {1, "ホワイト"}, {2, "-W"}, {7, "○"}, {8, "○"}},
                                      {{0, "C2"}, {1, "ブラック"}, {2, "-K"}}});
     ClearSummaryGrids(f);
     return f;
   }
   QString templatePath() const { return dir.path("templates") + "/トルヴェルナ見積シート.xls"; }
   // The estimate, remembering which instance of the fake it starts.
-  void run(TFormMain& f) {
+  void run(MainWindow& f) {
     est = office.instanceCount() + 1;
     ExportEstimateWorkbook(f);
   }
@@ -94,38 +94,38 @@ TEST_F(EstimateWriter, ItemLinesByCategory) {
   struct Case {
     const char* name;
     int plan, frequency;
-    std::function<void(TFormMain&)> fill;
+    std::function<void(MainWindow&)> fill;
     QStringList lines;  // from row 17
     QString total;  // the total row's text; AS10 holds the same as a plain number
     double power;
   };
   const std::vector<Case> cases = {
       {"equal codes counted into one line", 0, 0,
-       [](TFormMain& f) { Summary(f.AdvStringGrid28, {{"F1", "4"}, {"F2", ""}, {"F1", "4"}}); },
+       [](MainWindow& f) { Summary(f.supplyFanSummary, {{"F1", "4"}, {"F2", ""}, {"F1", "4"}}); },
        {"給気|給気ファンA|SF-1|12000|2|24000|受20", "|給気ファンB|SF-2|8000|1|8000|-"}, "￥32,000", 0},
       {"plan 3 lists only DK fans and DK hoods", 3, 0,
-       [](TFormMain& f) {
-         Summary(f.AdvStringGrid28, {{"F1", "4"}});
-         Summary(f.AdvStringGrid30, {{"K1", "1階LDK"}, {"K1", "1階LDK"}});
-         Summary(f.AdvStringGrid31, {{"DH"}});
+       [](MainWindow& f) {
+         Summary(f.supplyFanSummary, {{"F1", "4"}});
+         Summary(f.dkFanSummary, {{"K1", "1階LDK"}, {"K1", "1階LDK"}});
+         Summary(f.dkHoodSummary, {{"DH"}});
        },
        {"DKファン|DKファン1|DK-1|50000|2|100000|受20", "DKフード|DKフード|DH-1|3000|1|3000|納期確認"}, "￥103,000", 40},
       {"an empty vent table leaves no gap; exhaust power per unit", 4, 0,
-       [](TFormMain& f) { Summary(f.AdvStringGrid27, {{"E1"}, {"E1"}, {"E1"}}); },
+       [](MainWindow& f) { Summary(f.exhaustFanSummary, {{"E1"}, {"E1"}, {"E1"}}); },
        {"排気|排気ファンA|EF-1|9000|3|27000|納期確認"}, "￥27,000", 16.5},
-      {"60 Hz power", 0, 1, [](TFormMain& f) { Summary(f.AdvStringGrid27, {{"E1"}, {"E1"}}); },
+      {"60 Hz power", 0, 1, [](MainWindow& f) { Summary(f.exhaustFanSummary, {{"E1"}, {"E1"}}); },
        {"排気|排気ファンA|EF-1|9000|2|18000|納期確認"}, "￥18,000", 12},
       {"a unit without code in row 1 does not hide the later units", 0, 0,
-       [](TFormMain& f) { Summary(f.AdvStringGrid27, {{""}, {"E1"}}); },
+       [](MainWindow& f) { Summary(f.exhaustFanSummary, {{""}, {"E1"}}); },
        {"排気||||||", "|排気ファンA|EF-1|9000|1|9000|納期確認"}, "￥9,000", 5.5},
       {"a code the master lacks leaves an empty line", 0, 0,
-       [](TFormMain& f) { Summary(f.AdvStringGrid36, {{"ZZ"}, {"FL"}}); },
+       [](MainWindow& f) { Summary(f.filterSummary, {{"ZZ"}, {"FL"}}); },
        {"フィルター||||||", "|フィルター|FL-2|500|1|500|受20"}, "￥500", 0},
-      {"a price with a thousands separator counts 0", 4, 0, [](TFormMain& f) { Summary(f.AdvStringGrid32, {{"V1"}}); },
+      {"a price with a thousands separator counts 0", 4, 0, [](MainWindow& f) { Summary(f.supplyVentSummary, {{"V1"}}); },
        {"給気口|給気口A|SV-1|0|1|0|納期確認"}, "￥", 0},
       {"hoods by colour", 0, 0,
-       [](TFormMain& f) {
-         Summary(f.AdvStringGrid29,
+       [](MainWindow& f) {
+         Summary(f.hoodSummary,
                  {{"H1", "C1"}, {"H1", "C2"}, {"H1", "C1"}, {"H2", "C1"}, {"H3", "C9"}, {"H3", "C2"}, {"H4", "C1"}});
        },
        {"フード|給気フードA|HA-W|2000|2|4000|受20", "|給気フードA|HA-K|2000|1|2000|-",
@@ -133,14 +133,14 @@ TEST_F(EstimateWriter, ItemLinesByCategory) {
         "|フードD|HD-W|700|1|700|-"},  // colour kind "3" with a class other than 1 or 2: no mark, suffix kept
        "￥10,200", 0},
       {"all categories in their order", 0, 0,
-       [](TFormMain& f) {
-         Summary(f.AdvStringGrid28, {{"F1", "4"}});
-         Summary(f.AdvStringGrid32, {{"V1"}});
-         Summary(f.AdvStringGrid27, {{"E1"}});
-         Summary(f.AdvStringGrid36, {{"FL"}});
-         Summary(f.AdvStringGrid29, {{"H1", "C1"}});
-         Summary(f.AdvStringGrid30, {{"K1", "1階LDK"}});
-         Summary(f.AdvStringGrid31, {{"DH"}});
+       [](MainWindow& f) {
+         Summary(f.supplyFanSummary, {{"F1", "4"}});
+         Summary(f.supplyVentSummary, {{"V1"}});
+         Summary(f.exhaustFanSummary, {{"E1"}});
+         Summary(f.filterSummary, {{"FL"}});
+         Summary(f.hoodSummary, {{"H1", "C1"}});
+         Summary(f.dkFanSummary, {{"K1", "1階LDK"}});
+         Summary(f.dkHoodSummary, {{"DH"}});
        },
        {"給気|給気ファンA|SF-1|12000|1|12000|受20", "給気口|給気口A|SV-1|0|1|0|納期確認",
         "排気|排気ファンA|EF-1|9000|1|9000|納期確認", "フィルター|フィルター|FL-2|500|1|500|受20",
@@ -150,7 +150,7 @@ TEST_F(EstimateWriter, ItemLinesByCategory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.PlanTypeFlag = c.plan;
     f.FrequencyFlag = c.frequency;
     c.fill(f);
@@ -173,9 +173,9 @@ TEST_F(EstimateWriter, ItemLinesByCategory) {
 }
 
 TEST_F(EstimateWriter, CategoryLabelsFramesAndTotalRow) {
-  TFormMain& f = ready();
-  Summary(f.AdvStringGrid28, {{"F1"}, {"ZZ"}, {"F2"}});
-  Summary(f.AdvStringGrid27, {{"E1"}});
+  MainWindow& f = ready();
+  Summary(f.supplyFanSummary, {{"F1"}, {"ZZ"}, {"F2"}});
+  Summary(f.exhaustFanSummary, {{"E1"}});
   auto app = office.newApplication();
   auto book = app->workbooks().open(templatePath());
   office.clearLog();
@@ -205,7 +205,7 @@ TEST_F(EstimateWriter, CategoryLabelsFramesAndTotalRow) {
 }
 
 TEST_F(EstimateWriter, NoItemsStillDrawsTheFrameAndAnEmptyTotal) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   auto app = office.newApplication();
   auto book = app->workbooks().open(templatePath());
   WriteEstimateItems(f, *book->sheet(kEstimate));
@@ -218,10 +218,10 @@ TEST_F(EstimateWriter, NoItemsStillDrawsTheFrameAndAnEmptyTotal) {
 }
 
 TEST_F(EstimateWriter, HeaderCellsAreTheTypedTextsAsTheyStand) {
-  TFormMain& f = ready();
-  f.Edit1->setText("=HYPERLINK(\"http://x\")");
-  f.Edit2->setText("1-2-3");
-  f.Edit3->setText("田中工務店");
+  MainWindow& f = ready();
+  f.customerNameEdit->setText("=HYPERLINK(\"http://x\")");
+  f.customerAddressEdit->setText("1-2-3");
+  f.builderNameEdit->setText("田中工務店");
   run(f);
   EXPECT_TRUE(script->shown.empty());
   const QStringList log = office.log();
@@ -243,7 +243,7 @@ TEST_F(EstimateWriter, SummaryCellsByPlan) {
   for (const Case& c : std::vector<Case>{{0, true, "390.5", fans}, {2, true, "390.5", fans}, {3, false, "0", fans},
                                          {4, true, "0", vents}}) {
     SCOPED_TRACE(c.plan);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.PlanTypeFlag = c.plan;
     f.TotalRoomVolume = 200.25;
     f.NonVentilatedVolume = 10;
@@ -251,10 +251,10 @@ TEST_F(EstimateWriter, SummaryCellsByPlan) {
     f.RequiredVolume = 95.5;
     f.DesignedExhaustVolume = 300;
     f.DuctExhaustVolume = 0.5;
-    f.ComboBox2->setItems({"0.5"});
-    f.ComboBox2->setItemIndex(0);
+    f.rateChoice->setItems({"0.5"});
+    f.rateChoice->setItemIndex(0);
     f.TotalFanPower = 99;
-    SetRows(f.AdvStringGrid5, 2, {{"1階", "居間", "", "", "", "", "", "", "", "130"},
+    SetRows(f.supplyFanTable, 2, {{"1階", "居間", "", "", "", "", "", "", "", "130"},
                                   {"2階", "寝室", "", "", "", "", "", "", "", "260.5"},
                                   {"2階", "子供室", "", "", "", "", "", "", "", "未定"}});
     run(f);
@@ -279,7 +279,7 @@ TEST_F(EstimateWriter, SummaryCellsByPlan) {
 }
 
 TEST_F(EstimateWriter, PriceExcludedNoteOnAllThreeSheets) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.PriceExcludedItems = {"給気ファンA", "給気フードA", "DKファン1"};
   f.HasPriceExcludedItems = true;
   run(f);
@@ -301,7 +301,7 @@ TEST_F(EstimateWriter, PriceExcludedNoteOnAllThreeSheets) {
   // Without price-excluded items none of the note cells is touched.
   form.reset();
   office.clearLog();
-  TFormMain& g = ready();
+  MainWindow& g = ready();
   g.PriceExcludedItems = {"給気ファンA"};  // the flag decides
   run(g);
   for (const char* cell : {R"(Range("E14"))", R"(Range("E15"))", R"(Range("D9"))", R"(Range("D10"))", R"(Range("B60"))"})
@@ -310,7 +310,7 @@ TEST_F(EstimateWriter, PriceExcludedNoteOnAllThreeSheets) {
 
 TEST_F(EstimateWriter, LocalPartsSheetHiddenUnlessMadeFromItsPage) {
   for (bool fromLocalParts : {false, true}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.LocalPartsInEstimate = fromLocalParts;
     run(f);
     EXPECT_TRUE(script->shown.empty());
@@ -322,10 +322,10 @@ TEST_F(EstimateWriter, LocalPartsSheetHiddenUnlessMadeFromItsPage) {
 }
 
 TEST_F(EstimateWriter, StagesInTheirOrder) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.HasPriceExcludedItems = true;
   f.PriceExcludedItems = {"給気ファンA"};
-  Summary(f.AdvStringGrid28, {{"F1", "4"}});
+  Summary(f.supplyFanSummary, {{"F1", "4"}});
   run(f);
   EXPECT_TRUE(script->shown.empty());
   const QStringList log = office.log();
@@ -359,7 +359,7 @@ TEST_F(EstimateWriter, StagesInTheirOrder) {
   }
   EXPECT_EQ(IndexOf(log, R"(CreateObject("Excel.Application"))"), 0);
   EXPECT_EQ(office.instanceCount(), 2);  // the estimate's and the energy workbook's
-  EXPECT_EQ(f.AdvStringGrid35->cell(0, 0), "No");  // the fan lists were handed over
+  EXPECT_EQ(f.supplyHandOver->cell(0, 0), "No");  // the fan lists were handed over
   // Nothing of the estimate is saved, and the instance stays open for the user.
   const automation::FakeInstance& estimate = office.instance(est);
   EXPECT_TRUE(estimate.visible);
@@ -369,7 +369,7 @@ TEST_F(EstimateWriter, StagesInTheirOrder) {
 
 TEST_F(EstimateWriter, SaveAsDialogOnlyWithTheSetting) {
   for (bool ask : {false, true}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.AutoPrintSaveFlag = ask;
     run(f);
     EXPECT_TRUE(script->shown.empty());
@@ -393,22 +393,22 @@ TEST_F(EstimateWriter, SaveAsDialogOnlyWithTheSetting) {
 TEST_F(EstimateWriter, FailureInsideTheBlockIsReportedAndTheInstanceQuit) {
   struct Case {
     const char* name;
-    std::function<void(TFormMain&)> arrange;
+    std::function<void(MainWindow&)> arrange;
   };
   const std::vector<Case> cases = {
-      {"missing template", [this](TFormMain& f) { f.PrintFileDirectory = dir.path("nowhere"); }},
-      {"missing sheet", [this](TFormMain&) { office.addFile(templatePath(), {kEstimate, kEquipment}); }},
-      {"header cell", [this](TFormMain&) { office.failOn(R"(Range("AB4"))"); }},
-      {"item line", [this](TFormMain& f) {
-         Summary(f.AdvStringGrid28, {{"F1", "4"}});
+      {"missing template", [this](MainWindow& f) { f.PrintFileDirectory = dir.path("nowhere"); }},
+      {"missing sheet", [this](MainWindow&) { office.addFile(templatePath(), {kEstimate, kEquipment}); }},
+      {"header cell", [this](MainWindow&) { office.failOn(R"(Range("AB4"))"); }},
+      {"item line", [this](MainWindow& f) {
+         Summary(f.supplyFanSummary, {{"F1", "4"}});
          office.failOn(R"(Range("AH17"))");
        }},
-      {"summary cell", [this](TFormMain&) { office.failOn(R"(Range("I55"))"); }},
-      {"showing the estimate", [this](TFormMain&) { office.failOn("Application.Visible"); }},
+      {"summary cell", [this](MainWindow&) { office.failOn(R"(Range("I55"))"); }},
+      {"showing the estimate", [this](MainWindow&) { office.failOn("Application.Visible"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     c.arrange(f);
     run(f);
     ASSERT_EQ(script->shown.size(), 1u);
@@ -433,7 +433,7 @@ TEST_F(EstimateWriter, EnergyWorkbookFailureIsReportedAndTheEstimateStaysOpen) {
   for (const Case& c : std::vector<Case>{{"OpenHidden(", "雛形ファイル「エネルギー消費性能計算表_雛形.xlsx」が見つかりません"},
                                          {", 0, true)", "エネルギー消費性能計算表"}}) {
     SCOPED_TRACE(c.failOn.toStdString());
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     office.failOn(c.failOn);
     run(f);
     ASSERT_EQ(script->shown.size(), 1u);
@@ -447,7 +447,7 @@ TEST_F(EstimateWriter, EnergyWorkbookFailureIsReportedAndTheEstimateStaysOpen) {
     EXPECT_TRUE(estimate.visible);
     EXPECT_FALSE(estimate.quit);
     EXPECT_FALSE(office.log().contains("Application.Quit"));
-    EXPECT_EQ(f.AdvStringGrid35->cell(0, 0), "No");  // the fan lists were handed over
+    EXPECT_EQ(f.supplyHandOver->cell(0, 0), "No");  // the fan lists were handed over
     form.reset();
     script->shown.clear();
     office.clearLog();
@@ -455,7 +455,7 @@ TEST_F(EstimateWriter, EnergyWorkbookFailureIsReportedAndTheEstimateStaysOpen) {
 }
 
 TEST_F(EstimateWriter, FailureToStartTheApplicationReachesTheCaller) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   office.failAt(1);
   EXPECT_THROW(ExportEstimateWorkbook(f), automation::Error);
   EXPECT_TRUE(script->shown.empty());
@@ -463,16 +463,16 @@ TEST_F(EstimateWriter, FailureToStartTheApplicationReachesTheCaller) {
 }
 
 TEST_F(EstimateWriter, MissingTemplateFromTheLocalPartsPageReturnsToTheFirstStep) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.PrintFileDirectory = dir.path("nowhere");
   f.StepHistory = {"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計", "局所換気部材"};
   f.UpdateStepButtons();
   f.HideCurrentPage();
   f.ShowLocalPartsStep(true);
-  f.LocalParts->Button17Click();
+  f.LocalParts->onEstimate();
   EXPECT_EQ(script->texts(), QStringList({"Excel転送エラー"}));
   EXPECT_TRUE(office.instance(1).quit);
-  EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);
+  EXPECT_EQ(f.stepPages->activePage(), StageCustomer);
   EXPECT_TRUE(f.LocalPartsInEstimate);
 }
 
@@ -508,38 +508,38 @@ class EstimateOffice : public MainFixture {
 };
 
 TEST_F(EstimateOffice, SmallDesignIntoTheSampleTemplate) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();  // the missing master workbook
   f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
   ASSERT_TRUE(QFile::exists(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls")) << "build the target estimate_xls";
-  FillCells(f.AdvStringGrid15, 30,
+  FillCells(f.fanMaster, 30,
             {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファンA"}, {3, "FS1"}, {5, "4"}, {7, "5"}, {8, "12000"}, {20, "1"}},
              {{0, "E1"}, {1, "EF-1"}, {2, "排気ファンA"}, {3, "FS3"}, {5, "5.5"}, {7, "6"}, {8, "9000"}}});
-  FillCells(f.AdvStringGrid18, 13, {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {4, "1"}, {5, "2000"}},
+  FillCells(f.hoodMaster, 13, {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {4, "1"}, {5, "2000"}},
                                     {{0, "H5"}, {2, "HE"}, {3, "排気フードE"}, {4, "2"}, {5, "1500"}}});
-  FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {7, "○"}, {8, "○"}}});
-  FillCells(f.AdvStringGrid19, 13, {{{0, "F1"}, {3, "H1"}, {6, "130"}, {7, "140"}, {11, "120"}, {12, "130"}},
+  FillCells(f.colourMaster, 9, {{{0, "C1"}, {1, "ホワイト"}, {7, "○"}, {8, "○"}}});
+  FillCells(f.airflowMaster, 13, {{{0, "F1"}, {3, "H1"}, {6, "130"}, {7, "140"}, {11, "120"}, {12, "130"}},
                                     {{0, "E1"}, {3, "H5"}, {6, "100"}, {7, "110"}, {11, "90"}, {12, "100"}}});
   f.PlanTypeFlag = 0;
   f.AutoPrintSaveFlag = true;
-  f.Edit1->setText("=山田");
-  f.Edit2->setText("東京都");
-  f.Edit3->setText("田中工務店");
-  f.ComboBox2->setItems({"0.5"});
-  f.ComboBox2->setItemIndex(0);
-  f.ComboBox7->setItems({"排気フードE"});
-  f.ComboBox7->setItemIndex(0);
-  f.ComboBox8->setItems({"ホワイト"});
-  f.ComboBox8->setItemIndex(0);
+  f.customerNameEdit->setText("=山田");
+  f.customerAddressEdit->setText("東京都");
+  f.builderNameEdit->setText("田中工務店");
+  f.rateChoice->setItems({"0.5"});
+  f.rateChoice->setItemIndex(0);
+  f.exhaustHoodChoice->setItems({"排気フードE"});
+  f.exhaustHoodChoice->setItemIndex(0);
+  f.exhaustColourChoice->setItems({"ホワイト"});
+  f.exhaustColourChoice->setItemIndex(0);
   f.StepHistory = {"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計"};
   f.TotalRoomVolume = 57.6;
   f.RequiredVolume = 28.8;
   f.DesignedExhaustVolume = 200;
-  SetRows(f.AdvStringGrid3, 1, {{"1階", "居間", "2.4", "20", "48", "○", "○", ""},
+  SetRows(f.roomsTable, 1, {{"1階", "居間", "2.4", "20", "48", "○", "○", ""},
                                 {"1階", "トイレ", "2.4", "2", "4.8", "○", "", ""},
                                 {"2階", "トイレ", "2.4", "2", "4.8", "○", "", ""}});
-  SetRows(f.AdvStringGrid5, 2, {{"1階", "居間", "48", "給気ファンA", "給気フードA", "1", "", "", "260", "260", "20"}});
-  SetRows(f.AdvStringGrid10, 3, {{"", "", "", "", "", "1階トイレ", "○", "排気ファンA"},
+  SetRows(f.supplyFanTable, 2, {{"1階", "居間", "48", "給気ファンA", "給気フードA", "1", "", "", "260", "260", "20"}});
+  SetRows(f.exhaustFanTable, 3, {{"", "", "", "", "", "1階トイレ", "○", "排気ファンA"},
                                  {"", "", "", "", "", "2階トイレ", "○", "排気ファンA"}});
   ClearSummaryGrids(f);
   BuildSummaryGrids(f);
@@ -614,30 +614,30 @@ class ClickDuringTheEstimate : public automation::Backend {
 // A double-click on "見積作成": the second click, queued while the office works, would land on the
 // customer page's "次へ" that the window shows afterwards in the same place and empty the later tables.
 TEST_F(EstimateWriter, ClickQueuedDuringTheEstimateIsDropped) {
-  TFormMain& f = ready();
-  f.ComboBox1->setItems({"50Hz", "60Hz"});
-  f.ComboBox2->setItems({"0.5"});
-  f.ComboBox3->setItems({"第1種(圧力設定なし)"});
+  MainWindow& f = ready();
+  f.frequencyChoice->setItems({"50Hz", "60Hz"});
+  f.rateChoice->setItems({"0.5"});
+  f.planChoice->setItems({"第1種(圧力設定なし)"});
   const QStringList history = {"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計", "局所換気部材"};
   f.StepHistory = history;
   f.UpdateStepButtons();
   f.HideCurrentPage();
   f.ShowLocalPartsStep(true);
-  SetRows(f.AdvStringGrid5, 2, {{"1階", "居間", "", "給気ファンA", "給気フードA", "", "", "", "130", "130"}});
+  SetRows(f.supplyFanTable, 2, {{"1階", "居間", "", "給気ファンA", "給気フードA", "", "", "", "130", "130"}});
   f.TakePageInputs(StageSupplyFan);  // as its "次へ" took it
   f.show();
-  f.FormActivate();  // the customer page's choices, so that its "次へ" would go on
-  const QPoint at = f.Button17->mapTo(&f, f.Button17->rect().center());
+  f.onActivate();  // the customer page's choices, so that its "次へ" would go on
+  const QPoint at = f.estimateButton->mapTo(&f, f.estimateButton->rect().center());
 
   ClickDuringTheEstimate clicks(office, f, at);
   automation::ScopedBackend use(clicks);
-  f.LocalParts->Button17Click();
+  f.LocalParts->onEstimate();
   QCoreApplication::processEvents();  // the event loop runs again: nothing may be left to act on
 
   EXPECT_TRUE(script->shown.empty()) << script->texts().join(" / ").toStdString();
-  EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);
+  EXPECT_EQ(f.stepPages->activePage(), StageCustomer);
   EXPECT_EQ(f.StepHistory, history);
-  EXPECT_EQ(f.AdvStringGrid5->cell(3, 2), "給気ファンA");
-  EXPECT_EQ(f.Button1->mapTo(&f, QPoint()).y() < at.y() && at.y() < f.Button1->mapTo(&f, QPoint(0, f.Button1->height())).y(),
+  EXPECT_EQ(f.supplyFanTable->cell(3, 2), "給気ファンA");
+  EXPECT_EQ(f.customerNextButton->mapTo(&f, QPoint()).y() < at.y() && at.y() < f.customerNextButton->mapTo(&f, QPoint(0, f.customerNextButton->height())).y(),
             true);  // the click's place is the customer page's "次へ"
 }

@@ -20,11 +20,11 @@ void Place(TextGrid* t, int place, const QString& where, const QStringList& hood
 
 class LocalPartsSheet : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
-    f.AdvStringGrid13->clearRowsFrom(1);
-    f.AdvStringGrid14->clearRowsFrom(1);
+    f.localParts150Table->clearRowsFrom(1);
+    f.localParts100Table->clearRowsFrom(1);
     office.addFile("/t/トルヴェルナ見積シート.xls", {"見積シート", kSheet});
     app = automation::newApplication();
     sheet = app->workbooks().open("/t/トルヴェルナ見積シート.xls")->sheet(kSheet);
@@ -47,9 +47,9 @@ class LocalPartsSheet : public MainFixture {
 
 // Every row of both tables goes to its sheet row; place titles only on the odd rows; one total twice.
 TEST_F(LocalPartsSheet, BothTablesAndTheirTotal) {
-  TFormMain& f = ready();
-  Place(f.AdvStringGrid13, 1, "台所", {"フード甲", "PF-1S [受20]", "8000"}, {"レンジ扇", "VF-2", "12000"});
-  Place(f.AdvStringGrid14, 3, "浴室", {"フード乙", "PF-2", "5000"}, {});
+  MainWindow& f = ready();
+  Place(f.localParts150Table, 1, "台所", {"フード甲", "PF-1S [受20]", "8000"}, {"レンジ扇", "VF-2", "12000"});
+  Place(f.localParts100Table, 3, "浴室", {"フード乙", "PF-2", "5000"}, {});
   const QStringList log = run();
   EXPECT_EQ(log.size(), 2 * (5 + 10 * 3) + 2);
   QStringList places;
@@ -76,8 +76,8 @@ TEST_F(LocalPartsSheet, PricesThatAreNoWholeNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total.toStdString());
-    TFormMain& f = ready();
-    for (int i = 0; i < c.prices.size(); ++i) f.AdvStringGrid14->setCell(6, i + 1, c.prices[i]);
+    MainWindow& f = ready();
+    for (int i = 0; i < c.prices.size(); ++i) f.localParts100Table->setCell(6, i + 1, c.prices[i]);
     run();
     EXPECT_EQ(cell("AU6"), c.total);
     EXPECT_EQ(cell("AU46"), c.total);
@@ -96,8 +96,8 @@ TEST_F(LocalPartsSheet, EmptyTablesClearTheTemplateCells) {
 
 // The place is typed by the user: a text starting with "=" is written as it stands, never as a formula.
 TEST_F(LocalPartsSheet, TypedPlaceStaysAText) {
-  TFormMain& f = ready();
-  f.AdvStringGrid13->setCell(1, 3, "=1+1");
+  MainWindow& f = ready();
+  f.localParts150Table->setCell(1, 3, "=1+1");
   const QStringList log = run();
   EXPECT_TRUE(log.contains(R"(局所換気部材!Range("H23").Literal = "=1+1")"));
   EXPECT_EQ(cell("H23"), "=1+1");

@@ -57,14 +57,14 @@ class LongTablesPrinted : public MainFixture {
 
 TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
   ASSERT_TRUE(QFile::exists(kTemplate)) << "build the target estimate_xls";
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();  // the missing master workbook
   f.PlanTypeFlag = 0;
   f.FrequencyFlag = 0;
   f.ElectricPrice = 27;
   f.StepHistory = {"顧客情報", "住宅情報", "DKファン設計"};
-  FillCells(f.AdvStringGrid15, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}}});
-  FillCells(f.AdvStringGrid18, 4, {{{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
+  FillCells(f.fanMaster, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}}});
+  FillCells(f.hoodMaster, 4, {{{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
   // 120 supply rooms on two floors, 40 DK rooms of two fans each: the rooms list, the DK rooms and the DK fans
   // each run over a page.
   std::vector<CellsRow> supply, dk, house;
@@ -79,12 +79,12 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
     units.push_back({"D1", "1階" + room});
     units.push_back({"D2", "1階" + room});
   }
-  SetRows(f.AdvStringGrid5, 2, supply);
-  SetRows(f.AdvStringGrid12, 1, dk);
-  SetRows(f.AdvStringGrid3, 1, house);
-  Summary(f.AdvStringGrid30, units);
-  Summary(f.AdvStringGrid28, {{"F1", "2.5"}});
-  Summary(f.AdvStringGrid33, {}, false);
+  SetRows(f.supplyFanTable, 2, supply);
+  SetRows(f.dkTable, 1, dk);
+  SetRows(f.roomsTable, 1, house);
+  Summary(f.dkFanSummary, units);
+  Summary(f.supplyFanSummary, {{"F1", "2.5"}});
+  Summary(f.fanHoodPairSummary, {}, false);
 
   const QString book = out.path("長い見積.xlsx");
   {

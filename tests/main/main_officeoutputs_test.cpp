@@ -74,29 +74,29 @@ class OfficeOutputs : public MainFixture {
   static void TearDownTestSuite() { automation::shutdownOffice(); }
 
   // A plan-0 house over small masters; the estimate shown with its Save-As dialog.
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PrintFileDirectory = kTemplates;
     EXPECT_TRUE(QFile::exists(kTemplates + "/" + kEstimateTemplate)) << "build the target estimate_xls";
     f.AutoPrintSaveFlag = true;
     f.PlanTypeFlag = 0;
     f.FrequencyFlag = 0;
-    f.ComboBox2->setItems({"0.5"});
-    f.ComboBox2->setItemIndex(0);
+    f.rateChoice->setItems({"0.5"});
+    f.rateChoice->setItemIndex(0);
     f.StepHistory = {"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計", "DKファン設計"};
-    FillCells(f.AdvStringGrid15, 30,
+    FillCells(f.fanMaster, 30,
               {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファンA"}, {3, "FS1"}, {5, "4"}, {7, "5"}, {8, "12000"}},
                {{0, "K1"}, {1, "DK-1"}, {2, "DKファン1"}, {3, "FS7"}, {5, "20"}, {7, "22"}, {8, "50000"}}});
-    FillCells(f.AdvStringGrid18, 13, {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {5, "2000"}},
+    FillCells(f.hoodMaster, 13, {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}, {5, "2000"}},
                                       {{0, "DH"}, {2, "DH-1"}, {3, "DKフード"}, {5, "3000"}}});
-    FillCells(f.AdvStringGrid19, 13, {{{0, "F1"}, {3, "H1"}, {6, "130"}, {7, "140"}, {11, "120"}, {12, "130"}},
+    FillCells(f.airflowMaster, 13, {{{0, "F1"}, {3, "H1"}, {6, "130"}, {7, "140"}, {11, "120"}, {12, "130"}},
                                       {{0, "K1"}, {3, "DH"}, {6, "150"}, {7, "160"}, {11, "140"}, {12, "150"}}});
     ClearSummaryGrids(f);
     return f;
   }
   // Supply-fan rooms: a room, its supply row and one unit of fan and hood each.
-  void supplyRooms(TFormMain& f, const std::vector<std::pair<QString, QString>>& rooms, int units = 1) {
+  void supplyRooms(MainWindow& f, const std::vector<std::pair<QString, QString>>& rooms, int units = 1) {
     std::vector<QStringList> house, supply, fans, hoods;
     for (const auto& [floor, name] : rooms) {
       house.push_back({floor, name, "2.4", "10", "24", "○", "○", ""});
@@ -107,10 +107,10 @@ class OfficeOutputs : public MainFixture {
         hoods.push_back({"H1", ""});
       }
     }
-    SetRows(f.AdvStringGrid3, 1, house);
-    SetRows(f.AdvStringGrid5, 2, supply);
-    Summary(f.AdvStringGrid28, fans);
-    Summary(f.AdvStringGrid29, hoods);
+    SetRows(f.roomsTable, 1, house);
+    SetRows(f.supplyFanTable, 2, supply);
+    Summary(f.supplyFanSummary, fans);
+    Summary(f.hoodSummary, hoods);
   }
   QList<QStringList> read(int stored, const QString& sheet) {
     return automation::libreOffice().readSheet(office.stored.value(stored - 1), sheet);
@@ -134,7 +134,7 @@ class OfficeOutputs : public MainFixture {
 // Two estimates and then the energy window's output, each earlier workbook left open: every one succeeds
 // with its own figures (the energy workbooks used to be stored over the one still open).
 TEST_F(OfficeOutputs, TwoEstimatesThenAnEnergyOutputInOneSitting) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   automation::ScopedBackend use(office);
   supplyRooms(f, {{"1階", "居間"}});
   ExportEstimateWorkbook(f);
@@ -143,8 +143,8 @@ TEST_F(OfficeOutputs, TwoEstimatesThenAnEnergyOutputInOneSitting) {
   // The energy window's output: its tables handed over, the airflows from the master.
   f.SupplyListAirVolumes.clear();
   f.ExhaustListAirVolumes.clear();
-  SetRows(f.AdvStringGrid35, 1, {{"1", "F1", "SF-1", "給気ファンA", "H1", "HA", "給気フードA", "3", "", "FS1", ""}});
-  SetRows(f.AdvStringGrid38, 1, {});
+  SetRows(f.supplyHandOver, 1, {{"1", "F1", "SF-1", "給気ファンA", "H1", "HA", "給気フードA", "3", "", "FS1", ""}});
+  SetRows(f.exhaustHandOver, 1, {});
   ShowEnergyWorkbook(f, 0, 0);
 
   EXPECT_TRUE(script->shown.empty()) << script->texts().join(" / ").toStdString();
@@ -159,7 +159,7 @@ TEST_F(OfficeOutputs, TwoEstimatesThenAnEnergyOutputInOneSitting) {
 
 // Without the energy template the finished estimate stays open and readable; the message names the template.
 TEST_F(OfficeOutputs, MissingEnergyTemplateLeavesTheEstimate) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   testsupport::TempDir templates;
   ASSERT_TRUE(QFile::copy(kTemplates + "/" + kEstimateTemplate, templates.path(kEstimateTemplate)));
   f.PrintFileDirectory = templates.path();
@@ -180,25 +180,25 @@ TEST_F(OfficeOutputs, MissingEnergyTemplateLeavesTheEstimate) {
 // Eleven rooms on every floor and eleven DK rooms: the equipment sheet's totals take in every row; a room
 // named "001" and a part number "0012" arrive as the texts they are.
 TEST_F(OfficeOutputs, EquipmentTotalsPastTheTemplateRowsAndTextsAsTyped) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   std::vector<std::pair<QString, QString>> rooms;
   for (const QString floor : {"1階", "2階", "3階"})
     for (int i = 1; i <= 11; ++i) rooms.push_back({floor, QString("室%1").arg(i)});
   rooms[0].second = "001";
   supplyRooms(f, rooms);
   std::vector<QStringList> house, dk, dkUnits;
-  for (int r = 1; r < f.AdvStringGrid3->rowCount(); ++r) house.push_back(f.AdvStringGrid3->rowTexts(r));
+  for (int r = 1; r < f.roomsTable->rowCount(); ++r) house.push_back(f.roomsTable->rowTexts(r));
   for (int i = 1; i <= 11; ++i) {
     const QString name = QString("DK室%1").arg(i);
     house.push_back({"1階", name, "2.4", "10", "24", "○", "○", "○"});
     dk.push_back({"1階", name, "DKファン1", "DKフード", "", "150", "120", "1", "2.4", "10", "24", "", "K1:1,"});
     dkUnits.push_back({"K1", "1階" + name});
   }
-  SetRows(f.AdvStringGrid3, 1, house);
-  SetRows(f.AdvStringGrid12, 1, dk);
-  Summary(f.AdvStringGrid30, dkUnits);
+  SetRows(f.roomsTable, 1, house);
+  SetRows(f.dkTable, 1, dk);
+  Summary(f.dkFanSummary, dkUnits);
   f.LocalPartsInEstimate = true;
-  SetRows(f.AdvStringGrid13, 1, {{"", "001", "", "屋外フード", "", "0012", "8000"}});
+  SetRows(f.localParts150Table, 1, {{"", "001", "", "屋外フード", "", "0012", "8000"}});
   {
     automation::ScopedBackend use(office);
     ExportEstimateWorkbook(f);
@@ -255,7 +255,7 @@ TEST_F(OfficeOutputs, EquipmentTotalsPastTheTemplateRowsAndTextsAsTyped) {
 // Thirty items: the list grows by rows of its own; the total is the sum of its lines and no label below is
 // written over.
 TEST_F(OfficeOutputs, ThirtyItemsKeepEveryLabelAndTotal) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   std::vector<std::map<int, QString>> fans;
   std::vector<QStringList> units;
   for (int i = 1; i <= 30; ++i) {
@@ -263,8 +263,8 @@ TEST_F(OfficeOutputs, ThirtyItemsKeepEveryLabelAndTotal) {
                     {8, QString::number(1000 * i)}});
     units.push_back({QString("F%1").arg(i), ""});
   }
-  FillCells(f.AdvStringGrid15, 30, fans);
-  Summary(f.AdvStringGrid28, units);
+  FillCells(f.fanMaster, 30, fans);
+  Summary(f.supplyFanSummary, units);
   f.TotalRoomVolume = 123.5;
   f.ElectricPrice = 27;
   {

@@ -8,8 +8,8 @@
 
 class OpenWorkbook : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     QDir().mkpath(dir.path("tolvernaxis-energy-1"));  // the folder of one build
     path = dir.path("tolvernaxis-energy-1/エネルギー消費性能計算表.xlsx");
@@ -30,7 +30,7 @@ TEST_F(OpenWorkbook, ShownReadOnlyThenTheFileIsDeleted) {
     bool saveDialog;
   };
   for (const Case& c : std::vector<Case>{{false}, {true}}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.AutoPrintSaveFlag = c.saveDialog;
     OpenWorkbookInExcel(f, path);
     QStringList expected = {R"(CreateObject("Excel.Application"))", QString(R"(Workbooks.Open("%1", 0, true))").arg(path),
@@ -53,7 +53,7 @@ TEST_F(OpenWorkbook, ShownReadOnlyThenTheFileIsDeleted) {
 }
 
 TEST_F(OpenWorkbook, EachCallStartsItsOwnInstance) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   OpenWorkbookInExcel(f, path);
   EXPECT_NO_THROW(OpenWorkbookInExcel(f, path));  // the file is gone already: its deletion is not checked
   EXPECT_EQ(office.instanceCount(), 2);
@@ -73,7 +73,7 @@ TEST_F(OpenWorkbook, FailureReachesTheCallerAndKeepsTheFile) {
       {"dialog", [](automation::FakeOffice& o) { o.failOn("Dialogs(5)"); }},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.AutoPrintSaveFlag = true;
     c.fail(office);
     EXPECT_THROW(OpenWorkbookInExcel(f, path), automation::Error) << c.name;

@@ -78,7 +78,7 @@ class RoomMaster : public MainFixture {
     for (int r = 0; r < kRooms.size(); ++r)
       for (int c = 0; c < kRooms[r].size(); ++c)
         if (!kRooms[r][c].isEmpty()) book.sheet(kSheet)->cells[{r, c}] = kRooms[r][c];
-    TFormMain& f = create();
+    MainWindow& f = create();
     f.MasterDirectory = master;
     script->shown.clear();
     office.clearLog();
@@ -95,21 +95,21 @@ class RoomMaster : public MainFixture {
 };
 
 TEST_F(RoomMaster, OpensOnTheSheetWithOneEmptyRowBelow) {
-  TFormRoomMaster d(*form);
+  RoomMasterDialog d(*form);
   d.show();
-  TextGrid* g = d.AdvStringGrid1;
+  TextGrid* g = d.roomMasterTable;
   ASSERT_EQ(g->colCount(), 5);
   ASSERT_EQ(g->rowCount(), 5);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(g->rowTexts(r), kRooms[r]) << r;
   EXPECT_EQ(g->rowTexts(4), QStringList(5, ""));
   EXPECT_EQ(g->fixedRows(), 1);
   EXPECT_EQ(g->fixedCols(), 0);
-  EXPECT_TRUE(d.Button1->isEnabled());
+  EXPECT_TRUE(d.okButton->isEnabled());
   EXPECT_EQ(d.windowTitle(), "居室マスタ設定");
   // Names are typed; the four marks offer "○" and a blank, and take typed text too.
-  EXPECT_EQ(d.AdvStringGrid1GetEditorType(0, 1), TextGrid::Editor::Text);
+  EXPECT_EQ(d.roomMasterEditorType(0, 1), TextGrid::Editor::Text);
   for (int c = 1; c <= 4; ++c) {
-    EXPECT_EQ(d.AdvStringGrid1GetEditorType(c, 4), TextGrid::Editor::DropDownEdit) << c;
+    EXPECT_EQ(d.roomMasterEditorType(c, 4), TextGrid::Editor::DropDownEdit) << c;
     EXPECT_EQ(g->editorItems(c, 4), QStringList({"○", " "})) << c;
   }
   EXPECT_FALSE(g->userEdit(0, 0, "名前"));  // the header row
@@ -117,20 +117,20 @@ TEST_F(RoomMaster, OpensOnTheSheetWithOneEmptyRowBelow) {
 }
 
 TEST_F(RoomMaster, OkWritesTheSheetKeepsTheOthersAndTellsToRestart) {
-  modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
-    TextGrid* g = d.AdvStringGrid1;
+  modal.play<RoomMasterDialog>([&](RoomMasterDialog& d) {
+    TextGrid* g = d.roomMasterTable;
     ASSERT_TRUE(g->userEdit(0, 4, "書斎"));
     ASSERT_TRUE(g->userEdit(4, 4, " "));
     ASSERT_TRUE(g->userEdit(4, 3, "○"));
     // "No" keeps the editor open and the file as it was.
     script->answer(Answer::No);
-    d.Button1Click();
+    d.onOk();
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(replaced());
     script->answer(Answer::Yes);
-    d.Button1Click();
+    d.onOk();
   });
-  form->R1Click();
+  form->openRoomMaster();
   const QList<QStringList> expected = {kRooms[0], kRooms[1], kRooms[2],
                                        {"物置", "", "", "", "○"}, {"書斎", "", "", "", " "}};
   EXPECT_EQ(sheetRows(office, master, kSheet), expected);
@@ -146,31 +146,31 @@ TEST_F(RoomMaster, OkWritesTheSheetKeepsTheOthersAndTellsToRestart) {
 }
 
 TEST_F(RoomMaster, CancelLeavesTheFileAlone) {
-  modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
-    ASSERT_TRUE(d.AdvStringGrid1->userEdit(0, 1, "リビング"));
-    d.Button2Click();
+  modal.play<RoomMasterDialog>([&](RoomMasterDialog& d) {
+    ASSERT_TRUE(d.roomMasterTable->userEdit(0, 1, "リビング"));
+    d.onCancel();
   });
-  form->R1Click();
+  form->openRoomMaster();
   EXPECT_FALSE(replaced());
   EXPECT_TRUE(script->shown.empty());  // no restart notice
   EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
 }
 
 TEST_F(RoomMaster, AFailedWriteKeepsTheEditorAndItsEdits) {
-  TFormRoomMaster d(*form);
+  RoomMasterDialog d(*form);
   d.show();
-  ASSERT_TRUE(d.AdvStringGrid1->userEdit(0, 4, "書斎"));
+  ASSERT_TRUE(d.roomMasterTable->userEdit(0, 4, "書斎"));
   office.failOn("ReplaceSheet");
   script->answer(Answer::Yes);
-  d.Button1Click();
+  d.onOk();
   EXPECT_TRUE(d.isVisible());
   ASSERT_EQ(script->shown.size(), 2u);
   EXPECT_EQ(script->shown[1].caption, "エラー");
-  EXPECT_EQ(d.AdvStringGrid1->cell(0, 4), "書斎");
+  EXPECT_EQ(d.roomMasterTable->cell(0, 4), "書斎");
   EXPECT_EQ(sheetRows(office, master, kSheet), kRooms);
   // Once the file can be written again the same edits go in.
   script->answer(Answer::Yes);
-  d.Button1Click();
+  d.onOk();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(sheetRows(office, master, kSheet).value(4).value(0), "書斎");
@@ -209,13 +209,13 @@ TEST_F(RoomMaster, AnUnreadableSheetIsReportedWithItsReasonAndNeverOverwritten) 
     QFile::remove(other);
     const testsupport::NoHang noHang(20);
     c.breakIt();
-    TFormRoomMaster d(*form);
+    RoomMasterDialog d(*form);
     d.show();
     ASSERT_EQ(script->shown.size(), 1u) << c.name;
     EXPECT_EQ(script->shown[0].caption, "エラー") << c.name;
     EXPECT_TRUE(script->shown[0].text.endsWith(c.reason)) << c.name << ": " << script->shown[0].text.toStdString();
-    EXPECT_FALSE(d.Button1->isEnabled()) << c.name;
-    d.Button1Click();  // even if reached: no question, no write
+    EXPECT_FALSE(d.okButton->isEnabled()) << c.name;
+    d.onOk();  // even if reached: no question, no write
     EXPECT_EQ(script->shown.size(), 1u) << c.name;
     EXPECT_FALSE(replaced()) << c.name;
     EXPECT_TRUE(d.isVisible()) << c.name;
@@ -229,35 +229,35 @@ TEST_F(RoomMaster, AnUnreadableSheetIsReportedWithItsReasonAndNeverOverwritten) 
 TEST_F(RoomMaster, TwoEditorsOnOneMasterNeverSaveOverEachOther) {
   OwnFiles files;
   const automation::ScopedBackend own{files};
-  TFormRoomMaster a(*form);
+  RoomMasterDialog a(*form);
   a.show();
-  ASSERT_TRUE(a.AdvStringGrid1->userEdit(0, 4, "書斎"));
-  TFormRoomMaster b(*form);
+  ASSERT_TRUE(a.roomMasterTable->userEdit(0, 4, "書斎"));
+  RoomMasterDialog b(*form);
   b.show();
-  ASSERT_TRUE(b.AdvStringGrid1->userEdit(0, 4, "趣味室"));
+  ASSERT_TRUE(b.roomMasterTable->userEdit(0, 4, "趣味室"));
   script->answer(Answer::Yes);
-  b.Button1Click();
+  b.onOk();
   EXPECT_EQ(b.result(), QDialog::Accepted);
   const QByteArray saved = fileBytes(master);
 
   script->shown.clear();
   script->answer(Answer::Yes);
-  a.Button1Click();
+  a.onOk();
   EXPECT_TRUE(a.isVisible());
   ASSERT_EQ(script->shown.size(), 2u);
   EXPECT_EQ(script->shown[1].caption, "エラー");
   EXPECT_EQ(script->shown[1].text,
             master + " を書き換えられません。(この画面を開いた後に、ほかの人がマスタファイルを変更しました。"
                      "マスタファイルはその変更のままです。この画面を開き直すと今の居室が表示されます)");
-  EXPECT_EQ(a.AdvStringGrid1->cell(0, 4), "書斎");
+  EXPECT_EQ(a.roomMasterTable->cell(0, 4), "書斎");
   EXPECT_EQ(fileBytes(master), saved);
 
-  TFormRoomMaster again(*form);
+  RoomMasterDialog again(*form);
   again.show();
-  ASSERT_EQ(again.AdvStringGrid1->cell(0, 4), "趣味室");
-  ASSERT_TRUE(again.AdvStringGrid1->userEdit(0, 5, "書斎"));
+  ASSERT_EQ(again.roomMasterTable->cell(0, 4), "趣味室");
+  ASSERT_TRUE(again.roomMasterTable->userEdit(0, 5, "書斎"));
   script->answer(Answer::Yes);
-  again.Button1Click();
+  again.onOk();
   EXPECT_EQ(again.result(), QDialog::Accepted);
   const XlsSheet rooms = *XlsWorkbook::load(master).findSheet(kSheet);
   EXPECT_EQ(rooms.text(4, 0), "趣味室");
@@ -283,18 +283,18 @@ class RoomMasterRestart : public MainFixture {
   // Starts the program again and returns the room names the house page offers.
   QStringList restartAndOfferedRooms() {
     form.reset();
-    TFormMain& f = create();
+    MainWindow& f = create();
     EXPECT_TRUE(script->shown.empty()) << "the master must load";
-    f.House->TabSheet2Show();
+    f.House->onHousePageShown();
     return f.RoomNameChoices;
   }
   void edit(const std::function<void(TextGrid*)>& edits) {
-    modal.play<TFormRoomMaster>([&](TFormRoomMaster& d) {
-      edits(d.AdvStringGrid1);
+    modal.play<RoomMasterDialog>([&](RoomMasterDialog& d) {
+      edits(d.roomMasterTable);
       script->answer(Answer::Yes);
-      d.Button1Click();
+      d.onOk();
     });
-    form->R1Click();
+    form->openRoomMaster();
     EXPECT_EQ(script->shown.size(), 2u);  // the question and the restart notice
     script->shown.clear();
   }
@@ -321,7 +321,7 @@ TEST_F(RoomMasterRestart, SavedRoomsReachTheHousePageAfterARestart) {
   EXPECT_TRUE(offered.contains("趣味室"));
   EXPECT_FALSE(offered.contains("納戸"));
   EXPECT_EQ(offered.size(), rooms);
-  EXPECT_EQ(form->AdvStringGrid15->rowCount() > 1, true);  // the other sheets still load
+  EXPECT_EQ(form->fanMaster->rowCount() > 1, true);  // the other sheets still load
 
   // A name emptied in the middle hides every room below it.
   edit([](TextGrid* g) { ASSERT_TRUE(g->userEdit(0, rowOf(g, "廊下"), "")); });

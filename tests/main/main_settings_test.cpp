@@ -8,7 +8,7 @@
 using Settings = MainFixture;
 
 TEST_F(Settings, NoFileGivesEveryDefault) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();
   const QString dirPath = dir.path();
   EXPECT_EQ(f.FrequencyFlag, 0);
@@ -25,7 +25,7 @@ TEST_F(Settings, NoFileGivesEveryDefault) {
   EXPECT_EQ(f.PrintFileDirectory, dirPath + "/印刷用雛形ファイル");
   for (double r : f.NeedAirCount) EXPECT_EQ(r, 0);
   for (const QString& m : f.MasterMemo) EXPECT_TRUE(m.isEmpty());
-  EXPECT_EQ(f.ComboBox2->items(), QStringList({"0", "0", "0", "0"}));
+  EXPECT_EQ(f.rateChoice->items(), QStringList({"0", "0", "0", "0"}));
 }
 
 TEST_F(Settings, EveryKeyRoundTripsAndOtherSectionsStay) {
@@ -35,7 +35,7 @@ TEST_F(Settings, EveryKeyRoundTripsAndOtherSectionsStay) {
     ini.writeString("SetUp", "UnknownKey", "keep me");
     ini.save();
   }
-  TFormMain& f = create();
+  MainWindow& f = create();
   f.FrequencyFlag = 1; f.Ventilation = 0.5; f.PlanTypeFlag = 4; f.FanSwitch = false; f.FanUpType = 1;
   f.AutoInputFlag = false; f.AutoPrintSaveFlag = false; f.AirPocketFlag = 2; f.MasterPassword = "新しい";
   f.ElectricPrice = 31; f.NeedAirCount = {0.5, 0.7, 1.25, 2};
@@ -43,7 +43,7 @@ TEST_F(Settings, EveryKeyRoundTripsAndOtherSectionsStay) {
   f.MasterDirectory = "/data/master.xls"; f.PrintFileDirectory = "/data/雛形";
   f.SaveSettings(f.SettingsPath());
 
-  TFormMain g(dir.path());
+  MainWindow g(dir.path());
   g.LoadSettings(g.SettingsPath());
   EXPECT_EQ(g.FrequencyFlag, 1);
   EXPECT_EQ(g.Ventilation, 0.5);
@@ -75,7 +75,7 @@ TEST_F(Settings, FlagsAndBadValuesReadAsTheyShould) {
     ini.writeString("Customer", "PlanTypeFlag", "");
     ini.save();
   }
-  TFormMain& f = create();
+  MainWindow& f = create();
   EXPECT_TRUE(f.FanSwitch);
   EXPECT_FALSE(f.AutoInputFlag);
   EXPECT_EQ(f.ElectricPrice, 27);
@@ -83,10 +83,10 @@ TEST_F(Settings, FlagsAndBadValuesReadAsTheyShould) {
 }
 
 TEST_F(Settings, CloseQuestionCancelWritesNothingOkWritesBothSections) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();
   script->answer(msg::Answer::Cancel);
-  EXPECT_FALSE(f.FormCloseQuery());
+  EXPECT_FALSE(f.canClose());
   EXPECT_FALSE(QFile::exists(f.SettingsPath()));
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "終了してもよろしいですか？");
@@ -96,7 +96,7 @@ TEST_F(Settings, CloseQuestionCancelWritesNothingOkWritesBothSections) {
 
   f.PlanTypeFlag = 2;
   script->answer(msg::Answer::Ok);
-  EXPECT_TRUE(f.FormCloseQuery());
+  EXPECT_TRUE(f.canClose());
   IniFile ini(f.SettingsPath());
   EXPECT_EQ(ini.readInteger("Customer", "PlanTypeFlag", -1), 2);
   EXPECT_EQ(ini.readString("SetUp", "MasterPassword", ""), "qzv");
@@ -115,24 +115,24 @@ TEST_F(Settings, ActivationRestoresConfirmedCustomerChoices) {
     ini.writeString("Customer", "FanUpType", "1");
     ini.save();
   }
-  TFormMain& f = create();
-  f.FormActivate();
-  EXPECT_EQ(f.ComboBox1->text(), "60Hz");
-  EXPECT_EQ(f.ComboBox2->text(), "0.7");
-  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);
-  EXPECT_TRUE(f.RadioButton2->isChecked());
-  EXPECT_TRUE(f.RadioButton4->isChecked());
-  EXPECT_EQ(f.ListBox1->item(1)->text(), "メモ");
+  MainWindow& f = create();
+  f.onActivate();
+  EXPECT_EQ(f.frequencyChoice->text(), "60Hz");
+  EXPECT_EQ(f.rateChoice->text(), "0.7");
+  EXPECT_EQ(f.planChoice->itemIndex(), 3);
+  EXPECT_TRUE(f.withSwitchRadio->isChecked());
+  EXPECT_TRUE(f.largeUpRadio->isChecked());
+  EXPECT_EQ(f.memoList->item(1)->text(), "メモ");
   // Unconfirmed choices are replaced again; after new rates the item whose own text equals the rate wins.
-  f.ComboBox3->setItemIndex(0);
+  f.planChoice->setItemIndex(0);
   f.NeedAirCount = {0.7, 0.5, 0, 0};
-  f.FormActivate();
-  EXPECT_EQ(f.ComboBox3->itemIndex(), 3);
-  EXPECT_EQ(f.ComboBox2->text(), "0.7");
+  f.onActivate();
+  EXPECT_EQ(f.planChoice->itemIndex(), 3);
+  EXPECT_EQ(f.rateChoice->text(), "0.7");
 }
 
 TEST_F(Settings, UnwritableSettingsFileRaises) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   EXPECT_ANY_THROW(f.SaveSettings(dir.path("missing-folder/Tolvernaxis.ini")));
 }
 
@@ -145,7 +145,7 @@ TEST_F(Settings, ReadOnlySettingsFileAsksWhetherToCloseWithoutSaving) {
     file.write(before);
   }
   ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();
   f.PlanTypeFlag = 2;
   f.show();
@@ -186,8 +186,8 @@ TEST_F(Settings, APipeOrADeviceInPlaceOfTheFileGivesTheDefaultsAndSaysWhy) {
     EXPECT_EQ(boxes[0], QString("設定ファイル %1 を読み込めません。(普通のファイルではありません)").arg(path));
     EXPECT_EQ(script->shown[script->texts().indexOf(boxes[0])].caption, "エラー");
     EXPECT_EQ(form->ElectricPrice, 27);
-    EXPECT_EQ(form->ComboBox2->items(), QStringList({"0", "0", "0", "0"}));  // the start went on
-    EXPECT_NE(FormEnergy, nullptr);
+    EXPECT_EQ(form->rateChoice->items(), QStringList({"0", "0", "0", "0"}));  // the start went on
+    EXPECT_NE(energyPlanWindow, nullptr);
   }
 }
 

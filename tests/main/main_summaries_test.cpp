@@ -30,11 +30,11 @@ void SetRow(TextGrid* g, int row, const QStringList& cells) {
 
 class Summaries : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     // Fans: name 2, part number 1, power 5 / 7.
-    FillCells(f.AdvStringGrid15, 25,
+    FillCells(f.fanMaster, 25,
               {{{0, "F1"}, {1, "SF-1"}, {2, "給気ファンA"}, {5, "4"}, {7, "5"}},
                {{0, "F2"}, {1, "SF-2+FL-2"}, {2, "給気ファンセット"}, {5, "6"}, {7, "7"}},
                {{0, "F8"}, {1, "sf-2"}, {2, "給気ファンB"}, {5, "99"}},
@@ -48,7 +48,7 @@ class Summaries : public MainFixture {
                {{0, "K2"}, {1, "DK-2"}, {2, "DKファン2"}},
                {{0, "X1"}, {1, "XX+NONE"}, {2, "部品欠けセット"}, {5, "3"}}});
     // Hoods: part number 2, name 3.
-    FillCells(f.AdvStringGrid18, 13,
+    FillCells(f.hoodMaster, 13,
               {{{0, "H1"}, {2, "HA"}, {3, "給気フードA"}},
                {{0, "H2"}, {2, "HB+HC"}, {3, "二部フード"}},
                {{0, "H3"}, {2, "hb"}, {3, "フードB"}},
@@ -56,36 +56,36 @@ class Summaries : public MainFixture {
                {{0, "H5"}, {2, "HE"}, {3, "排気フードE"}},
                {{0, "H6"}, {2, "HB+NONE"}, {3, "片側欠けフード"}},
                {{0, "DH"}, {2, "DH-1"}, {3, "DKフード"}}});
-    FillCells(f.AdvStringGrid23, 9,
+    FillCells(f.colourMaster, 9,
               {{{0, "C1"}, {1, "ホワイト"}, {8, "○"}}, {{0, "C2"}, {1, "ブラック"}}, {{0, "C3"}, {1, "ベージュ"}, {8, "○"}}});
     // Airflows: fan 0, hood 3, 50 Hz 6, 60 Hz 7; two rows for each pair (exhaust reads the first, DK the last).
-    FillCells(f.AdvStringGrid19, 8,
+    FillCells(f.airflowMaster, 8,
               {{{0, "E1"}, {3, "H5"}, {6, "100"}, {7, "110"}},
                {{0, "E1"}, {3, "H5"}, {6, "90"}, {7, "95"}},
                {{0, "E2"}, {3, "H5"}, {6, "80"}, {7, "85"}},
                {{0, "K1"}, {3, "DH"}, {6, "50"}, {7, "55"}},
                {{0, "K1"}, {3, "DH"}, {6, "60"}, {7, "65"}}});
-    Choose(f.ComboBox8, "ブラック");
+    Choose(f.exhaustColourChoice, "ブラック");
     ClearSummaryGrids(f);
     return f;
   }
-  void build(TFormMain& f) {
+  void build(MainWindow& f) {
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
   }
 };
 
 TEST_F(Summaries, NothingDesignedLeavesOneEmptyRowAndNoPairRow) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   build(f);
-  for (TextGrid* g : {f.AdvStringGrid27, f.AdvStringGrid28, f.AdvStringGrid29, f.AdvStringGrid30, f.AdvStringGrid31,
-                      f.AdvStringGrid32, f.AdvStringGrid36})
+  for (TextGrid* g : {f.exhaustFanSummary, f.supplyFanSummary, f.hoodSummary, f.dkFanSummary, f.dkHoodSummary,
+                      f.supplyVentSummary, f.filterSummary})
     EXPECT_EQ(g->rowCount(), 2) << g->objectName().toStdString();
-  EXPECT_EQ(f.AdvStringGrid33->rowCount(), 1);
+  EXPECT_EQ(f.fanHoodPairSummary->rowCount(), 1);
   EXPECT_EQ(f.SummaryRowCounts, (std::array<int32_t, 8>{}));
-  EXPECT_EQ(f.AdvStringGrid28->cell(1, 0), "CD");
-  EXPECT_EQ(f.AdvStringGrid28->cell(2, 0), "消費電力");
-  EXPECT_EQ(f.AdvStringGrid33->cell(1, 0), "ファン+フードCD");
+  EXPECT_EQ(f.supplyFanSummary->cell(1, 0), "CD");
+  EXPECT_EQ(f.supplyFanSummary->cell(2, 0), "消費電力");
+  EXPECT_EQ(f.fanHoodPairSummary->cell(1, 0), "ファン+フードCD");
 }
 
 TEST_F(Summaries, SupplyRowsUnfoldUnitByUnit) {
@@ -112,56 +112,56 @@ TEST_F(Summaries, SupplyRowsUnfoldUnitByUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FrequencyFlag = c.frequency;
-    SetRow(f.AdvStringGrid5, 2, c.row);
+    SetRow(f.supplyFanTable, 2, c.row);
     build(f);
-    EXPECT_EQ(Data(f.AdvStringGrid28), c.supply);
-    EXPECT_EQ(Data(f.AdvStringGrid29), c.hoods);
-    EXPECT_EQ(Data(f.AdvStringGrid33, true), c.pairs);
-    EXPECT_EQ(Data(f.AdvStringGrid36), c.filters);
+    EXPECT_EQ(Data(f.supplyFanSummary), c.supply);
+    EXPECT_EQ(Data(f.hoodSummary), c.hoods);
+    EXPECT_EQ(Data(f.fanHoodPairSummary, true), c.pairs);
+    EXPECT_EQ(Data(f.filterSummary), c.filters);
     EXPECT_EQ(f.SummaryRowCounts[1], static_cast<int>(c.supply.size()));
     EXPECT_EQ(f.SummaryRowCounts[6], static_cast<int>(c.pairs.size()));
   }
 }
 
 TEST_F(Summaries, ExhaustPlacesDuctsAndVents) {
-  TFormMain& f = ready();
-  TextGrid* e = f.AdvStringGrid10;
+  MainWindow& f = ready();
+  TextGrid* e = f.exhaustFanTable;
   SetRow(e, 3, {"1階トイレ", "排気ファンA", "2階トイレ", "○", "排気ファンA", "1階浴室", "○", "排気ファンセット"});
   SetRow(e, 4, {"", "", "", "", "", "", "", "", "2階納戸", "○", "無いファン"});
-  Choose(f.ComboBox7, "排気フードE");
-  TextGrid* d = f.AdvStringGrid8;
+  Choose(f.exhaustHoodChoice, "排気フードE");
+  TextGrid* d = f.ductTable;
   d->setRowCount(4);
   for (int r : {1, 2, 3}) d->addCheckBox(0, r, r != 2);
   SetRow(d, 1, {"", "1階", "洗面", "", "", "ダクトファン"});
   SetRow(d, 2, {"", "1階", "納戸", "", "", "ダクトファン"});  // not ticked
   SetRow(d, 3, {"", "2階", "洗面", "", "", "無いファン"});    // not counted: no duct hood for it
-  Choose(f.ComboBox6, "二部フード");
-  TextGrid* v = f.AdvStringGrid6;
+  Choose(f.ductHoodChoice, "二部フード");
+  TextGrid* v = f.supplyVentTable;
   SetRow(v, 1, {"1階", "居間", "", "給気フードA", "給気口A", "2"});
   SetRow(v, 2, {"1階", "和室", "", " - ", "給気口A", "1"});
   SetRow(v, 3, {"2階", "寝室", "", "給気フードA", "給気口A", "x"});
   build(f);
-  EXPECT_EQ(Data(f.AdvStringGrid27), QStringList({"D1", "E1", "E1", "E4"}));
-  EXPECT_EQ(Data(f.AdvStringGrid36), QStringList({"FL"}));
-  EXPECT_EQ(Data(f.AdvStringGrid32), QStringList({"V1", "V1", "V1"}));
-  EXPECT_EQ(Data(f.AdvStringGrid33, true),
+  EXPECT_EQ(Data(f.exhaustFanSummary), QStringList({"D1", "E1", "E1", "E4"}));
+  EXPECT_EQ(Data(f.filterSummary), QStringList({"FL"}));
+  EXPECT_EQ(Data(f.supplyVentSummary), QStringList({"V1", "V1", "V1"}));
+  EXPECT_EQ(Data(f.fanHoodPairSummary, true),
             QStringList({"E1,H5|100|1階トイレ", "E1,H5|100|2階トイレ", "E2,H5|80|1階浴室"}));
   // Vents, the duct hood set per counted duct fan, then one exhaust hood per exhaust fan.
-  EXPECT_EQ(Data(f.AdvStringGrid29),
+  EXPECT_EQ(Data(f.hoodSummary),
             QStringList({"H1|C2", "H1|C2", "H3|C2", "H4|C2", "H5|C2", "H5|C2", "H5|C2"}));
 
   f.FrequencyFlag = 1;
-  Choose(f.ComboBox7, "二部フード");  // a two-part exhaust hood: all second parts first
+  Choose(f.exhaustHoodChoice, "二部フード");  // a two-part exhaust hood: all second parts first
   build(f);
-  EXPECT_EQ(Data(f.AdvStringGrid33, true), QStringList({"E1,H2||1階トイレ", "E1,H2||2階トイレ", "E2,H2||1階浴室"}));
-  EXPECT_EQ(Data(f.AdvStringGrid29).mid(4), QStringList({"H4|C2", "H4|C2", "H4|C2", "H3|C2", "H3|C2", "H3|C2"}));
+  EXPECT_EQ(Data(f.fanHoodPairSummary, true), QStringList({"E1,H2||1階トイレ", "E1,H2||2階トイレ", "E2,H2||1階浴室"}));
+  EXPECT_EQ(Data(f.hoodSummary).mid(4), QStringList({"H4|C2", "H4|C2", "H4|C2", "H3|C2", "H3|C2", "H3|C2"}));
 
-  Choose(f.ComboBox7, "無いフード");
+  Choose(f.exhaustHoodChoice, "無いフード");
   build(f);
-  EXPECT_EQ(Data(f.AdvStringGrid33, true).first(), "E1,||1階トイレ");
-  EXPECT_EQ(Data(f.AdvStringGrid29).size(), 4);
+  EXPECT_EQ(Data(f.fanHoodPairSummary, true).first(), "E1,||1階トイレ");
+  EXPECT_EQ(Data(f.hoodSummary).size(), 4);
 }
 
 TEST_F(Summaries, DkBreakdownUnfoldedPerCandidate) {
@@ -185,13 +185,13 @@ TEST_F(Summaries, DkBreakdownUnfoldedPerCandidate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready();
-    SetRow(f.AdvStringGrid12, 1, c.row);
+    MainWindow& f = ready();
+    SetRow(f.dkTable, 1, c.row);
     build(f);
-    EXPECT_EQ(Data(f.AdvStringGrid30), c.fans);
-    EXPECT_EQ(Data(f.AdvStringGrid31), c.hoods);
-    EXPECT_EQ(Data(f.AdvStringGrid33, true), c.pairs);
-    EXPECT_TRUE(Data(f.AdvStringGrid29).isEmpty());  // DK hoods take no colour row
+    EXPECT_EQ(Data(f.dkFanSummary), c.fans);
+    EXPECT_EQ(Data(f.dkHoodSummary), c.hoods);
+    EXPECT_EQ(Data(f.fanHoodPairSummary, true), c.pairs);
+    EXPECT_TRUE(Data(f.hoodSummary).isEmpty());  // DK hoods take no colour row
   }
 }
 
@@ -202,13 +202,13 @@ TEST_F(Summaries, PairAirflowFollowsTheFrequency) {
   };
   for (const Case& c : std::vector<Case>{{0, "100", "60"}, {1, "110", "65"}}) {
     SCOPED_TRACE(c.frequency);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FrequencyFlag = c.frequency;
-    Choose(f.ComboBox7, "排気フードE");
-    SetRow(f.AdvStringGrid10, 3, {"1階トイレ", "排気ファンA"});
-    SetRow(f.AdvStringGrid12, 1, {"1階", "LDK", "DK型", "DKフード", "", "", "", "1", "", "", "", "", "K1:1,"});
+    Choose(f.exhaustHoodChoice, "排気フードE");
+    SetRow(f.exhaustFanTable, 3, {"1階トイレ", "排気ファンA"});
+    SetRow(f.dkTable, 1, {"1階", "LDK", "DK型", "DKフード", "", "", "", "1", "", "", "", "", "K1:1,"});
     build(f);
-    EXPECT_EQ(Data(f.AdvStringGrid33, true),
+    EXPECT_EQ(Data(f.fanHoodPairSummary, true),
               QStringList({"E1,H5|" + c.exhaust + "|1階トイレ", "K1,DH|" + c.dk + "|1階LDK"}));
   }
 }
@@ -220,26 +220,26 @@ TEST_F(Summaries, HoodColourFromTheChoiceOrTheDefault) {
     QString colour;
   };
   for (const Case& c : std::vector<Case>{{"ブラック", true, "C2"}, {"BLACKless", true, "C1"}, {"", false, ""}}) {
-    TFormMain& f = ready();
-    Choose(f.ComboBox8, c.choice);
+    MainWindow& f = ready();
+    Choose(f.exhaustColourChoice, c.choice);
     if (!c.defaultMarked)
-      for (int r = 1; r < f.AdvStringGrid23->rowCount(); ++r) f.AdvStringGrid23->setCell(8, r, "");
-    SetRow(f.AdvStringGrid5, 2, {"1階", "居間", "", "給気ファンA", "給気フードA"});
+      for (int r = 1; r < f.colourMaster->rowCount(); ++r) f.colourMaster->setCell(8, r, "");
+    SetRow(f.supplyFanTable, 2, {"1階", "居間", "", "給気ファンA", "給気フードA"});
     build(f);
-    EXPECT_EQ(Data(f.AdvStringGrid29), QStringList({"H1|" + c.colour})) << c.choice.toStdString();
+    EXPECT_EQ(Data(f.hoodSummary), QStringList({"H1|" + c.colour})) << c.choice.toStdString();
   }
 }
 
 TEST_F(Summaries, ClearEmptiesTablesAndCounters) {
-  TFormMain& f = ready();
-  SetRow(f.AdvStringGrid5, 2, {"1階", "居間", "", "給気ファンA", "給気フードA", "1", "", "", "130"});
+  MainWindow& f = ready();
+  SetRow(f.supplyFanTable, 2, {"1階", "居間", "", "給気ファンA", "給気フードA", "1", "", "", "130"});
   build(f);
   ASSERT_EQ(f.SummaryRowCounts[1], 2);
   ClearSummaryGrids(f);
   EXPECT_EQ(f.SummaryRowCounts, (std::array<int32_t, 8>{}));
-  for (TextGrid* g : {f.AdvStringGrid28, f.AdvStringGrid29, f.AdvStringGrid33}) {
+  for (TextGrid* g : {f.supplyFanSummary, f.hoodSummary, f.fanHoodPairSummary}) {
     EXPECT_EQ(g->rowCount(), 2);
     EXPECT_EQ(g->cell(1, 1), "");
   }
-  EXPECT_EQ(f.AdvStringGrid28->cell(1, 0), "CD");  // the header stays
+  EXPECT_EQ(f.supplyFanSummary->cell(1, 0), "CD");  // the header stays
 }

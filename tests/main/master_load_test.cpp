@@ -158,9 +158,9 @@ TEST(MasterLoad, TenSheetsGoToTheirTablesAndMissingOnesKeepTheCaption) {
       EXPECT_EQ(contents(g), Rows({{"見出し"}, {masterSheetName(t)}}));
     }
   }
-  EXPECT_EQ(masterTableName(MasterTable::Fan), "AdvStringGrid15");
-  EXPECT_EQ(masterTableName(MasterTable::Duct), "AdvStringGrid22");
-  EXPECT_EQ(masterTableName(MasterTable::DuctCurve60), "AdvStringGrid26");
+  EXPECT_EQ(masterTableName(MasterTable::Fan), "fanMaster");
+  EXPECT_EQ(masterTableName(MasterTable::Duct), "ductMaster");
+  EXPECT_EQ(masterTableName(MasterTable::DuctCurve60), "fanCurve60Master");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class Answerer : public msg::Service {
 // One action of a page: a name (the inputs' key) and what it does.
 struct Action {
   QString name;
-  std::function<void(TFormMain&)> run;
+  std::function<void(MainWindow&)> run;
 };
 
 // The inputs a design ends with: customer choices, the house edits, per page the actions taken on it since
@@ -75,23 +75,23 @@ using Cells = std::map<QString, QString>;  // "sheet!R,C" -> text
 
 // ---- the page actions (each one a user's click or edit) ----
 
-inline void PickSeries(TFormMain& f, ChoiceBox* c) {
+inline void PickSeries(MainWindow& f, ChoiceBox* c) {
   c->userPick(0);
   c->userLeave();
 }
 
 // Adds supply units row by row until the supply is enough (the last item of each 追加 list).
-inline void SupplyExtras(TFormMain& f) {
-  TextGrid* s = f.AdvStringGrid5;
-  for (int r = SupplyRow::FirstData; r < s->rowCount() && !f.Button3->isEnabled(); ++r) {
+inline void SupplyExtras(MainWindow& f) {
+  TextGrid* s = f.supplyFanTable;
+  for (int r = SupplyRow::FirstData; r < s->rowCount() && !f.supplyFanNextButton->isEnabled(); ++r) {
     const QStringList extra = s->editorItems(SupplyCol::Extra, r);
     if (extra.size() > 1) s->userEdit(SupplyCol::Extra, r, extra.back());
   }
 }
 
 // Every exhaust unit without a room gets the first room offered.
-inline void ExhaustRooms(TFormMain& f) {
-  TextGrid* g = f.AdvStringGrid10;
+inline void ExhaustRooms(MainWindow& f) {
+  TextGrid* g = f.exhaustFanTable;
   for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r)
     for (int mark : {ExhaustCol::LargeMark, ExhaustCol::MediumMark, ExhaustCol::SmallMark})
       if (g->cell(mark, r) == kCircle && g->cell(mark - 1, r).isEmpty()) {
@@ -101,8 +101,8 @@ inline void ExhaustRooms(TFormMain& f) {
 }
 
 // The first duct row filled with the first item of every list.
-inline void FillDuctRun(TFormMain& f) {
-  TextGrid* g = f.AdvStringGrid8;
+inline void FillDuctRun(MainWindow& f) {
+  TextGrid* g = f.ductTable;
   const int r = DuctRow::FirstData;
   g->userEdit(DuctRowCol::Length, r, "3");
   g->userEdit(DuctRowCol::Elbows, r, "2");
@@ -113,8 +113,8 @@ inline void FillDuctRun(TFormMain& f) {
 }
 
 // A supply row gets the thin fan with `extra` units more.
-inline void ThinSupplyFan(TFormMain& f, int row, int extra) {
-  TextGrid* s = f.AdvStringGrid5;
+inline void ThinSupplyFan(MainWindow& f, int row, int extra) {
+  TextGrid* s = f.supplyFanTable;
   if (row >= s->rowCount()) return;
   s->userEdit(SupplyCol::Fan, row, kThinSupplyFan);
   s->userEdit(SupplyCol::Extra, row, QString::number(extra));
@@ -122,9 +122,9 @@ inline void ThinSupplyFan(TFormMain& f, int row, int extra) {
 
 // The first place of a local-parts table: the series, a place, a hood (in its first or second colour) and
 // the indoor part, each the first (or second) item offered.
-inline void LocalPartsRow(TFormMain& f, int table, int item) {
-  ChoiceBox* series = table == 1 ? f.ComboBox11 : f.ComboBox12;
-  TextGrid* g = table == 1 ? f.AdvStringGrid13 : f.AdvStringGrid14;
+inline void LocalPartsRow(MainWindow& f, int table, int item) {
+  ChoiceBox* series = table == 1 ? f.localSeries150Choice : f.localSeries100Choice;
+  TextGrid* g = table == 1 ? f.localParts150Table : f.localParts100Table;
   series->userPick(-1);  // drops the list down
   series->userPick(std::min<int>(item, int(series->items().size()) - 1));
   series->userLeave();
@@ -140,8 +140,8 @@ inline void LocalPartsRow(TFormMain& f, int table, int item) {
 // The house rows of these rooms ("1階トイレ") leave the ventilation target, as the exhaust page's question
 // leaves them.
 inline Action Unventilate(QStringList rooms) {
-  return {"unventilate " + rooms.join(u','), [rooms](TFormMain& f) {
-            TextGrid* g = f.AdvStringGrid3;
+  return {"unventilate " + rooms.join(u','), [rooms](MainWindow& f) {
+            TextGrid* g = f.roomsTable;
             for (int r = RoomRow::FirstData; r < g->rowCount(); ++r)
               if (rooms.contains(g->cell(RoomCol::Floor, r) + g->cell(RoomCol::Name, r)) &&
                   g->cell(RoomCol::Dk, r) != kCircle)
@@ -149,8 +149,8 @@ inline Action Unventilate(QStringList rooms) {
           }};
 }
 
-inline void DkChoices(TFormMain& f, int item) {
-  TextGrid* g = f.AdvStringGrid12;
+inline void DkChoices(MainWindow& f, int item) {
+  TextGrid* g = f.dkTable;
   for (int r = DkRow::FirstData; r < g->rowCount(); ++r)
     for (int col : {DkCol::FanType, DkCol::Hood, DkCol::Colour}) {
       const QStringList items = g->editorItems(col, r);
@@ -168,13 +168,13 @@ inline QString At(const Cells& cells, const QString& sheet, const QString& addre
 }
 
 inline Action Rooms(QList<std::array<QString, 3>> list) {
-  return {QStringLiteral("rooms %1").arg(list.size()), [list](TFormMain& f) {
-            for (int i = 0; i < 3; ++i) f.AdvStringGrid2->userEdit(i + 1, 1, "2.4");
+  return {QStringLiteral("rooms %1").arg(list.size()), [list](MainWindow& f) {
+            for (int i = 0; i < 3; ++i) f.ceilingTable->userEdit(i + 1, 1, "2.4");
             int row = RoomRow::FirstData;
             for (const auto& [floor, name, area] : list) {
-              f.AdvStringGrid3->userEdit(RoomCol::Name, row, name);
-              f.AdvStringGrid3->userEdit(RoomCol::Floor, row, floor);
-              f.AdvStringGrid3->userEdit(RoomCol::Area, row, area);
+              f.roomsTable->userEdit(RoomCol::Name, row, name);
+              f.roomsTable->userEdit(RoomCol::Floor, row, floor);
+              f.roomsTable->userEdit(RoomCol::Area, row, area);
               ++row;
             }
           }};
@@ -188,7 +188,7 @@ class RoadWalk : public SampleRoad {
   }
 
   // A window with the sample master whose outputs go to the recording fake.
-  TFormMain& window() {
+  MainWindow& window() {
     {
       IniFile ini(dir.path("Tolvernaxis.ini"));
       ini.writeString("SetUp", "MasterDirectory", TV_PROGRAM_DIR "/MasterData/Tolvernaxis_Master.xls");
@@ -196,11 +196,11 @@ class RoadWalk : public SampleRoad {
       ini.writeString("SetUp", "AutoInputFlag", "1");
       ini.save();
     }
-    TFormMain& f = create();
+    MainWindow& f = create();
     f.show();
     // The thin supply fan moves 12 m3/h here (13 at 60 Hz): no unit of the sample master moves 60 m3/h
     // or less, and only such a unit can go while the exhaust stays within 30 m3/h of the supply.
-    TextGrid* air = f.AdvStringGrid19;
+    TextGrid* air = f.airflowMaster;
     for (int r = MasterRow::FirstData; r < air->rowCount(); ++r)
       if (air->cell(AirflowCol::FanCode, r) == QStringLiteral("F004"))
         for (auto [col, value] : {std::pair{int(AirflowCol::Airflow50), "12"}, std::pair{int(AirflowCol::Airflow60), "13"},
@@ -251,28 +251,28 @@ class RoadWalk : public SampleRoad {
   }
 
   // Presses the "次へ" (or "見積作成") of the page shown; false when the button is disabled.
-  static bool Next(TFormMain& f) {
-    switch (f.PageControl1->activePage()) {
-      case StageCustomer: f.Customer->Button1Click(); return true;
-      case StageHouse: f.House->Button2Click(); return true;
-      case StageSupplyFan: if (!f.Button3->isEnabled()) return false; f.SupplyFans->Button3Click(); return true;
-      case StageSupplyVent: if (!f.Button4->isEnabled()) return false; f.SupplyVents->Button4Click(); return true;
-      case StageDuct: f.Ducts->Button6Click(); return true;
-      case StageExhaustFan: if (!f.Button7->isEnabled()) return false; f.Balance->Button7Click(); return true;
-      case StageFanRemoval: if (!f.Button8->isEnabled()) return false; f.FanRemoval->Button8Click(); return true;
-      case StageDkFan: if (!f.Button9->isEnabled()) return false; f.DkFans->Button9Click(); return true;
-      case StageLocalParts: f.LocalParts->Button17Click(); return true;
+  static bool Next(MainWindow& f) {
+    switch (f.stepPages->activePage()) {
+      case StageCustomer: f.Customer->onCustomerNext(); return true;
+      case StageHouse: f.House->onHouseNext(); return true;
+      case StageSupplyFan: if (!f.supplyFanNextButton->isEnabled()) return false; f.SupplyFans->onSupplyFanNext(); return true;
+      case StageSupplyVent: if (!f.supplyVentNextButton->isEnabled()) return false; f.SupplyVents->onSupplyVentNext(); return true;
+      case StageDuct: f.Ducts->onDuctNext(); return true;
+      case StageExhaustFan: if (!f.exhaustNextButton->isEnabled()) return false; f.Balance->onExhaustNext(); return true;
+      case StageFanRemoval: if (!f.removalNextButton->isEnabled()) return false; f.FanRemoval->onRemovalNext(); return true;
+      case StageDkFan: if (!f.dkNextButton->isEnabled()) return false; f.DkFans->onDkNext(); return true;
+      case StageLocalParts: f.LocalParts->onEstimate(); return true;
       default: return false;
     }
   }
 
-  static void Begin(TFormMain& f, int plan, int frequency) {
-    f.ComboBox1->userPick(frequency);
-    f.ComboBox2->userPick(0);
-    f.ComboBox3->userPick(plan);
+  static void Begin(MainWindow& f, int plan, int frequency) {
+    f.frequencyChoice->userPick(frequency);
+    f.rateChoice->userPick(0);
+    f.planChoice->userPick(plan);
   }
 
-  static void Run(TFormMain& f, const std::vector<Action>& actions) {
+  static void Run(MainWindow& f, const std::vector<Action>& actions) {
     for (const Action& a : actions) a.run(f);
   }
 
@@ -282,7 +282,7 @@ class RoadWalk : public SampleRoad {
     if (auto it = straight_.find(key); it != straight_.end()) return it->second;
     Cells& energy = straightEnergy_[key];
     form.reset();
-    TFormMain& f = window();
+    MainWindow& f = window();
     Answerer a;
     a.ask = [&](const QString& q) {
       if (q.startsWith(QStringLiteral("ダクトの設計"))) return in.ducts;
@@ -294,11 +294,11 @@ class RoadWalk : public SampleRoad {
     };
     const int before = office.instanceCount();
     Begin(f, in.plan, in.frequency);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Run(f, in.house);
     // The duct runs' calculations open workbooks of their own: the road ends with the estimate's.
     for (int guard = 0; guard < 12 && !estimateSince(before); ++guard) {
-      const int page = f.PageControl1->activePage();
+      const int page = f.stepPages->activePage();
       if (page == StageCustomer) break;
       Run(f, in.pages[page]);
       if (!Next(f)) break;

@@ -2,8 +2,8 @@
 #include "tests/main/MainFixture.h"
 
 namespace {
-void fanMaster(TFormMain& f, const std::vector<QStringList>& rows) {
-  TextGrid* m = f.AdvStringGrid15;
+void fanMaster(MainWindow& f, const std::vector<QStringList>& rows) {
+  TextGrid* m = f.fanMaster;
   m->setColCount(30);
   m->setRowCount(static_cast<int>(rows.size()) + 1);
   m->setCell(0, 0, "CD");
@@ -21,19 +21,19 @@ void fanMaster(TFormMain& f, const std::vector<QStringList>& rows) {
 
 class Customer : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();
-    f.ComboBox2->setItems({"0.5", "0.7"});
-    f.ComboBox1->setItemIndex(0);
-    f.ComboBox2->setItemIndex(0);
-    f.ComboBox3->setItemIndex(0);
+    f.rateChoice->setItems({"0.5", "0.7"});
+    f.frequencyChoice->setItemIndex(0);
+    f.rateChoice->setItemIndex(0);
+    f.planChoice->setItemIndex(0);
     return f;
   }
 };
 
 TEST_F(Customer, ModelTablesBySwitchValue) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   fanMaster(f, {{"P-A", "両方", "○", "○", "2"},
                 {"P-B", "無し", "○", "○", "0"},
                 {"P-C", "有り", "○", "○", "1"},
@@ -43,19 +43,19 @@ TEST_F(Customer, ModelTablesBySwitchValue) {
                 {"P-G", "無し3", "○", "○", "0"},
                 {"P-H", "無し4", "○", "○", "0"},
                 {"P-I", "無し5", "○", "○", "0"}});
-  for (int pass = 0; pass < 2; ++pass) f.Customer->TabSheet1Show();
-  EXPECT_EQ(f.AdvStringGrid1->rowCount(), 6);
-  EXPECT_EQ(f.AdvStringGrid1->colTexts(0), QStringList({"P-A", "P-B", "P-F", "P-G", "P-H", "P-I"}));
-  EXPECT_EQ(f.AdvStringGrid21->rowCount(), 4);
-  EXPECT_EQ(f.AdvStringGrid21->cell(1, 0), "両方");
-  EXPECT_EQ(f.AdvStringGrid21->cell(0, 1), "P-C");
-  EXPECT_EQ(f.AdvStringGrid21->cell(0, 2), "");
+  for (int pass = 0; pass < 2; ++pass) f.Customer->onCustomerPageShown();
+  EXPECT_EQ(f.withoutSwitchModelsTable->rowCount(), 6);
+  EXPECT_EQ(f.withoutSwitchModelsTable->colTexts(0), QStringList({"P-A", "P-B", "P-F", "P-G", "P-H", "P-I"}));
+  EXPECT_EQ(f.withSwitchModelsTable->rowCount(), 4);
+  EXPECT_EQ(f.withSwitchModelsTable->cell(1, 0), "両方");
+  EXPECT_EQ(f.withSwitchModelsTable->cell(0, 1), "P-C");
+  EXPECT_EQ(f.withSwitchModelsTable->cell(0, 2), "");
 }
 
 TEST_F(Customer, NextNeedsEveryChoice) {
-  TFormMain& f = ready();
-  f.ComboBox3->setItemIndex(5);  // the empty sixth plan
-  f.Customer->Button1Click();
+  MainWindow& f = ready();
+  f.planChoice->setItemIndex(5);  // the empty sixth plan
+  f.Customer->onCustomerNext();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "必須項目が入力されていません。\n入力内容を確認してください。 ");
   EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
@@ -63,14 +63,14 @@ TEST_F(Customer, NextNeedsEveryChoice) {
 }
 
 TEST_F(Customer, NextStoresChoicesStartsHistoryAndKeepsRooms) {
-  TFormMain& f = ready();
-  f.AdvStringGrid3->setCell(1, 1, "リビング");
-  f.ComboBox1->setItemIndex(1);
-  f.ComboBox2->setItemIndex(1);
-  f.ComboBox3->setItemIndex(4);
-  f.RadioButton2->setCheckedSilently(true);
-  f.RadioButton4->setCheckedSilently(true);
-  f.Customer->Button1Click();
+  MainWindow& f = ready();
+  f.roomsTable->setCell(1, 1, "リビング");
+  f.frequencyChoice->setItemIndex(1);
+  f.rateChoice->setItemIndex(1);
+  f.planChoice->setItemIndex(4);
+  f.withSwitchRadio->setCheckedSilently(true);
+  f.largeUpRadio->setCheckedSilently(true);
+  f.Customer->onCustomerNext();
   EXPECT_EQ(f.FrequencyFlag, 1);
   EXPECT_EQ(f.Ventilation, 0.7);
   EXPECT_EQ(f.PlanTypeFlag, 4);
@@ -78,63 +78,63 @@ TEST_F(Customer, NextStoresChoicesStartsHistoryAndKeepsRooms) {
   EXPECT_EQ(f.FanUpType, 1);
   EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報"}));
   EXPECT_EQ(f.DesignStage, StageHouse);
-  EXPECT_EQ(f.PageControl1->activePage(), 1);
-  EXPECT_EQ(f.AdvStringGrid3->cell(1, 1), "リビング");
+  EXPECT_EQ(f.stepPages->activePage(), 1);
+  EXPECT_EQ(f.roomsTable->cell(1, 1), "リビング");
 }
 
 TEST_F(Customer, RedesignGuardYesAndNo) {
-  TFormMain& f = ready();
-  f.Customer->Button1Click();
+  MainWindow& f = ready();
+  f.Customer->onCustomerNext();
   f.StepHistory << "給気ファン設計";
   f.DesignStage = StageSupplyVent;
 
   // No: the confirmed plan comes back, stage and history stay.
-  f.ComboBox3->setItemIndex(2);
+  f.planChoice->setItemIndex(2);
   script->answer(msg::Answer::No);
-  f.Customer->ComboBox3Click();
-  EXPECT_EQ(f.ComboBox3->itemIndex(), 0);
+  f.Customer->onPlanChosen();
+  EXPECT_EQ(f.planChoice->itemIndex(), 0);
   EXPECT_EQ(f.DesignStage, StageSupplyVent);
   EXPECT_EQ(f.StepHistory.size(), 3);
 
   // Re-picking the same frequency still asks; No keeps everything.
   script->answer(msg::Answer::No);
-  f.Customer->ComboBox1Click();
+  f.Customer->onFrequencyChosen();
   EXPECT_EQ(script->shown.size(), 2u);
 
   // Yes: only "顧客情報" remains and the stage is 0.
-  f.ComboBox3->setItemIndex(2);
+  f.planChoice->setItemIndex(2);
   script->answer(msg::Answer::Yes);
-  f.Customer->ComboBox3Click();
-  EXPECT_EQ(f.ComboBox3->itemIndex(), 2);
+  f.Customer->onPlanChosen();
+  EXPECT_EQ(f.planChoice->itemIndex(), 2);
   EXPECT_EQ(f.DesignStage, StageCustomer);
   EXPECT_EQ(f.StepHistory, QStringList({"顧客情報"}));
-  EXPECT_TRUE(f.Button10->isVisibleTo(&f));
-  EXPECT_FALSE(f.Button11->isVisibleTo(&f));
+  EXPECT_TRUE(f.firstStepButton->isVisibleTo(&f));
+  EXPECT_FALSE(f.secondStepButton->isVisibleTo(&f));
 }
 
 TEST_F(Customer, RadioGuardRestoresConfirmedChoice) {
-  TFormMain& f = ready();
-  f.Customer->Button1Click();  // FanSwitch false, FanUpType 0 confirmed
+  MainWindow& f = ready();
+  f.Customer->onCustomerNext();  // FanSwitch false, FanUpType 0 confirmed
   script->answer(msg::Answer::No);
-  f.RadioButton2->setCheckedSilently(true);
-  f.Customer->RadioButton2Enter();
-  EXPECT_TRUE(f.RadioButton1->isChecked());
+  f.withSwitchRadio->setCheckedSilently(true);
+  f.Customer->onWithSwitchEntered();
+  EXPECT_TRUE(f.withoutSwitchRadio->isChecked());
   script->answer(msg::Answer::Yes);
-  f.Customer->RadioButton4Enter();
-  EXPECT_TRUE(f.RadioButton4->isChecked());
+  f.Customer->onLargeUpEntered();
+  EXPECT_TRUE(f.largeUpRadio->isChecked());
   EXPECT_EQ(f.DesignStage, StageCustomer);
   // At stage 0 the change is simply made.
-  f.Customer->RadioButton3Enter();
+  f.Customer->onMediumUpEntered();
   EXPECT_EQ(script->shown.size(), 2u);
 }
 
 TEST_F(Customer, RateRestoredIsTheItemWhoseTextEqualsTheConfirmedRate) {
-  TFormMain& f = ready();
-  f.ComboBox2->setItemIndex(1);
-  f.Customer->Button1Click();  // Ventilation 0.7
+  MainWindow& f = ready();
+  f.rateChoice->setItemIndex(1);
+  f.Customer->onCustomerNext();  // Ventilation 0.7
   f.DesignStage = StageHouse;
-  f.ComboBox2->setItemIndex(0);
+  f.rateChoice->setItemIndex(0);
   script->answer(msg::Answer::No);
-  f.Customer->ComboBox2Click();
-  EXPECT_EQ(f.ComboBox2->text(), "0.7");
+  f.Customer->onRateChosen();
+  EXPECT_EQ(f.rateChoice->text(), "0.7");
 }

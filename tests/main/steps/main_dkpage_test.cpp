@@ -30,19 +30,19 @@ class DkPage : public MainFixture {
  protected:
   // Types T1 (coloured), T2 (plain), T3 (not DK), T4 (DK, nothing offered); hood series S1 (DK, in use),
   // S2 (DK, not in use), S3 (not DK); hoods H1, H2 of S1, H3 of S2, H4 of S3.
-  TFormMain& ready(const std::vector<Fan>& fans, const std::vector<Flow>& flows) {
-    TFormMain& f = create();
+  MainWindow& ready(const std::vector<Fan>& fans, const std::vector<Flow>& flows) {
+    MainWindow& f = create();
     script->shown.clear();
-    f.ComboBox2->setItems({"0.5"});
-    f.ComboBox2->setItemIndex(0);
-    fill(f.AdvStringGrid16, 7, {{"T1", kType, kBig, kBig}, {"T2", kPlain, kBig, ""},
+    f.rateChoice->setItems({"0.5"});
+    f.rateChoice->setItemIndex(0);
+    fill(f.fanTypeMaster, 7, {{"T1", kType, kBig, kBig}, {"T2", kPlain, kBig, ""},
                                 {"T3", "普通換気扇", "", ""}, {"T4", "DK未販売", kBig, kBig}});
-    fill(f.AdvStringGrid17, 8, {{"S1", "DK", "", "", kO, "", "", kO}, {"S2", "旧DK", "", "", kO, "", "", ""},
+    fill(f.hoodSeriesMaster, 8, {{"S1", "DK", "", "", kO, "", "", kO}, {"S2", "旧DK", "", "", kO, "", "", ""},
                                 {"S3", "給気", kO, "", "", "", "", kO}});
     std::vector<QStringList> hoods = {{"H1", "S1", "P-H1", kHood}, {"H2", "S1", "P-H2", kHood2},
                                       {"H3", "S2", "P-H3", "旧フード"}, {"H4", "S3", "P-H4", "給気フード"}};
     hoods[0] << "" << "" << "" << "" << "" << "" << "" << "" << kO;  // column 12: price excluded
-    fill(f.AdvStringGrid18, 13, hoods);
+    fill(f.hoodMaster, 13, hoods);
     std::vector<QStringList> fanRows;
     for (const Fan& x : fans) {
       QStringList r(25);
@@ -50,10 +50,10 @@ class DkPage : public MainFixture {
       r[8] = QString::number(x.price); r[11] = x.offered; r[12] = x.colour; r[24] = x.excluded;
       fanRows.push_back(r);
     }
-    fill(f.AdvStringGrid15, 30, fanRows);
+    fill(f.fanMaster, 30, fanRows);
     std::vector<QStringList> flowRows;
     for (const Flow& x : flows) flowRows.push_back({x.code, "", "", x.hood, "", "", x.at50, x.at60});
-    fill(f.AdvStringGrid19, 13, flowRows);
+    fill(f.airflowMaster, 13, flowRows);
     return f;
   }
   static void fill(TextGrid* g, int cols, const std::vector<QStringList>& rows) {
@@ -67,7 +67,7 @@ class DkPage : public MainFixture {
   // Rooms table rows: floor, name, height, area, volume, ventilated, habitable, DK.
   void rooms(const std::vector<QStringList>& rows) {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-      for (int c = 0; c < rows[r].size(); ++c) form->AdvStringGrid3->setCell(c, r + 1, rows[r][c]);
+      for (int c = 0; c < rows[r].size(); ++c) form->roomsTable->setCell(c, r + 1, rows[r][c]);
   }
   void open(int plan = 0) {
     form->PlanTypeFlag = plan;
@@ -81,7 +81,7 @@ class DkPage : public MainFixture {
     rooms({{"1階", "リビング", "2.4", "10", QString::number(required * 2), kO, kO, kO}});
     open();
   }
-  TextGrid* grid() { return form->AdvStringGrid12; }
+  TextGrid* grid() { return form->dkTable; }
 };
 
 TEST_F(DkPage, SearchThroughThePage) {
@@ -110,7 +110,7 @@ TEST_F(DkPage, SearchThroughThePage) {
        {{"A", "H1", "60"}, {"A", "H1", "70"}, {"B", "H2", "110"}}, 0, "", "", ""},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready(c.fans, c.flows);
+    MainWindow& f = ready(c.fans, c.flows);
     f.FrequencyFlag = c.frequency;
     oneRoom(100);
     ASSERT_TRUE(grid()->userEdit(2, 1, kType)) << c.name;
@@ -126,11 +126,11 @@ TEST_F(DkPage, SearchThroughThePage) {
       EXPECT_EQ(script->shown[0].buttons, msg::Buttons::Ok);
       EXPECT_EQ(script->shown[0].icon, msg::Icon::Warning);
       EXPECT_EQ(grid()->cell(3, 1), "") << c.name;  // the edited hood is taken back
-      EXPECT_FALSE(f.Button9->isEnabled()) << c.name;
+      EXPECT_FALSE(f.dkNextButton->isEnabled()) << c.name;
     } else {
       EXPECT_TRUE(script->shown.empty()) << c.name;
       EXPECT_EQ(grid()->cell(3, 1), kHood) << c.name;
-      EXPECT_TRUE(f.Button9->isEnabled()) << c.name;
+      EXPECT_TRUE(f.dkNextButton->isEnabled()) << c.name;
     }
     form.reset();
   }
@@ -143,7 +143,7 @@ TEST_F(DkPage, RowsByPlanSkipGapsAndRebuildOnReset) {
       {3, {"リビング", "寝室", "書斎"}, {"20", "15", "8"}},       // every habitable room
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready({}, {});
+    MainWindow& f = ready({}, {});
     rooms({{"1階", "リビング", "2.5", "16", "40", kO, kO, kO},
            {"1階", "トイレ", "2.4", "2", "4.8", kO, "", kO},
            {"2階", "寝室", "2.4", "12.5", "30", kO, kO, ""},
@@ -160,19 +160,19 @@ TEST_F(DkPage, RowsByPlanSkipGapsAndRebuildOnReset) {
                                                  "", "", ""}));
     for (int col = 5; col <= 13; ++col) EXPECT_TRUE(grid()->isColHidden(col)) << col;
     EXPECT_EQ(f.DesignStage, StageDkFan);
-    EXPECT_FALSE(f.Button9->isEnabled());
+    EXPECT_FALSE(f.dkNextButton->isEnabled());
     form.reset();
   }
 }
 
 TEST_F(DkPage, NoRoomLeavesOneEmptyRowAndNextDisabled) {
-  TFormMain& f = ready({}, {});
+  MainWindow& f = ready({}, {});
   rooms({{"1階", "リビング", "2.5", "16", "40", kO, kO, ""}});
   open(0);
   EXPECT_EQ(grid()->rowCount(), 2);
   EXPECT_EQ(grid()->rowTexts(1), QStringList(14));
   EXPECT_FALSE(f.DkFans->IsDkGridComplete());
-  EXPECT_FALSE(f.Button9->isEnabled());
+  EXPECT_FALSE(f.dkNextButton->isEnabled());
 }
 
 TEST_F(DkPage, EditorLists) {
@@ -196,7 +196,7 @@ TEST_F(DkPage, EditorLists) {
 }
 
 TEST_F(DkPage, EditRulesOnOneRowWhileAnotherIsComplete) {
-  TFormMain& f = ready({{"A", 30000}, {"K", 45000, "ブラック"}, {"M", 60000, "", kO, "T2"}},
+  MainWindow& f = ready({{"A", 30000}, {"K", 45000, "ブラック"}, {"M", 60000, "", kO, "T2"}},
                        {{"A", "H1", "110"}, {"A", "H2", "130"}, {"K", "H1", "150"}, {"K", "H2", "150"},
                         {"M", "H1", "220"}, {"M", "H2", "240"}});
   rooms({{"1階", "リビング", "2.4", "10", "200", kO, kO, kO}, {"1階", "台所", "2.4", "5", "100", kO, kO, kO}});
@@ -204,7 +204,7 @@ TEST_F(DkPage, EditRulesOnOneRowWhileAnotherIsComplete) {
   ASSERT_TRUE(grid()->userEdit(2, 2, kType));
   ASSERT_TRUE(grid()->userEdit(3, 2, kHood));
   ASSERT_EQ(grid()->cell(5, 2), "110");
-  EXPECT_FALSE(f.Button9->isEnabled());  // row 1 still open
+  EXPECT_FALSE(f.dkNextButton->isEnabled());  // row 1 still open
 
   const QString noHood = "フードCDの読み込みに失敗しました";
   const QString noType = "ファン種別CDの読み込みに失敗しました";
@@ -232,7 +232,7 @@ TEST_F(DkPage, EditRulesOnOneRowWhileAnotherIsComplete) {
     EXPECT_EQ(grid()->cell(4, 1), s.colour) << at;
     EXPECT_EQ(grid()->cell(5, 1), s.total) << at;
     EXPECT_EQ(grid()->cell(12, 1), s.breakdown) << at;
-    EXPECT_EQ(f.Button9->isEnabled(), s.next) << at;
+    EXPECT_EQ(f.dkNextButton->isEnabled(), s.next) << at;
     EXPECT_EQ(f.DkGridReady, s.next) << at;
     if (s.message.isEmpty()) {
       EXPECT_TRUE(script->shown.empty()) << at;
@@ -246,7 +246,7 @@ TEST_F(DkPage, EditRulesOnOneRowWhileAnotherIsComplete) {
 
 // No set of at most five units of each fan reaches the room: the room is not designed, and says so.
 TEST_F(DkPage, UnreachableRoomKeepsNextDisabledUntilChanged) {
-  TFormMain& f = ready({{"A", 30000}, {"B", 50000}, {"K", 10, "ブラック", ""}},
+  MainWindow& f = ready({{"A", 30000}, {"B", 50000}, {"K", 10, "ブラック", ""}},
                        {{"A", "H1", "60"}, {"B", "H1", "110"}, {"K", "H1", "9999"}, {"A", "H2", "240"},
                         {"B", "H2", "300"}});
   oneRoom(1000);
@@ -267,7 +267,7 @@ TEST_F(DkPage, UnreachableRoomKeepsNextDisabledUntilChanged) {
     EXPECT_EQ(grid()->cell(7, 1), s.units) << at;
     EXPECT_EQ(grid()->cell(5, 1), s.total) << at;
     EXPECT_EQ(grid()->cell(12, 1), s.breakdown) << at;
-    EXPECT_EQ(f.Button9->isEnabled(), s.reached && !s.units.isEmpty()) << at;
+    EXPECT_EQ(f.dkNextButton->isEnabled(), s.reached && !s.units.isEmpty()) << at;
     if (s.reached) {
       EXPECT_TRUE(script->shown.empty()) << at;
     } else {
@@ -281,7 +281,7 @@ TEST_F(DkPage, UnreachableRoomKeepsNextDisabledUntilChanged) {
 // A room that needs no airflow is designed by zero units of an offered fan, but not by a type and
 // colour that offer no fan at all.
 TEST_F(DkPage, NoOfferedFanDesignsNothingEvenForAZeroRequirement) {
-  TFormMain& f = ready({{"A", 30000}, {"K", 10, "ブラック", ""}, {"G", 100, "", "", "T4"}},
+  MainWindow& f = ready({{"A", 30000}, {"K", 10, "ブラック", ""}, {"G", 100, "", "", "T4"}},
                        {{"A", "H1", "60"}, {"K", "H1", "9999"}, {"G", "H1", "500"}});
   oneRoom(0);
   ASSERT_EQ(grid()->cell(6, 1), "0");
@@ -302,7 +302,7 @@ TEST_F(DkPage, NoOfferedFanDesignsNothingEvenForAZeroRequirement) {
     EXPECT_EQ(grid()->cell(7, 1), s.units) << at;
     EXPECT_EQ(grid()->cell(5, 1), s.total) << at;
     EXPECT_EQ(grid()->cell(12, 1), s.breakdown) << at;
-    EXPECT_EQ(f.Button9->isEnabled(), s.designed) << at;
+    EXPECT_EQ(f.dkNextButton->isEnabled(), s.designed) << at;
     const bool searched = !grid()->cell(3, 1).isEmpty();
     if (s.designed || !searched) {
       EXPECT_TRUE(script->shown.empty()) << at;
@@ -316,13 +316,13 @@ TEST_F(DkPage, NoOfferedFanDesignsNothingEvenForAZeroRequirement) {
 }
 
 TEST_F(DkPage, NextKeepsEarlierPriceExcludedItemsAndReplacesItsOwn) {
-  TFormMain& f = ready({{"A", 30000, "", kO, "T1", kO}, {"B", 50000, "", kO, "T1", kO}},
+  MainWindow& f = ready({{"A", 30000, "", kO, "T1", kO}, {"B", 50000, "", kO, "T1", kO}},
                        {{"A", "H1", "60"}, {"B", "H1", "110"}, {"A", "H2", "60"}, {"B", "H2", "110"}});
   oneRoom(100);
   f.StepHistory << "局所換気部材";  // from an earlier pass
   f.PriceExcludedItems = QStringList{"排気ファンX"};
   f.HasPriceExcludedItems = true;
-  for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14}) {
+  for (TextGrid* t : {f.localParts150Table, f.localParts100Table}) {
     t->setColCount(std::max(t->colCount(), 4));
     t->setRowCount(std::max(t->rowCount(), 3));
     t->setCell(0, 2, "見出し");
@@ -340,12 +340,12 @@ TEST_F(DkPage, NextKeepsEarlierPriceExcludedItemsAndReplacesItsOwn) {
     ASSERT_EQ(grid()->cell(12, 1), "A:0,B:1,");
     script->shown.clear();
     script->answer(msg::Answer::Yes);
-    f.Button9->click();
+    f.dkNextButton->click();
     EXPECT_EQ(f.PriceExcludedItems, p.items);
     EXPECT_TRUE(f.HasPriceExcludedItems);
     EXPECT_TRUE(script->texts().contains(kQuestion)) << p.hood.toStdString();
     EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", "DKファン設計", "局所換気部材"}));
-    for (TextGrid* t : {f.AdvStringGrid13, f.AdvStringGrid14}) {
+    for (TextGrid* t : {f.localParts150Table, f.localParts100Table}) {
       EXPECT_EQ(t->cell(3, 2), "");
       EXPECT_EQ(t->cell(0, 2), "見出し");
     }

@@ -18,25 +18,25 @@ const QString kNoTick =
 class Duct : public MainFixture {
  protected:
   // Rooms: floor, name, height, area, volume, ventilated, habitable, DK.
-  TFormMain& ready(const std::vector<QStringList>& rooms) {
-    TFormMain& f = create();
+  MainWindow& ready(const std::vector<QStringList>& rooms) {
+    MainWindow& f = create();
     script->shown.clear();
-    FillCells(f.AdvStringGrid15, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}, {24, "○"}},
+    FillCells(f.fanMaster, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}, {24, "○"}},
                                       {{0, "D2"}, {2, "ダクトファンB"}, {3, "FS6"}, {11, "○"}},
                                       {{0, "D3"}, {2, "ダクトファンC"}, {3, "FS2"}},
                                       {{0, "F1"}, {2, "給気A"}, {3, "FS1"}, {11, "○"}}});
-    FillCells(f.AdvStringGrid18, 13,
+    FillCells(f.hoodMaster, 13,
               {{{0, "H1"}, {1, "S1"}, {2, "TV-E100-"}, {3, "排気フードE"}, {4, "2"}, {8, "1.4"}, {9, "4.5"}, {12, "○"}},
                {{0, "H2"}, {1, "S1"}, {2, "TV-W100-W"}, {3, "給排気フードW"}, {4, "3"}, {8, "1.5"}, {9, "5"}},
                {{0, "H3"}, {1, "S1"}, {3, "給気フードS"}, {4, "1"}},
                {{0, "H4"}, {1, "S2"}, {3, "他系列フード"}, {4, "2"}}});
-    FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}},
+    FillCells(f.ductMaster, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}},
                                      {{0, "DU2"}, {1, "旧フレキ"}, {2, "0.05"}},
                                      {{0, "DU3"}, {1, "アルミ管"}, {2, "0.04"}, {3, "○"}}});
     // Both duct fans have a curve at 50 Hz; a fan without one is never calculated.
-    FillCells(f.AdvStringGrid25, 24, {{{0, "1"}, {1, "D1"}, {2, "120"}}, {{0, "2"}, {1, "D2"}, {2, "200"}}});
+    FillCells(f.fanCurve50Master, 24, {{{0, "1"}, {1, "D1"}, {2, "120"}}, {{0, "2"}, {1, "D2"}, {2, "200"}}});
     for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
-      for (int c = 0; c < rooms[r].size(); ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
+      for (int c = 0; c < rooms[r].size(); ++c) f.roomsTable->setCell(c, r + 1, rooms[r][c]);
     f.PrintFileDirectory = dir.path("templates");
     office.addFile(f.PrintFileDirectory + "/圧力損失計算表.xls", {"圧力損失計算表", "圧力損失実計算"});
     // The workbook's answer: the coarse hit at M, the fine hit at AH, so the airflow is AG26.
@@ -61,7 +61,7 @@ class Duct : public MainFixture {
   }
   // Fills a row up to its last input, which completes it.
   void complete(int row, const QString& length = "3", const QString& elbows = "2") {
-    TextGrid* g = form->AdvStringGrid8;
+    TextGrid* g = form->ductTable;
     ASSERT_TRUE(g->userEdit(3, row, length));
     ASSERT_TRUE(g->userEdit(4, row, elbows));
     ASSERT_TRUE(g->userEdit(5, row, "ダクトファンA"));
@@ -69,7 +69,7 @@ class Duct : public MainFixture {
     ASSERT_TRUE(g->userEdit(7, row, "塩ビ管"));
   }
   // The design has gone on to the exhaust page.
-  void goneOn(TFormMain& f) {
+  void goneOn(MainWindow& f) {
     f.DesignStage = StageExhaustFan;
     f.StepHistory << "排気ファン設計";
   }
@@ -79,14 +79,14 @@ class Duct : public MainFixture {
 };
 
 TEST_F(Duct, BuildTakesVentilatedRoomsThatAreNotHabitable) {
-  TFormMain& f = ready({{"1階", "リビング", "2.4", "20", "48.00", "○", "○", ""},
+  MainWindow& f = ready({{"1階", "リビング", "2.4", "20", "48.00", "○", "○", ""},
                         {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
                         {"", "", "2.4", "", "", "○", "", ""},  // a gap, not the end of the rooms
                         {"1階", "物置", "2.4", "2", "4.80", "", "", ""},
                         {"2階", "DK", "2.4", "12", "28.80", "○", "", "○"},
                         {"2階", "納戸", "2.4", "3", "7.20", "○", " ", ""},
                         {"2階", "書斎", "2.4", "6", "14.40", "○", "x", ""}});
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   ASSERT_EQ(g->rowCount(), 3);
   EXPECT_EQ(g->rowTexts(1), QStringList({"", "1階", "トイレ", "", "", "", "", "", ""}));
   EXPECT_EQ(g->rowTexts(2), QStringList({"", "2階", "納戸", "", "", "", "", "", ""}));
@@ -97,40 +97,40 @@ TEST_F(Duct, BuildTakesVentilatedRoomsThatAreNotHabitable) {
   EXPECT_EQ(g->cell(6, 0), "円管の曲管(r/D)\n(上図を参照ください)");
   EXPECT_EQ(g->cell(7, 0), "ダクト内壁\n(使用するダクト管を選択してください)");
   EXPECT_TRUE(g->isColHidden(8));
-  EXPECT_EQ(f.ComboBox6->items(), QStringList({"排気フードE", "給排気フードW"}));
-  EXPECT_EQ(f.ComboBox6->text(), "排気フードE");
-  EXPECT_EQ(f.ComboBox13->text(), "100φ");
+  EXPECT_EQ(f.ductHoodChoice->items(), QStringList({"排気フードE", "給排気フードW"}));
+  EXPECT_EQ(f.ductHoodChoice->text(), "排気フードE");
+  EXPECT_EQ(f.ductDiameterChoice->text(), "100φ");
   EXPECT_TRUE(f.DuctHoodCode.isEmpty());
   EXPECT_EQ(f.DesignStage, StageDuct);
-  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
-  EXPECT_FALSE(f.Button5->isEnabled());
-  EXPECT_TRUE(f.Button6->isEnabled());
+  EXPECT_EQ(f.stepPages->activePage(), StageDuct);
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());
+  EXPECT_TRUE(f.ductNextButton->isEnabled());
 }
 
 TEST_F(Duct, RebuildDropsTheLastDesignAndItsTickBoxes) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   complete(1);
   g->userToggle(0, 1);
   ASSERT_EQ(g->cell(8, 1), "115");
-  for (int r = 1; r <= 2; ++r) f.AdvStringGrid3->setCell(5, r, "");
+  for (int r = 1; r <= 2; ++r) f.roomsTable->setCell(5, r, "");
   f.HideCurrentPage();
   f.ShowDuctStep(true);
   // No room: one empty row without a tick box, and nothing to print.
-  EXPECT_FALSE(f.Button5->isEnabled());
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());
   ASSERT_EQ(g->rowCount(), 2);
   EXPECT_EQ(g->rowTexts(1).join(""), "");
   EXPECT_FALSE(g->hasCheckBox(0, 1));
   // Coming back through the history keeps the page as it is.
   f.HideCurrentPage();
   f.GoToStep("ダクト設計");
-  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
+  EXPECT_EQ(f.stepPages->activePage(), StageDuct);
   EXPECT_EQ(g->rowCount(), 2);
 }
 
 TEST_F(Duct, EditorsOfTheTable) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   struct Case {
     int col;
     bool editable;
@@ -148,7 +148,7 @@ TEST_F(Duct, EditorsOfTheTable) {
       {7, true, TextGrid::Editor::DropDownEdit, {"塩ビ管", "アルミ管"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(f.Ducts->AdvStringGrid8CanEditCell(c.col, 1), c.editable) << c.col;
+    EXPECT_EQ(f.Ducts->ductTableCanEdit(c.col, 1), c.editable) << c.col;
     EXPECT_EQ(g->editorKind(c.col, 1), c.kind) << c.col;
     EXPECT_EQ(g->editorItems(c.col, 1), c.items) << c.col;
   }
@@ -159,8 +159,8 @@ TEST_F(Duct, EditorsOfTheTable) {
 }
 
 TEST_F(Duct, FullWidthLengthAndElbowsAreStoredAndCalculatedInHalfWidth) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   complete(1, "２．５", "３");
   EXPECT_EQ(g->cell(3, 1), "2.5");
   EXPECT_EQ(g->cell(4, 1), "3");
@@ -178,8 +178,8 @@ TEST_F(Duct, FullWidthLengthAndElbowsAreStoredAndCalculatedInHalfWidth) {
 // A length or elbow count that is no number (or, for elbows, no whole count up to 99) is refused; the
 // row keeps its text and its airflow.
 TEST_F(Duct, TypedLengthAndElbowsMustBeNumbers) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   complete(1);
   const QString length = "ダクト長(m)には0以上の数値を入力してください。";
   const QString elbows = "エルボ数には0から99までの整数を入力してください。";
@@ -209,8 +209,8 @@ TEST_F(Duct, TypedLengthAndElbowsMustBeNumbers) {
 }
 
 TEST_F(Duct, CalculationInputsOfARow) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   struct Case {
     QString length, elbows, ratio, fan, wall, hood;
     QString code;
@@ -233,7 +233,7 @@ TEST_F(Duct, CalculationInputsOfARow) {
     g->setCell(5, 1, c.fan);
     g->setCell(6, 1, c.ratio);
     g->setCell(7, 1, c.wall);
-    f.ComboBox6->setText(c.hood);
+    f.ductHoodChoice->setText(c.hood);
     f.Ducts->PrepareDuctLossInputs(1);
     const std::string at = (c.length + "/" + c.elbows + "/" + c.ratio).toStdString();
     EXPECT_EQ(f.DuctFanCode, c.code) << at;
@@ -246,8 +246,8 @@ TEST_F(Duct, CalculationInputsOfARow) {
 }
 
 TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   ASSERT_TRUE(g->userEdit(3, 1, "3"));
   ASSERT_TRUE(g->userEdit(4, 1, "2"));
   ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンA"));
@@ -256,10 +256,10 @@ TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
   ASSERT_TRUE(g->userEdit(7, 1, "塩ビ管"));
   EXPECT_EQ(office.instanceCount(), 1);
   EXPECT_EQ(g->cell(8, 1), "115");
-  EXPECT_FALSE(f.Button5->isEnabled());  // not ticked
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());  // not ticked
 
   g->userToggle(0, 1);
-  EXPECT_TRUE(f.Button5->isEnabled());
+  EXPECT_TRUE(f.pressureLossButton->isEnabled());
   airflow = "98";
   ASSERT_TRUE(g->userEdit(3, 1, "6"));
   EXPECT_EQ(office.instanceCount(), 2);
@@ -268,7 +268,7 @@ TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
   ASSERT_TRUE(g->userEdit(4, 1, ""));
   EXPECT_EQ(office.instanceCount(), 2);
   EXPECT_EQ(g->cell(8, 1), "");
-  EXPECT_FALSE(f.Button5->isEnabled());
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());
   EXPECT_TRUE(script->shown.empty());
 }
 
@@ -276,33 +276,33 @@ TEST_F(Duct, ARowIsCalculatedWhenCompleteAndWhenEditedWhileComplete) {
 TEST_F(Duct, RowMadeIncompleteIsNotCountedByNext) {
   for (int col : {3, 4, 5, 6, 7}) {
     SCOPED_TRACE(col);
-    TFormMain& f = ready(twoRooms());
-    TextGrid* g = f.AdvStringGrid8;
+    MainWindow& f = ready(twoRooms());
+    TextGrid* g = f.ductTable;
     complete(1);
     g->userToggle(0, 1);
     ASSERT_EQ(g->cell(8, 1), "115");
     ASSERT_TRUE(g->userEdit(col, 1, ""));
     EXPECT_EQ(g->cell(8, 1), "");
     script->answer(msg::Answer::Yes);  // go on without a counted duct
-    f.Ducts->Button6Click();
+    f.Ducts->onDuctNext();
     EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 0);
     EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 500);
-    EXPECT_EQ(f.AdvStringGrid34->cell(1, 1), "");
+    EXPECT_EQ(f.ductRoomsTable->cell(1, 1), "");
     form.reset();
     script->shown.clear();
   }
 }
 
 TEST_F(Duct, TickBoxAndClicksDriveTheOutputButton) {
-  TFormMain& f = ready(twoRooms());
-  TextGrid* g = f.AdvStringGrid8;
+  MainWindow& f = ready(twoRooms());
+  TextGrid* g = f.ductTable;
   complete(1);
   g->userToggle(0, 2);  // incomplete
-  EXPECT_FALSE(f.Button5->isEnabled());
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());
   g->userToggle(0, 1);
-  EXPECT_TRUE(f.Button5->isEnabled());
+  EXPECT_TRUE(f.pressureLossButton->isEnabled());
   g->userToggle(0, 1);
-  EXPECT_FALSE(f.Button5->isEnabled());
+  EXPECT_FALSE(f.pressureLossButton->isEnabled());
   g->userToggle(0, 1);
   struct Click {
     int col, row;
@@ -310,18 +310,18 @@ TEST_F(Duct, TickBoxAndClicksDriveTheOutputButton) {
   };
   for (const Click& c : std::vector<Click>{{0, 0, false}, {3, 1, true}, {5, 2, false}, {2, 1, true}}) {
     g->userClick(c.col, c.row);
-    EXPECT_EQ(f.Button5->isEnabled(), c.enabled) << c.col << "," << c.row;
+    EXPECT_EQ(f.pressureLossButton->isEnabled(), c.enabled) << c.col << "," << c.row;
   }
   EXPECT_TRUE(script->shown.empty());  // no question while the duct step is being designed
 }
 
 TEST_F(Duct, TickAfterGoingOnAsksToRedesign) {
   for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
-    TFormMain& f = ready(twoRooms());
-    TextGrid* g = f.AdvStringGrid8;
+    MainWindow& f = ready(twoRooms());
+    TextGrid* g = f.ductTable;
     complete(1);
     goneOn(f);
-    f.AdvStringGrid10->setCell(0, 3, "1階トイレ");
+    f.exhaustFanTable->setCell(0, 3, "1階トイレ");
     script->shown.clear();
     script->answer(answer);
     g->userToggle(0, 1);
@@ -333,9 +333,9 @@ TEST_F(Duct, TickAfterGoingOnAsksToRedesign) {
     EXPECT_EQ(g->isChecked(0, 1), yes);
     EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
     EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
-    EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "1階トイレ");  // a tick empties no table
+    EXPECT_EQ(f.exhaustFanTable->cell(0, 3), "1階トイレ");  // a tick empties no table
     // The output button follows the tick as it stands after the question.
-    EXPECT_EQ(f.Button5->isEnabled(), yes);
+    EXPECT_EQ(f.pressureLossButton->isEnabled(), yes);
     form.reset();
   }
 }
@@ -349,13 +349,13 @@ TEST_F(Duct, OutputWithoutATickedCompleteRowDoesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(twoRooms());
-    TextGrid* g = f.AdvStringGrid8;
+    MainWindow& f = ready(twoRooms());
+    TextGrid* g = f.ductTable;
     complete(1);
     g->setChecked(0, 1, c.tickComplete);
     g->setChecked(0, 2, c.tickIncomplete);
     const int before = office.instanceCount();
-    f.Ducts->Button5Click();
+    f.Ducts->openPressureLossSheets();
     EXPECT_EQ(office.instanceCount(), before + (c.opened ? 1 : 0));
     EXPECT_TRUE(script->shown.empty());
     form.reset();
@@ -364,73 +364,73 @@ TEST_F(Duct, OutputWithoutATickedCompleteRowDoesNothing) {
 
 TEST_F(Duct, HoodChangeAfterGoingOnAsksToRedesign) {
   for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
-    TFormMain& f = ready(twoRooms());
+    MainWindow& f = ready(twoRooms());
     complete(1);
     complete(2);
-    f.AdvStringGrid8->setCell(4, 2, "");  // row 2 incomplete again
-    f.AdvStringGrid8->setCell(8, 2, "77");
+    f.ductTable->setCell(4, 2, "");  // row 2 incomplete again
+    f.ductTable->setCell(8, 2, "77");
     goneOn(f);
     f.SavedDuctHoodIndex = 0;
     // A supply unit taken away on the removal page, and the later tables filled.
-    f.AdvStringGrid5->setRowCount(3);
-    f.AdvStringGrid5->setCell(0, 2, "1階");
-    f.AdvStringGrid5->setCell(1, 2, "リビング");
-    f.AdvStringGrid5->setCell(5, 2, "0");
-    f.AdvStringGrid11->setCell(0, 1, "1階");
-    f.AdvStringGrid11->setCell(1, 1, "リビング");
-    f.AdvStringGrid11->setCell(6, 1, "○");
+    f.supplyFanTable->setRowCount(3);
+    f.supplyFanTable->setCell(0, 2, "1階");
+    f.supplyFanTable->setCell(1, 2, "リビング");
+    f.supplyFanTable->setCell(5, 2, "0");
+    f.removalTable->setCell(0, 1, "1階");
+    f.removalTable->setCell(1, 1, "リビング");
+    f.removalTable->setCell(6, 1, "○");
     f.SupplyFanRemoved = true;
-    f.AdvStringGrid10->setCell(0, 3, "1階トイレ");
-    f.AdvStringGrid12->setCell(0, 1, "1階");
-    f.AdvStringGrid13->setCell(1, 1, "部材");
+    f.exhaustFanTable->setCell(0, 3, "1階トイレ");
+    f.dkTable->setCell(0, 1, "1階");
+    f.localParts150Table->setCell(1, 1, "部材");
     const int before = office.instanceCount();
     office.clearLog();
     script->shown.clear();
     script->answer(answer);
-    f.ComboBox6->userPick(1);
+    f.ductHoodChoice->userPick(1);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, kRedesign);
     const bool yes = answer == msg::Answer::Yes;
-    EXPECT_EQ(f.ComboBox6->itemIndex(), yes ? 1 : 0);
+    EXPECT_EQ(f.ductHoodChoice->itemIndex(), yes ? 1 : 0);
     EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
     EXPECT_EQ(f.StepHistory.back(), yes ? "ダクト設計" : "排気ファン設計");
-    for (const QString& cell : {f.AdvStringGrid10->cell(0, 3), f.AdvStringGrid11->cell(0, 1),
-                                f.AdvStringGrid12->cell(0, 1), f.AdvStringGrid13->cell(1, 1)})
+    for (const QString& cell : {f.exhaustFanTable->cell(0, 3), f.removalTable->cell(0, 1),
+                                f.dkTable->cell(0, 1), f.localParts150Table->cell(1, 1)})
       EXPECT_EQ(cell.isEmpty(), yes);
     // The removed unit went back to its row before the removal table was emptied.
-    EXPECT_EQ(f.AdvStringGrid5->cell(5, 2), yes ? "1" : "0");
+    EXPECT_EQ(f.supplyFanTable->cell(5, 2), yes ? "1" : "0");
     EXPECT_EQ(f.SupplyFanRemoved, !yes);
     // Either way the complete row is recalculated with the hood now shown; the incomplete one is not.
     EXPECT_EQ(office.instanceCount(), before + 1);
     EXPECT_TRUE(office.log().contains(QString(R"(圧力損失計算表!Range("K4").Literal = "%1")")
                                           .arg(yes ? "給排気フードW" : "排気フードE")));
-    EXPECT_EQ(f.AdvStringGrid8->cell(8, 2), "77");
+    EXPECT_EQ(f.ductTable->cell(8, 2), "77");
     form.reset();
   }
 }
 
 TEST_F(Duct, HoodListLeftSetsTheHoodCode) {
-  TFormMain& f = ready(twoRooms());
-  f.ComboBox6->userLeave();
+  MainWindow& f = ready(twoRooms());
+  f.ductHoodChoice->userLeave();
   EXPECT_EQ(f.DuctHoodCode, "H1");
-  f.ComboBox6->userPick(1);
-  f.ComboBox6->userLeave();
+  f.ductHoodChoice->userPick(1);
+  f.ductHoodChoice->userLeave();
   EXPECT_EQ(f.DuctHoodCode, "H2");
   // The series changed meanwhile: the list is rebuilt and the name is no longer there.
   f.HoodSeriesCode = "S2";
-  f.ComboBox6->onDropDown();
-  EXPECT_EQ(f.ComboBox6->items(), QStringList({"他系列フード"}));
-  EXPECT_EQ(f.ComboBox6->itemIndex(), -1);
-  f.ComboBox6->userLeave();
+  f.ductHoodChoice->onDropDown();
+  EXPECT_EQ(f.ductHoodChoice->items(), QStringList({"他系列フード"}));
+  EXPECT_EQ(f.ductHoodChoice->itemIndex(), -1);
+  f.ductHoodChoice->userLeave();
   EXPECT_EQ(f.DuctHoodCode, "");
 }
 
 TEST_F(Duct, NextTotalsTheTickedAirflowsOnceAndListsTheDuctRooms) {
-  TFormMain& f = ready({{"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
+  MainWindow& f = ready({{"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
                         {"1階", "洗面所", "2.4", "3", "7.20", "○", "", ""},
                         {"2階", "納戸", "2.4", "3", "7.20", "○", "", ""},
                         {"2階", "物入", "2.4", "1", "2.40", "○", "", ""}});
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   struct Row {
     bool ticked;
     QString fan, airflow;
@@ -444,45 +444,45 @@ TEST_F(Duct, NextTotalsTheTickedAirflowsOnceAndListsTheDuctRooms) {
     g->setCell(5, r, rows[r - 1].fan);
     g->setCell(8, r, rows[r - 1].airflow);
   }
-  f.ComboBox6->setItemIndex(1);
-  f.AdvStringGrid10->setCell(0, 3, "x");
-  f.AdvStringGrid12->setCell(0, 1, "x");
+  f.ductHoodChoice->setItemIndex(1);
+  f.exhaustFanTable->setCell(0, 3, "x");
+  f.dkTable->setCell(0, 1, "x");
   for (int pass = 0; pass < 2; ++pass) {  // a second pass through the page subtracts nothing more
     f.HideCurrentPage();
     f.ShowDuctStep(false);
-    f.Ducts->Button6Click();
+    f.Ducts->onDuctNext();
     EXPECT_TRUE(script->shown.empty());
     EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 200.5);
     EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 299.5);
-    const TextGrid* list = f.AdvStringGrid34;
+    const TextGrid* list = f.ductRoomsTable;
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->rowTexts(1), QStringList({"1階", "トイレ", "120", "ダクトファンA", "給排気フードW"}));
     EXPECT_EQ(list->rowTexts(2), QStringList({"2階", "物入", "80.5", "ダクトファンB", "給排気フードW"}));
     EXPECT_FALSE(list->isHidden());
-    EXPECT_FALSE(f.Label27->isHidden());
+    EXPECT_FALSE(f.ductRoomsLabel->isHidden());
     EXPECT_EQ(f.SavedDuctHoodIndex, 1);
     EXPECT_EQ(f.SavedDuctDiameterIndex, 0);
     EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", "給気ファン設計", "ダクト設計", "排気ファン設計"}));
     EXPECT_EQ(f.DesignStage, StageExhaustFan);
-    EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    EXPECT_EQ(f.stepPages->activePage(), StageExhaustFan);
     EXPECT_EQ(f.StepButtons[4]->text(), "排気ファン設計");
-    EXPECT_EQ(f.AdvStringGrid12->cell(0, 1), "");
+    EXPECT_EQ(f.dkTable->cell(0, 1), "");
   }
   // Only the marked fan; the hood of this page is not marked.
   EXPECT_EQ(f.PriceExcludedItems, QStringList({"ダクトファンA"}));
-  f.ComboBox6->setItemIndex(0);
+  f.ductHoodChoice->setItemIndex(0);
   f.HideCurrentPage();
   f.ShowDuctStep(false);
-  f.Ducts->Button6Click();
+  f.Ducts->onDuctNext();
   EXPECT_EQ(f.PriceExcludedItems, QStringList({"ダクトファンA", "排気フードE"}));
 }
 
 TEST_F(Duct, NextUnderSupplyVentsLeavesNoSupplyVolume) {
-  TFormMain& f = ready(twoRooms());
+  MainWindow& f = ready(twoRooms());
   f.PlanTypeFlag = 4;
-  f.AdvStringGrid8->setChecked(0, 1, true);
-  f.AdvStringGrid8->setCell(8, 1, "90");
-  f.Ducts->Button6Click();
+  f.ductTable->setChecked(0, 1, true);
+  f.ductTable->setCell(8, 1, "90");
+  f.Ducts->onDuctNext();
   EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 90);
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 0);
 }
@@ -499,26 +499,26 @@ TEST_F(Duct, NextWithoutTickedAirflowAsks) {
       {twoRooms(), false, msg::Answer::Yes},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready(c.rooms);
-    if (c.tickWithoutAirflow) f.AdvStringGrid8->setChecked(0, 1, true);
-    f.AdvStringGrid10->setCell(0, 3, "x");
-    f.AdvStringGrid11->setCell(0, 1, "x");
-    f.AdvStringGrid12->setCell(0, 1, "x");
-    f.AdvStringGrid14->setCell(1, 2, "x");
+    MainWindow& f = ready(c.rooms);
+    if (c.tickWithoutAirflow) f.ductTable->setChecked(0, 1, true);
+    f.exhaustFanTable->setCell(0, 3, "x");
+    f.removalTable->setCell(0, 1, "x");
+    f.dkTable->setCell(0, 1, "x");
+    f.localParts100Table->setCell(1, 2, "x");
     f.DuctExhaustVolume = 33;
     script->answer(c.answer);
-    f.Ducts->Button6Click();
+    f.Ducts->onDuctNext();
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, kNoTick);
     EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
     // The later tables are emptied whatever the answer.
-    for (const QString& cell : {f.AdvStringGrid10->cell(0, 3), f.AdvStringGrid11->cell(0, 1),
-                                f.AdvStringGrid12->cell(0, 1), f.AdvStringGrid14->cell(1, 2)})
+    for (const QString& cell : {f.exhaustFanTable->cell(0, 3), f.removalTable->cell(0, 1),
+                                f.dkTable->cell(0, 1), f.localParts100Table->cell(1, 2)})
       EXPECT_EQ(cell, "");
-    EXPECT_EQ(f.AdvStringGrid34->rowCount(), 2);
+    EXPECT_EQ(f.ductRoomsTable->rowCount(), 2);
     const bool yes = c.answer == msg::Answer::Yes;
     EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, yes ? 0 : 33);
-    EXPECT_EQ(f.PageControl1->activePage(), yes ? StageExhaustFan : StageDuct);
+    EXPECT_EQ(f.stepPages->activePage(), yes ? StageExhaustFan : StageDuct);
     EXPECT_EQ(f.DesignStage, yes ? StageExhaustFan : StageDuct);
     form.reset();
     script->shown.clear();
@@ -534,13 +534,13 @@ TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
   };
   for (const Case& c : {Case{1, "60Hz"}, Case{0, "50Hz"}}) {
     SCOPED_TRACE(c.hertz);
-    TFormMain& f = ready(twoRooms());
+    MainWindow& f = ready(twoRooms());
     f.FrequencyFlag = c.frequency;
     // At 60 Hz only fan A has a curve; at 50 Hz fan B loses its curve.
-    FillCells(f.AdvStringGrid26, 24, {{{0, "1"}, {1, "D1"}, {2, "110"}}});
-    if (c.frequency == 0) f.AdvStringGrid25->setCell(1, 2, "");
-    f.ComboBox6->setItemIndex(0);
-    TextGrid* g = f.AdvStringGrid8;
+    FillCells(f.fanCurve60Master, 24, {{{0, "1"}, {1, "D1"}, {2, "110"}}});
+    if (c.frequency == 0) f.fanCurve50Master->setCell(1, 2, "");
+    f.ductHoodChoice->setItemIndex(0);
+    TextGrid* g = f.ductTable;
     g->userToggle(0, 1);
     ASSERT_TRUE(g->userEdit(3, 1, "3"));
     ASSERT_TRUE(g->userEdit(4, 1, "2"));
@@ -558,25 +558,25 @@ TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
 
     script->shown.clear();
-    f.AdvStringGrid10->setCell(0, 3, "x");
-    f.Ducts->Button6Click();
+    f.exhaustFanTable->setCell(0, 3, "x");
+    f.Ducts->onDuctNext();
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, QString("1階トイレのダクトは換気量が求められていません(排気ファン機種「ダクトファンB」、%1)。\n"
                                              "排気ファン機種を選び直すか、設計のチェックを外してください。")
                                          .arg(c.hertz));
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
-    EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
-    EXPECT_EQ(f.AdvStringGrid10->cell(0, 3), "x");  // nothing emptied
+    EXPECT_EQ(f.stepPages->activePage(), StageDuct);
+    EXPECT_EQ(f.exhaustFanTable->cell(0, 3), "x");  // nothing emptied
     EXPECT_TRUE(f.PriceExcludedItems.isEmpty());
 
     // Another fan gives the row its airflow and the page goes on.
     script->shown.clear();
     ASSERT_TRUE(g->userEdit(5, 1, "ダクトファンA"));
     EXPECT_EQ(g->cell(8, 1), "115");
-    f.Ducts->Button6Click();
+    f.Ducts->onDuctNext();
     EXPECT_TRUE(script->shown.empty()) << script->texts().join('|').toStdString();
     EXPECT_DOUBLE_EQ(f.DuctExhaustVolume, 115);
-    EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    EXPECT_EQ(f.stepPages->activePage(), StageExhaustFan);
     form.reset();
     script->shown.clear();
   }
@@ -585,9 +585,9 @@ TEST_F(Duct, FanWithoutACurveAtTheMainsFrequencyIsToldAndStopsNext) {
 // Enter moves down a column and on to the next column's first row; from a row's last input (ダクト内壁,
 // column 8 is hidden) it goes to the next row's first input, never to the room columns that take none.
 TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
-  TFormMain& f = ready(twoRooms());
+  MainWindow& f = ready(twoRooms());
   f.show();
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   struct Case {
     int col, row, toCol, toRow;
   };
@@ -604,23 +604,23 @@ TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
     EXPECT_EQ(g->curRow(), c.toRow) << c.col << "," << c.row;
   }
   // Without an open editor Enter is the table's.
-  EXPECT_FALSE(f.Ducts->AdvStringGrid8KeyPress(3, 1, Qt::Key_Return));
+  EXPECT_FALSE(f.Ducts->ductTableKeyPress(3, 1, Qt::Key_Return));
 }
 
 // Passing the page again takes back the fans its last pass listed as price-excluded: a fan no longer
 // chosen must not be named in the estimate's note. What the supply page listed stays.
 TEST_F(Duct, NextAgainTakesBackTheFansItListedBefore) {
-  TFormMain& f = ready(twoRooms());
+  MainWindow& f = ready(twoRooms());
   f.StartPriceExcludedItems();
   f.PriceExcludedItems << "給気ファンZ";
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   g->setChecked(0, 1, true);
   g->setCell(5, 1, "ダクトファンA");
   g->setCell(8, 1, "120");
-  f.Ducts->Button6Click();
+  f.Ducts->onDuctNext();
   EXPECT_EQ(f.PriceExcludedItems, QStringList({"給気ファンZ", "ダクトファンA", "排気フードE"}));
   f.GoToStep("ダクト設計");
   g->setCell(5, 1, "ダクトファンB");
-  f.Ducts->Button6Click();
+  f.Ducts->onDuctNext();
   EXPECT_EQ(f.PriceExcludedItems, QStringList({"給気ファンZ", "排気フードE"}));
 }

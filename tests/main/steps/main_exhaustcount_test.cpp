@@ -12,30 +12,30 @@ const QString kO = QStringLiteral("○");
 // The exhaust page with small masters: hood A pairs with every fan, hood B with none.
 class Exhaust : public MainFixture {
  protected:
-  TFormMain& ready(int plan, double v, double required, int upType = 0, double duct = 0) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan, double v, double required, int upType = 0, double duct = 0) {
+    MainWindow& f = create();
     script->shown.clear();
     f.PlanTypeFlag = plan;
     f.FanUpType = upType;
     f.DesignedSupplyVolume = v;
     f.RequiredVolume = required;
     f.DuctExhaustVolume = duct;
-    TextGrid* g = f.AdvStringGrid10;
+    TextGrid* g = f.exhaustFanTable;
     g->setColCount(11);
     g->setRowCount(15);
     g->clearRowsFrom(3);
-    FillRows(f.AdvStringGrid15, 25, {{"F1", "", "大ファン"}, {"F2", "", "中ファン"}, {"F3", "", "小ファン"},
+    FillRows(f.fanMaster, 25, {{"F1", "", "大ファン"}, {"F2", "", "中ファン"}, {"F3", "", "小ファン"},
                                  {"S1", "", "センサーファン"}});
-    FillRows(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA"}, {"H2", "SR", "", "フードB"}});
-    FillRows(f.AdvStringGrid19, 8, {{"F1", "", "", "H1", "", "", "150", "160"}, {"F2", "", "", "H1", "", "", "100", "110"},
+    FillRows(f.hoodMaster, 13, {{"H1", "SR", "", "フードA"}, {"H2", "SR", "", "フードB"}});
+    FillRows(f.airflowMaster, 8, {{"F1", "", "", "H1", "", "", "150", "160"}, {"F2", "", "", "H1", "", "", "100", "110"},
                                 {"F3", "", "", "H1", "", "", "60", "70"}, {"S1", "", "", "H1", "", "", "25", "30"}});
-    pick(f.ComboBox7, "フードA");
-    pick(f.ComboBox9, "大ファン");
-    pick(f.ComboBox10, "中ファン");
-    pick(f.ComboBox14, "小ファン");
-    f.Label12->show();
-    f.Label19->hide();
-    f.Button7->setEnabled(false);
+    pick(f.exhaustHoodChoice, "フードA");
+    pick(f.largeModelChoice, "大ファン");
+    pick(f.mediumModelChoice, "中ファン");
+    pick(f.smallModelChoice, "小ファン");
+    f.exhaustShortNotice->show();
+    f.noAutoCountNotice->hide();
+    f.exhaustNextButton->setEnabled(false);
     return f;
   }
   static void pick(ChoiceBox* c, const QString& text) {
@@ -44,17 +44,17 @@ class Exhaust : public MainFixture {
   }
   // A unit as the page places it: "○" and the model for the size columns, the fan name for column 1.
   void put(int col, int row) {
-    TFormMain& f = *form;
-    TextGrid* g = f.AdvStringGrid10;
+    MainWindow& f = *form;
+    TextGrid* g = f.exhaustFanTable;
     if (col == 1) { g->setCell(1, row, "センサーファン"); return; }
     g->setCell(col, row, kO);
-    g->setCell(col + 1, row, (col == 3 ? f.ComboBox9 : col == 6 ? f.ComboBox10 : f.ComboBox14)->text());
+    g->setCell(col + 1, row, (col == 3 ? f.largeModelChoice : col == 6 ? f.mediumModelChoice : f.smallModelChoice)->text());
   }
   // Data rows holding a unit in that column.
   QList<int> units(int col) const {
     QList<int> rows;
     for (int r = 3; r < 15; ++r)
-      if (!form->AdvStringGrid10->cell(col, r).isEmpty()) rows << r;
+      if (!form->exhaustFanTable->cell(col, r).isEmpty()) rows << r;
     return rows;
   }
   static QList<int> span(int from, int to) {
@@ -88,19 +88,19 @@ TEST_F(Exhaust, AutomaticCountByPlan) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan, c.v, c.required, c.upType, c.duct);
+    MainWindow& f = ready(c.plan, c.v, c.required, c.upType, c.duct);
     const int col = c.upType == 0 ? 6 : 3;
     (c.upType == 0 ? f.MediumFanVolume : f.LargeFanVolume) = c.u;
     // The opposite of what the count should leave, where it decides the page's state.
-    f.Label12->setVisible(c.message == TooLarge);
-    f.Button7->setEnabled(c.message != TooLarge);
+    f.exhaustShortNotice->setVisible(c.message == TooLarge);
+    f.exhaustNextButton->setEnabled(c.message != TooLarge);
     f.Balance->AutoCountBaseFan(c.upType == 0 ? 2 : 1);
 
     EXPECT_EQ(units(col), span(3, c.units + 2));
-    for (int r : units(col)) EXPECT_EQ(f.AdvStringGrid10->cell(col + 1, r), c.upType == 0 ? "中ファン" : "大ファン");
+    for (int r : units(col)) EXPECT_EQ(f.exhaustFanTable->cell(col + 1, r), c.upType == 0 ? "中ファン" : "大ファン");
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.e);
     EXPECT_DOUBLE_EQ(f.TouchUpFanVolume, c.touchUp);
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), c.text);
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), c.text);
     EXPECT_EQ(f.ExhaustAutoBlocked, c.message == TooLarge);
     EXPECT_EQ(f.TouchUpShort, c.message == Short);
     if (c.message == None) { EXPECT_TRUE(script->shown.empty()); continue; }
@@ -111,14 +111,14 @@ TEST_F(Exhaust, AutomaticCountByPlan) {
       EXPECT_EQ(script->shown[0].text,
                 "既定の風量を超えてしまうため排気ファンを自動設計することができません。\n手動で設定を行うか、顧客情報の"
                 "「排気ファン風量アップタイプの種類」を\n変更して再設計を行ってください。");
-      EXPECT_TRUE(f.Label12->isHidden());
-      EXPECT_TRUE(f.Button7->isEnabled());
+      EXPECT_TRUE(f.exhaustShortNotice->isHidden());
+      EXPECT_TRUE(f.exhaustNextButton->isEnabled());
     } else {
       EXPECT_EQ(script->shown[0].text, "タッチアップファンだけでは規定風量を満たす事ができません。\n"
                                        "タッチアップファン以外を追加設計してください。");
       // Only plan 0 flags the page itself.
-      EXPECT_EQ(!f.Label12->isHidden(), c.plan == 0);
-      EXPECT_EQ(f.Button7->isEnabled(), c.plan != 0);
+      EXPECT_EQ(!f.exhaustShortNotice->isHidden(), c.plan == 0);
+      EXPECT_EQ(f.exhaustNextButton->isEnabled(), c.plan != 0);
     }
   }
 }
@@ -130,7 +130,7 @@ TEST_F(Exhaust, LookupStartsTheCountOnlyForTheBaseType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "source " << c.source << " up type " << c.upType);
-    TFormMain& f = ready(0, 300, 300, c.upType);
+    MainWindow& f = ready(0, 300, 300, c.upType);
     f.FrequencyFlag = 0;
     f.Balance->LookupBaseFanVolumes(c.source);
     EXPECT_DOUBLE_EQ(f.LargeFanVolume, 150);
@@ -143,13 +143,13 @@ TEST_F(Exhaust, LookupStartsTheCountOnlyForTheBaseType) {
 }
 
 TEST_F(Exhaust, LookupReadsTheFrequencyAndZeroesMissingPairs) {
-  TFormMain& f = ready(0, 400, 400);
+  MainWindow& f = ready(0, 400, 400);
   f.FrequencyFlag = 1;
   f.Balance->LookupBaseFanVolumes(14);
   EXPECT_DOUBLE_EQ(f.LargeFanVolume, 160);
   EXPECT_DOUBLE_EQ(f.SmallFanVolume, 70);
 
-  pick(f.ComboBox7, "フードB");  // pairs with nothing
+  pick(f.exhaustHoodChoice, "フードB");  // pairs with nothing
   f.Balance->LookupBaseFanVolumes(7);
   EXPECT_EQ(script->texts(),
             QStringList({"風量マスタにフードと大風量ファンの組み合わせが登録されていません。\n他の組み合わせを設定してください。",
@@ -162,7 +162,7 @@ TEST_F(Exhaust, LookupReadsTheFrequencyAndZeroesMissingPairs) {
   EXPECT_TRUE(units(6).isEmpty());
 
   script->shown.clear();
-  f.ComboBox7->setItemIndex(-1);  // no hood: nothing to look up, nothing to say
+  f.exhaustHoodChoice->setItemIndex(-1);  // no hood: nothing to look up, nothing to say
   f.Balance->LookupBaseFanVolumes(7);
   EXPECT_TRUE(script->shown.empty());
 }
@@ -170,17 +170,17 @@ TEST_F(Exhaust, LookupReadsTheFrequencyAndZeroesMissingPairs) {
 TEST_F(Exhaust, ZeroOrNegativeUnitAirflowEndsTheCountAtOnce) {
   for (const QString airflow : {"0", "-20", "abc"}) {
     SCOPED_TRACE(airflow.toStdString());
-    TFormMain& f = ready(4, 0, 250);
-    f.AdvStringGrid19->setCell(6, 2, airflow);  // medium fan with hood A
+    MainWindow& f = ready(4, 0, 250);
+    f.airflowMaster->setCell(6, 2, airflow);  // medium fan with hood A
     f.Balance->LookupBaseFanVolumes(10);
     EXPECT_TRUE(units(6).isEmpty());
-    EXPECT_FALSE(f.Label19->isHidden());
+    EXPECT_FALSE(f.noAutoCountNotice->isHidden());
     EXPECT_TRUE(script->shown.empty());
 
-    f.AdvStringGrid19->setCell(6, 2, "100");  // a model that can be counted: the note goes
+    f.airflowMaster->setCell(6, 2, "100");  // a model that can be counted: the note goes
     f.Balance->LookupBaseFanVolumes(10);
     EXPECT_EQ(units(6), span(3, 5));
-    EXPECT_TRUE(f.Label19->isHidden());
+    EXPECT_TRUE(f.noAutoCountNotice->isHidden());
   }
 }
 
@@ -191,27 +191,27 @@ TEST_F(Exhaust, HoodWithoutBaseAirflowAfterACountClearsIt) {
       {"no pair row", "フードB", nullptr}, {"airflow 0", "フードA", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(0, 400, 400);
+    MainWindow& f = ready(0, 400, 400);
     f.ExhaustPageReady = true;
-    f.ExhaustFans->ComboBox7Change();
+    f.ExhaustFans->onExhaustHoodChanged();
     ASSERT_EQ(units(6), span(3, 6));
-    for (int r = 3; r <= 6; ++r) f.AdvStringGrid10->setCell(5, r, "1階トイレ");
+    for (int r = 3; r <= 6; ++r) f.exhaustFanTable->setCell(5, r, "1階トイレ");
     put(9, 12);  // a small unit placed by hand stays: 60 with hood A
-    f.AdvStringGrid10->setCell(8, 12, "1階洗面");
+    f.exhaustFanTable->setCell(8, 12, "1階洗面");
     f.Balance->CheckExhaustDesign();
-    ASSERT_TRUE(f.Button7->isEnabled());
+    ASSERT_TRUE(f.exhaustNextButton->isEnabled());
     ASSERT_DOUBLE_EQ(f.DesignedExhaustVolume, 400);
 
-    if (c.airflow) f.AdvStringGrid19->setCell(6, 2, c.airflow);
-    pick(f.ComboBox7, c.hood);
+    if (c.airflow) f.airflowMaster->setCell(6, 2, c.airflow);
+    pick(f.exhaustHoodChoice, c.hood);
     script->shown.clear();
-    f.ExhaustFans->ComboBox7Change();
+    f.ExhaustFans->onExhaustHoodChanged();
     EXPECT_TRUE(units(6).isEmpty());
     EXPECT_TRUE(units(5).isEmpty());
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.airflow ? 60 : 0);  // the small unit with the new hood
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), c.airflow ? "60 m3/h" : "0 m3/h");
-    EXPECT_FALSE(f.Label19->isHidden());
-    EXPECT_FALSE(f.Button7->isEnabled());
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), c.airflow ? "60 m3/h" : "0 m3/h");
+    EXPECT_FALSE(f.noAutoCountNotice->isHidden());
+    EXPECT_FALSE(f.exhaustNextButton->isEnabled());
   }
 }
 
@@ -224,23 +224,23 @@ TEST_F(Exhaust, CountTotalsHandUnitsWithTheNewHoodsAirflow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.upType);
-    TFormMain& f = ready(0, 400, 400, c.upType);
+    MainWindow& f = ready(0, 400, 400, c.upType);
     f.Balance->LookupBaseFanVolumes(7);
     put(c.handCol, 12);
-    f.AdvStringGrid19->setCell(6, c.airRow, c.handCol == 9 ? "80" : "280");  // what the new hood gives
+    f.airflowMaster->setCell(6, c.airRow, c.handCol == 9 ? "80" : "280");  // what the new hood gives
     f.Balance->LookupBaseFanVolumes(7);
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.e);
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), QString::number(c.e) + " m3/h");
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), QString::number(c.e) + " m3/h");
     EXPECT_DOUBLE_EQ(f.TouchUpFanVolume, 430 - c.e);
   }
 }
 
 TEST_F(Exhaust, RecountReplacesTheEarlierUnits) {
-  TFormMain& f = ready(0, 400, 400);
+  MainWindow& f = ready(0, 400, 400);
   f.Balance->LookupBaseFanVolumes(10);
   ASSERT_EQ(units(6), span(3, 6));
-  for (int r = 3; r <= 6; ++r) f.AdvStringGrid10->setCell(5, r, "1階トイレ");
-  f.AdvStringGrid19->setCell(6, 2, "200");  // the new hood gives the medium fan 200
+  for (int r = 3; r <= 6; ++r) f.exhaustFanTable->setCell(5, r, "1階トイレ");
+  f.airflowMaster->setCell(6, 2, "200");  // the new hood gives the medium fan 200
   f.Balance->LookupBaseFanVolumes(7);
   EXPECT_EQ(units(6), span(3, 4));
   EXPECT_EQ(units(7), span(3, 4));
@@ -255,7 +255,7 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
     std::vector<std::pair<int, int>> before;  // units in the table before the edit
     int col, row; bool cleared;               // the edit: a unit added, or emptied
     QList<int> sensor, largeRows, mediumRows, smallRows;
-    double e; bool label19; QString text, message;
+    double e; bool noAutoCount; QString text, message;
   };
   const std::vector<std::pair<int, int>> fourMedium{{6, 3}, {6, 4}, {6, 5}, {6, 6}};
   auto with = [](std::vector<std::pair<int, int>> v, std::vector<std::pair<int, int>> more) {
@@ -287,15 +287,15 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan, c.v, c.required, c.upType);
+    MainWindow& f = ready(c.plan, c.v, c.required, c.upType);
     f.LargeFanVolume = c.large;
     f.MediumFanVolume = c.medium;
     f.SmallFanVolume = c.small;
     f.TouchUpShort = c.touchUpShort;
     f.DesignedExhaustVolume = 999;
-    f.AdvStringGrid9->setCell(1, 1, "999 m3/h");
+    f.exhaustVolumeTable->setCell(1, 1, "999 m3/h");
     for (auto [col, row] : c.before) put(col, row);
-    if (c.cleared) f.AdvStringGrid10->clearCells(c.col, c.row, c.col + 1, c.row);
+    if (c.cleared) f.exhaustFanTable->clearCells(c.col, c.row, c.col + 1, c.row);
     else put(c.col, c.row);
     f.Balance->RebalanceExhaustFans(c.col, c.row);
 
@@ -306,8 +306,8 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
     EXPECT_EQ(units(4), c.largeRows);  // every unit keeps its model beside it
     EXPECT_EQ(units(7), c.mediumRows);
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.e);
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), c.text);
-    EXPECT_EQ(!f.Label19->isHidden(), c.label19);
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), c.text);
+    EXPECT_EQ(!f.noAutoCountNotice->isHidden(), c.noAutoCount);
     if (c.message.isEmpty()) EXPECT_TRUE(script->shown.empty());
     else {
       ASSERT_EQ(script->shown.size(), 1u);
@@ -320,7 +320,7 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
 
 TEST_F(Exhaust, BalanceCheckLabelsAndNext) {
   struct Case {
-    const char* name; int plan; double v, required, e; bool sensor; bool room; bool label12, label13, next;
+    const char* name; int plan; double v, required, e; bool sensor; bool room; bool exhaustShort, roomlessExhaust, next;
   } cases[] = {
       {"in window, rooms", 0, 400, 400, 400, false, true, false, false, true},
       {"below window", 0, 400, 400, 369, false, true, true, false, false},
@@ -336,21 +336,21 @@ TEST_F(Exhaust, BalanceCheckLabelsAndNext) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan, c.v, c.required);
+    MainWindow& f = ready(c.plan, c.v, c.required);
     f.MediumFanVolume = 100;
     f.DesignedExhaustVolume = c.e;
     put(6, 3);
-    f.AdvStringGrid10->setCell(5, 3, "1階トイレ");
+    f.exhaustFanTable->setCell(5, 3, "1階トイレ");
     if (c.sensor) {
       put(1, 4);
-      f.AdvStringGrid10->setCell(0, 4, c.room ? "1階洗面" : "");
+      f.exhaustFanTable->setCell(0, 4, c.room ? "1階洗面" : "");
     } else if (!c.room) {
-      f.AdvStringGrid10->setCell(5, 3, "");
+      f.exhaustFanTable->setCell(5, 3, "");
     }
     f.Balance->CheckExhaustDesign();
-    EXPECT_EQ(!f.Label12->isHidden(), c.label12);
-    EXPECT_EQ(!f.Label13->isHidden(), c.label13);
-    EXPECT_EQ(f.Button7->isEnabled(), c.next);
+    EXPECT_EQ(!f.exhaustShortNotice->isHidden(), c.exhaustShort);
+    EXPECT_EQ(!f.roomlessExhaustNotice->isHidden(), c.roomlessExhaust);
+    EXPECT_EQ(f.exhaustNextButton->isEnabled(), c.next);
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, c.e);  // the check never changes E
   }
 }
@@ -358,8 +358,8 @@ TEST_F(Exhaust, BalanceCheckLabelsAndNext) {
 // Rooms: two ventilated non-habitable rooms without exhaust, and rooms the question must leave alone.
 class ExhaustRooms : public Exhaust {
  protected:
-  TFormMain& rooms() {
-    TFormMain& f = ready(1, 400, 100);
+  MainWindow& rooms() {
+    MainWindow& f = ready(1, 400, 100);
     roomMaster({{"リビング", "○", "○", "", "1"}, {"トイレ", "", "○", "○", "1"}, {"洗面", "", "○", "○", "1"},
                 {"廊下", "", "○", "", "1"}, {"納戸", "", "○", "○", "1"}});
     const std::vector<QStringList> rows = {
@@ -373,17 +373,17 @@ class ExhaustRooms : public Exhaust {
         {"1階", "納戸", "2.4", "5", "12.00", "○", "", ""},       // has an exhaust unit
     };
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-      for (int c = 0; c < 8; ++c) f.AdvStringGrid3->setCell(c, r + 1, rows[r][c]);
-    f.AdvStringGrid8->setColCount(9);
-    f.AdvStringGrid8->setRowCount(2);
-    f.AdvStringGrid8->setCell(1, 1, "2階");
-    f.AdvStringGrid8->setCell(2, 1, "納戸");
-    f.AdvStringGrid8->addCheckBox(0, 1, true);
-    f.AdvStringGrid8->setCell(8, 1, "50");
+      for (int c = 0; c < 8; ++c) f.roomsTable->setCell(c, r + 1, rows[r][c]);
+    f.ductTable->setColCount(9);
+    f.ductTable->setRowCount(2);
+    f.ductTable->setCell(1, 1, "2階");
+    f.ductTable->setCell(2, 1, "納戸");
+    f.ductTable->addCheckBox(0, 1, true);
+    f.ductTable->setCell(8, 1, "50");
     put(6, 3);
-    f.AdvStringGrid10->setCell(5, 3, "1階納戸");
-    f.ComboBox2->setItems({"0.5"});
-    f.ComboBox2->setItemIndex(0);
+    f.exhaustFanTable->setCell(5, 3, "1階納戸");
+    f.rateChoice->setItems({"0.5"});
+    f.rateChoice->setItemIndex(0);
     f.VentilatedVolume = 73.2;
     f.NonVentilatedVolume = 0;
     f.StepHistory = QStringList{"顧客情報", "住宅情報", "給気ファン設計", "排気ファン設計"};
@@ -404,10 +404,10 @@ TEST_F(ExhaustRooms, QuestionAnswersAndVolumes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers.size() * 10 + (c.answers.back() == msg::Answer::Yes));
-    TFormMain& f = rooms();
+    MainWindow& f = rooms();
     for (auto a : c.answers) script->answer(a);
     if (c.goOn) script->answer(msg::Answer::Yes);  // local parts
-    f.Balance->Button7Click();
+    f.Balance->onExhaustNext();
     ASSERT_EQ(script->shown.size(), c.answers.size() + (c.goOn ? 1 : 0));  // then the local-parts question
     EXPECT_EQ(script->shown[0].text, question);
     EXPECT_EQ(script->shown[0].caption, "確認");
@@ -416,9 +416,9 @@ TEST_F(ExhaustRooms, QuestionAnswersAndVolumes) {
     EXPECT_EQ(f.ExhaustRoomList, QStringList({"1階トイレ", "2階洗面"}));
 
     const QString mark = c.excluded ? "" : "○";
-    EXPECT_EQ(f.AdvStringGrid3->cell(5, 2), mark);
-    EXPECT_EQ(f.AdvStringGrid3->cell(5, 4), mark);
-    EXPECT_EQ(f.AdvStringGrid3->cell(5, 6), "○");  // the DK room keeps its mark
+    EXPECT_EQ(f.roomsTable->cell(5, 2), mark);
+    EXPECT_EQ(f.roomsTable->cell(5, 4), mark);
+    EXPECT_EQ(f.roomsTable->cell(5, 6), "○");  // the DK room keeps its mark
     EXPECT_NEAR(f.RequiredVolume, c.excluded ? 100 - 0.5 * (4.8 + 6) : 100, 1e-9);
     EXPECT_NEAR(f.VentilatedVolume, c.excluded ? 73.2 - 10.8 : 73.2, 1e-9);
     EXPECT_NEAR(f.NonVentilatedVolume, c.excluded ? 10.8 : 0, 1e-9);
@@ -429,32 +429,32 @@ TEST_F(ExhaustRooms, QuestionAnswersAndVolumes) {
 
 // A ticked duct without airflow (its fan has no curve, or the run no operating point) exhausts nothing.
 TEST_F(ExhaustRooms, TickedDuctWithoutAirflowLeavesItsRoomAsked) {
-  TFormMain& f = rooms();
-  f.AdvStringGrid8->setCell(8, 1, "");
+  MainWindow& f = rooms();
+  f.ductTable->setCell(8, 1, "");
   script->answer(msg::Answer::No);
   script->answer(msg::Answer::Yes);  // design the exhaust again
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   ASSERT_FALSE(script->shown.empty());
   EXPECT_EQ(script->shown[0].text, "1階トイレ,2階洗面,2階納戸に排気ファンが設計されていません。\n"
                                    "1階トイレ,2階洗面,2階納戸を換気対象から除外しますか?");
 }
 
 TEST_F(ExhaustRooms, NoQuestionWhenEveryRoomHasExhaust) {
-  TFormMain& f = rooms();
-  f.AdvStringGrid10->setCell(2, 4, "1階トイレ");
-  f.AdvStringGrid10->setCell(8, 5, "2階洗面");
+  MainWindow& f = rooms();
+  f.exhaustFanTable->setCell(2, 4, "1階トイレ");
+  f.exhaustFanTable->setCell(8, 5, "2階洗面");
   script->answer(msg::Answer::Yes);  // local parts
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   EXPECT_EQ(script->texts(), QStringList({"局所換気部材の設計を行いますか?"}));
-  EXPECT_EQ(f.PageControl1->activePage(), StageLocalParts);
+  EXPECT_EQ(f.stepPages->activePage(), StageLocalParts);
 }
 
 // Passing the page again with another hood replaces the hood it listed, and keeps what earlier pages listed.
 TEST_F(ExhaustRooms, NextReplacesItsOwnPriceExcludedItems) {
-  TFormMain& f = rooms();
-  f.AdvStringGrid10->setCell(2, 4, "1階トイレ");
-  f.AdvStringGrid10->setCell(8, 5, "2階洗面");
-  for (int r : {1, 2}) f.AdvStringGrid18->setCell(12, r, kO);
+  MainWindow& f = rooms();
+  f.exhaustFanTable->setCell(2, 4, "1階トイレ");
+  f.exhaustFanTable->setCell(8, 5, "2階洗面");
+  for (int r : {1, 2}) f.hoodMaster->setCell(12, r, kO);
   f.PriceExcludedItems = QStringList{"ダクトファンA", "フードB"};  // from the duct page
   f.HasPriceExcludedItems = true;
   struct Pass { QString hood; QStringList items; } passes[] = {
@@ -463,10 +463,10 @@ TEST_F(ExhaustRooms, NextReplacesItsOwnPriceExcludedItems) {
       {"フードA", {"ダクトファンA", "フードB", "フードA"}},
   };
   for (const Pass& p : passes) {
-    pick(f.ComboBox7, p.hood);
+    pick(f.exhaustHoodChoice, p.hood);
     script->shown.clear();
     script->answer(msg::Answer::Yes);  // local parts
-    f.Balance->Button7Click();
+    f.Balance->onExhaustNext();
     EXPECT_EQ(f.PriceExcludedItems, p.items) << p.hood.toStdString();
     EXPECT_TRUE(f.HasPriceExcludedItems);
   }
@@ -474,34 +474,34 @@ TEST_F(ExhaustRooms, NextReplacesItsOwnPriceExcludedItems) {
   // The supply page begins the list anew and lists フードA itself: the next pass must not take it back.
   f.StartPriceExcludedItems();
   f.AddPriceExcludedItem(2, "フードA");
-  pick(f.ComboBox7, "フードB");
+  pick(f.exhaustHoodChoice, "フードB");
   script->answer(msg::Answer::Yes);
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   EXPECT_EQ(f.PriceExcludedItems, (QStringList{"フードA", "フードB"}));
 }
 
 TEST_F(Exhaust, PageDesignsItselfThroughTheUsersRoad) {
-  TFormMain& f = ready(0, 400, 400);
+  MainWindow& f = ready(0, 400, 400);
   f.HoodSeriesCode = "SR";
-  FillRows(f.AdvStringGrid18, 13, {{"H1", "SR", "", "フードA", "2"}});
-  f.AdvStringGrid15->setCell(9, 2, kO);  // the medium fan: exhaust model, offered, with or without switch
-  f.AdvStringGrid15->setCell(11, 2, kO);
-  f.AdvStringGrid15->setCell(13, 2, "2");
-  f.AdvStringGrid15->setCell(22, 2, kO);
+  FillRows(f.hoodMaster, 13, {{"H1", "SR", "", "フードA", "2"}});
+  f.fanMaster->setCell(9, 2, kO);  // the medium fan: exhaust model, offered, with or without switch
+  f.fanMaster->setCell(11, 2, kO);
+  f.fanMaster->setCell(13, 2, "2");
+  f.fanMaster->setCell(22, 2, kO);
   const QStringList toilet{"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""};
-  for (int c = 0; c < 8; ++c) f.AdvStringGrid3->setCell(c, 1, toilet[c]);
+  for (int c = 0; c < 8; ++c) f.roomsTable->setCell(c, 1, toilet[c]);
   f.ShowExhaustFanStep(true);
-  f.ComboBox7->userPick(0);
-  f.ComboBox10->userPick(0);
-  ASSERT_EQ(f.ComboBox10->text(), "中ファン");
+  f.exhaustHoodChoice->userPick(0);
+  f.mediumModelChoice->userPick(0);
+  ASSERT_EQ(f.mediumModelChoice->text(), "中ファン");
 
   EXPECT_EQ(units(6), span(3, 6));
-  EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), "400 m3/h");
-  EXPECT_TRUE(f.Label12->isHidden());
-  EXPECT_FALSE(f.Label13->isHidden());  // the units have no room yet
-  EXPECT_FALSE(f.Button7->isEnabled());
-  for (int r = 3; r <= 6; ++r) ASSERT_TRUE(f.AdvStringGrid10->userEdit(5, r, "1階トイレ")) << r;
-  EXPECT_TRUE(f.Label13->isHidden());
-  EXPECT_TRUE(f.Button7->isEnabled());
+  EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), "400 m3/h");
+  EXPECT_TRUE(f.exhaustShortNotice->isHidden());
+  EXPECT_FALSE(f.roomlessExhaustNotice->isHidden());  // the units have no room yet
+  EXPECT_FALSE(f.exhaustNextButton->isEnabled());
+  for (int r = 3; r <= 6; ++r) ASSERT_TRUE(f.exhaustFanTable->userEdit(5, r, "1階トイレ")) << r;
+  EXPECT_TRUE(f.roomlessExhaustNotice->isHidden());
+  EXPECT_TRUE(f.exhaustNextButton->isEnabled());
   EXPECT_TRUE(script->shown.empty());
 }

@@ -23,34 +23,34 @@ Row sensor(const QString& cd, const QString& name, const QString& kind, const QS
 class ExhaustPage : public MainFixture {
  protected:
   // Plan 0 with four base units of 400 and the first large model chosen, at 150 m3/h.
-  TFormMain& largeModelChosen() {
-    TFormMain& f = ready(0, 400);
+  MainWindow& largeModelChosen() {
+    MainWindow& f = ready(0, 400);
     baseUnits(4, 400);
-    f.ComboBox9->onDropDown();
-    f.ComboBox9->setItemIndex(0);
+    f.largeModelChoice->onDropDown();
+    f.largeModelChoice->setItemIndex(0);
     f.LargeFanVolume = 150;
     return f;
   }
-  TFormMain& ready(int plan = 0, double supply = 400, double required = 380, double ducts = 0) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan = 0, double supply = 400, double required = 380, double ducts = 0) {
+    MainWindow& f = create();
     script->shown.clear();
-    FillCells(f.AdvStringGrid15, 25,
+    FillCells(f.fanMaster, 25,
          {model("E1", "大A", "0", 21), model("E2", "大B", "1", 21), model("E3", "中A", "2", 22),
           model("E4", "中B＋フィルター", "0", 22), model("E5", "中C", "0", 22, false), model("E6", "小A", "1", 23),
           sensor("S1", "センサーS", "FS2", "0"), sensor("S2", "センサーX", "FS6", "2"),
           sensor("S3", "センサーY", "FS2", "0"), sensor("S4", "センサーZ", "FS2", "0"),
           sensor("S5", "センサーW", "FS9", "0"), sensor("S6", "センサーV", "FS2", "1")});
-    FillCells(f.AdvStringGrid18, 13,
+    FillCells(f.hoodMaster, 13,
          {{{0, "K1"}, {1, "S1"}, {2, "P-1"}, {3, "排気フード1"}, {4, "2"}, {7, "3"}},
           {{0, "K2"}, {1, "S1"}, {2, "P-2"}, {3, "排気フード2"}, {4, "3"}, {7, "2"}},
           {{0, "K3"}, {1, "S1"}, {2, "P-3"}, {3, "給気フード"}, {4, "1"}, {7, "3"}},
           {{0, "K4"}, {1, "S2"}, {2, "P-4"}, {3, "他シリーズ"}, {4, "2"}, {7, "3"}},
           {{0, "K5"}, {1, "S1"}, {2, "P-1+P-2"}, {3, "フードセット"}, {4, "2"}},
           {{0, "K6"}, {1, "S1"}, {2, "P-6"}, {3, "無色フード"}, {4, "2"}, {7, "1"}}});
-    FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "ホワイト"}, {6, "○"}, {8, "○"}},
+    FillCells(f.colourMaster, 9, {{{0, "C1"}, {1, "ホワイト"}, {6, "○"}, {8, "○"}},
                                 {{0, "C2"}, {1, "ブラック"}, {6, "○"}},
                                 {{0, "C3"}, {1, "シルバー"}, {8, "○"}}});
-    FillCells(f.AdvStringGrid19, 8, {{{0, "S1"}, {3, "K1"}, {6, "25"}, {7, "25"}},
+    FillCells(f.airflowMaster, 8, {{{0, "S1"}, {3, "K1"}, {6, "25"}, {7, "25"}},
                                 {{0, "S2"}, {3, "K1"}, {6, "100"}, {7, "100"}},
                                 {{0, "S3"}, {3, "K1"}, {6, "420"}, {7, "420"}},
                                 {{0, "S4"}, {3, "K1"}, {6, "560"}, {7, "560"}}});
@@ -68,17 +68,17 @@ class ExhaustPage : public MainFixture {
   }
   // Base medium units of 100 in rows 3.., the hood chosen, the total as the count would leave it.
   void baseUnits(int count, double total) {
-    TFormMain& f = *form;
-    f.ComboBox7->setItems({"排気フード1"});
-    f.ComboBox7->setItemIndex(0);
+    MainWindow& f = *form;
+    f.exhaustHoodChoice->setItems({"排気フード1"});
+    f.exhaustHoodChoice->setItemIndex(0);
     f.MediumFanVolume = 100;
     f.TouchUpFanVolume = 30;
     for (int r = 3; r < 3 + count; ++r) {
-      f.AdvStringGrid10->setCell(6, r, "○");
-      f.AdvStringGrid10->setCell(7, r, "中A");
+      f.exhaustFanTable->setCell(6, r, "○");
+      f.exhaustFanTable->setCell(7, r, "中A");
     }
     f.DesignedExhaustVolume = total;
-    f.AdvStringGrid9->setCell(1, 1, "400 m3/h");
+    f.exhaustVolumeTable->setCell(1, 1, "400 m3/h");
   }
   bool shown(QWidget* w) const { return !w->isHidden(); }
 };
@@ -89,14 +89,14 @@ TEST_F(ExhaustPage, RequiredVolumeReadsTheSameOnEveryPage) {
   struct Case { double required; QString text; } cases[] = {
       {49.645, "49.65 m3/h"}, {0.125, "0.13 m3/h"}, {2.675, "2.68 m3/h"}, {262.5, "262.50 m3/h"}};
   for (const Case& c : cases) {
-    TFormMain& f = ready(4, 0, c.required, 0);
+    MainWindow& f = ready(4, 0, c.required, 0);
     f.HideCurrentPage();
     f.ShowExhaustFanStep(true);
-    f.SupplyFans->TabSheet3Show();
-    f.SupplyVents->TabSheet4Show();
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), c.text);
-    EXPECT_EQ(f.AdvStringGrid4->cell(1, 0), c.text);
-    EXPECT_EQ(f.AdvStringGrid7->cell(1, 0), c.text);
+    f.SupplyFans->onSupplyFanPageShown();
+    f.SupplyVents->onSupplyVentPageShown();
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 0), c.text);
+    EXPECT_EQ(f.supplyFanVolumeTable->cell(1, 0), c.text);
+    EXPECT_EQ(f.supplyVentVolumeTable->cell(1, 0), c.text);
   }
 }
 
@@ -113,33 +113,33 @@ TEST_F(ExhaustPage, TargetWindowAndDesignability) {
       {1, -40, 100, 0, "-40.00 m3/h ～ -70.00 m3/h", true},
   };
   for (const auto& c : cases) {
-    TFormMain& g = ready(c.plan, c.supply, c.required, c.ducts);
+    MainWindow& g = ready(c.plan, c.supply, c.required, c.ducts);
     // Left from an earlier pass: nothing of it may be counted after a rebuild.
     g.LargeFanVolume = g.MediumFanVolume = g.SmallFanVolume = 100;
     g.TouchUpFanVolume = 50;
-    g.AdvStringGrid9->setCell(1, 1, "500 m3/h");
-    g.AdvStringGrid10->setCell(6, 3, "○");
+    g.exhaustVolumeTable->setCell(1, 1, "500 m3/h");
+    g.exhaustFanTable->setCell(6, 3, "○");
     g.HideCurrentPage();
     g.ShowExhaustFanStep(true);
-    EXPECT_EQ(g.AdvStringGrid9->cell(1, 0), c.text) << c.plan;
+    EXPECT_EQ(g.exhaustVolumeTable->cell(1, 0), c.text) << c.plan;
     EXPECT_EQ(g.ExhaustPageReady, c.designable) << c.plan;
-    EXPECT_EQ(shown(g.Label58), !c.designable) << c.plan;
-    EXPECT_EQ(shown(g.Label59), !c.designable) << c.plan;
-    EXPECT_EQ(shown(g.Label12), c.designable) << c.plan;
-    EXPECT_FALSE(shown(g.Label13));
-    EXPECT_FALSE(shown(g.Label19));
-    for (ChoiceBox* m : {g.ComboBox9, g.ComboBox10, g.ComboBox14}) EXPECT_EQ(m->isEnabled(), c.designable);
-    EXPECT_TRUE(g.ComboBox7->isEnabled());
-    EXPECT_FALSE(g.Button7->isEnabled());
+    EXPECT_EQ(shown(g.belowMinimumNotice), !c.designable) << c.plan;
+    EXPECT_EQ(shown(g.exhaustGuideLabel), !c.designable) << c.plan;
+    EXPECT_EQ(shown(g.exhaustShortNotice), c.designable) << c.plan;
+    EXPECT_FALSE(shown(g.roomlessExhaustNotice));
+    EXPECT_FALSE(shown(g.noAutoCountNotice));
+    for (ChoiceBox* m : {g.largeModelChoice, g.mediumModelChoice, g.smallModelChoice}) EXPECT_EQ(m->isEnabled(), c.designable);
+    EXPECT_TRUE(g.exhaustHoodChoice->isEnabled());
+    EXPECT_FALSE(g.exhaustNextButton->isEnabled());
     EXPECT_EQ(g.DesignStage, StageExhaustFan);
-    EXPECT_EQ(g.AdvStringGrid9->cell(1, 1), "");
+    EXPECT_EQ(g.exhaustVolumeTable->cell(1, 1), "");
     EXPECT_EQ(g.LargeFanVolume + g.MediumFanVolume + g.SmallFanVolume + g.TouchUpFanVolume, 0);
-    EXPECT_EQ(g.AdvStringGrid10->cell(6, 3), "");
+    EXPECT_EQ(g.exhaustFanTable->cell(6, 3), "");
     if (!c.designable) {
-      g.ComboBox8->setItems({"-"});
-      g.ComboBox8->setItemIndex(0);
-      g.ExhaustFans->ComboBox8Change();
-      EXPECT_TRUE(g.Button7->isEnabled()) << c.plan;
+      g.exhaustColourChoice->setItems({"-"});
+      g.exhaustColourChoice->setItemIndex(0);
+      g.ExhaustFans->onExhaustColourChanged();
+      EXPECT_TRUE(g.exhaustNextButton->isEnabled()) << c.plan;
     }
     form.reset();
   }
@@ -147,8 +147,8 @@ TEST_F(ExhaustPage, TargetWindowAndDesignability) {
 
 // Both rows of the volume display show whole, with no scroll bar.
 TEST_F(ExhaustPage, VolumeDisplayFitsItsCells) {
-  TFormMain& f = create();
-  TextGrid* g = f.AdvStringGrid9;
+  MainWindow& f = create();
+  TextGrid* g = f.exhaustVolumeTable;
   EXPECT_EQ(g->colWidth(0), 100);
   EXPECT_EQ(g->colWidth(1), 217);
   int w = 2 * g->frameWidth(), h = 2 * g->frameWidth();
@@ -159,8 +159,8 @@ TEST_F(ExhaustPage, VolumeDisplayFitsItsCells) {
 }
 
 TEST_F(ExhaustPage, HeaderRowsOnShow) {
-  TFormMain& f = ready();
-  TextGrid* g = f.AdvStringGrid10;
+  MainWindow& f = ready();
+  TextGrid* g = f.exhaustFanTable;
   EXPECT_EQ(g->rowCount(), 15);
   EXPECT_EQ(g->cell(0, 0), "機能重視機種");
   EXPECT_EQ(g->cell(2, 0), "コスト重視機種");
@@ -183,42 +183,42 @@ TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
       {true, {"大B"}, {"中A"}, {"小A"}, {"センサーX", "センサーV"}, true},
   };
   for (const auto& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FanSwitch = c.sw;
-    f.ComboBox9->onDropDown();
-    f.ComboBox10->onDropDown();
-    f.ComboBox14->onDropDown();
-    EXPECT_EQ(f.ComboBox9->items(), c.large);
-    EXPECT_EQ(f.ComboBox10->items(), c.medium);
-    EXPECT_EQ(f.ComboBox14->items(), c.small);
+    f.largeModelChoice->onDropDown();
+    f.mediumModelChoice->onDropDown();
+    f.smallModelChoice->onDropDown();
+    EXPECT_EQ(f.largeModelChoice->items(), c.large);
+    EXPECT_EQ(f.mediumModelChoice->items(), c.medium);
+    EXPECT_EQ(f.smallModelChoice->items(), c.small);
     EXPECT_EQ(f.SmallFanListed, c.smallListed);
     EXPECT_TRUE(f.LargeFanListed && f.MediumFanListed);
-    EXPECT_EQ(f.ComboBox14->itemIndex(), c.smallListed ? -1 : 0);
-    EXPECT_EQ(f.AdvStringGrid10->editorItems(1, 3), c.sensors);
+    EXPECT_EQ(f.smallModelChoice->itemIndex(), c.smallListed ? -1 : 0);
+    EXPECT_EQ(f.exhaustFanTable->editorItems(1, 3), c.sensors);
     EXPECT_TRUE(f.TouchUpFanListed);
     form.reset();
   }
-  TFormMain& f = ready();
-  f.ComboBox10->onDropDown();
-  f.ComboBox10->setItemIndex(1);
-  f.ComboBox10->onDropDown();
-  EXPECT_EQ(f.ComboBox10->text(), "中B＋フィルター");  // the choice survives the rebuild of its list
+  MainWindow& f = ready();
+  f.mediumModelChoice->onDropDown();
+  f.mediumModelChoice->setItemIndex(1);
+  f.mediumModelChoice->onDropDown();
+  EXPECT_EQ(f.mediumModelChoice->text(), "中B＋フィルター");  // the choice survives the rebuild of its list
 }
 
 TEST_F(ExhaustPage, NoSensorFanWritesNoneAndLocksTheColumns) {
-  TFormMain& f = ready();
-  FillCells(f.AdvStringGrid15, 25, {model("E3", "中A", "2", 22)});
+  MainWindow& f = ready();
+  FillCells(f.fanMaster, 25, {model("E3", "中A", "2", 22)});
   f.TouchUpFanVolume = 30;
-  EXPECT_TRUE(f.AdvStringGrid10->editorItems(1, 3).isEmpty());
-  EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "該当無し");
+  EXPECT_TRUE(f.exhaustFanTable->editorItems(1, 3).isEmpty());
+  EXPECT_EQ(f.exhaustFanTable->cell(1, 3), "該当無し");
   EXPECT_FALSE(f.TouchUpFanListed);
-  EXPECT_FALSE(f.ExhaustFans->AdvStringGrid10CanEditCell(4, 1));
+  EXPECT_FALSE(f.ExhaustFans->exhaustFanTableCanEdit(4, 1));
 }
 
 TEST_F(ExhaustPage, HoodAndColourLists) {
-  TFormMain& f = ready();
-  f.ComboBox7->onDropDown();
-  EXPECT_EQ(f.ComboBox7->items(), QStringList({"排気フード1", "排気フード2", "フードセット", "無色フード"}));
+  MainWindow& f = ready();
+  f.exhaustHoodChoice->onDropDown();
+  EXPECT_EQ(f.exhaustHoodChoice->items(), QStringList({"排気フード1", "排気フード2", "フードセット", "無色フード"}));
   struct Case { int hood; QStringList colours; } cases[] = {
       {-1, {}},
       {0, {"ホワイト", "ブラック"}},  // colour kind 3
@@ -227,24 +227,24 @@ TEST_F(ExhaustPage, HoodAndColourLists) {
       {3, {"-"}},
   };
   for (const auto& c : cases) {
-    f.ComboBox7->setItemIndex(c.hood);
-    f.ComboBox8->onDropDown();
-    EXPECT_EQ(f.ComboBox8->items(), c.colours) << c.hood;
+    f.exhaustHoodChoice->setItemIndex(c.hood);
+    f.exhaustColourChoice->onDropDown();
+    EXPECT_EQ(f.exhaustColourChoice->items(), c.colours) << c.hood;
   }
 }
 
 TEST_F(ExhaustPage, RoomListLeavesOutHabitableDkAndDuctedRooms) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   const std::vector<QStringList> rooms = {
       {"1階", "トイレ", "", "", "", "○", "", ""},  {"1階", "リビング", "", "", "", "○", "○", ""},
       {"", "", "", "", "", "○", "", ""},            {"1階", "浴室", "", "", "", "○", "", ""},
       {"2階", "浴室", "", "", "", "○", "", ""},     {"2階", "納戸", "", "", "", "", "", ""},
       {"2階", "洗面", "", "", "", "○", "", "○"}};
   for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
-    for (int c = 0; c < 8; ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
-  f.AdvStringGrid34->setCell(0, 1, "1階");
-  f.AdvStringGrid34->setCell(1, 1, "浴室");
-  EXPECT_EQ(f.AdvStringGrid10->editorItems(5, 3), QStringList({"1階トイレ", "2階浴室"}));
+    for (int c = 0; c < 8; ++c) f.roomsTable->setCell(c, r + 1, rooms[r][c]);
+  f.ductRoomsTable->setCell(0, 1, "1階");
+  f.ductRoomsTable->setCell(1, 1, "浴室");
+  EXPECT_EQ(f.exhaustFanTable->editorItems(5, 3), QStringList({"1階トイレ", "2階浴室"}));
 }
 
 TEST_F(ExhaustPage, EditableCells) {
@@ -256,18 +256,18 @@ TEST_F(ExhaustPage, EditableCells) {
       {0, true, 0, {}},
   };
   for (const auto& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FanUpType = c.upType;
     f.TouchUpFanListed = f.LargeFanListed = f.MediumFanListed = f.SmallFanListed = c.listed;
     f.TouchUpFanVolume = f.LargeFanVolume = f.MediumFanVolume = f.SmallFanVolume = c.volume;
-    for (int col : {1, 3, 6, 9}) f.AdvStringGrid10->setCell(col, 3, col == 1 ? "センサーX" : "○");
+    for (int col : {1, 3, 6, 9}) f.exhaustFanTable->setCell(col, 3, col == 1 ? "センサーX" : "○");
     for (int col = 0; col <= 10; ++col) {
-      EXPECT_EQ(f.ExhaustFans->AdvStringGrid10CanEditCell(3, col), c.editable.count(col) == 1)
+      EXPECT_EQ(f.ExhaustFans->exhaustFanTableCanEdit(3, col), c.editable.count(col) == 1)
           << "type " << c.upType << " listed " << c.listed << " volume " << c.volume << " col " << col;
-      EXPECT_FALSE(f.ExhaustFans->AdvStringGrid10CanEditCell(2, col));  // header row
+      EXPECT_FALSE(f.ExhaustFans->exhaustFanTableCanEdit(2, col));  // header row
     }
     // A room cell with no unit beside it has nothing to place.
-    for (int col : {0, 2, 5, 8}) EXPECT_FALSE(f.ExhaustFans->AdvStringGrid10CanEditCell(4, col)) << col;
+    for (int col : {0, 2, 5, 8}) EXPECT_FALSE(f.ExhaustFans->exhaustFanTableCanEdit(4, col)) << col;
     form.reset();
   }
 }
@@ -280,19 +280,19 @@ TEST_F(ExhaustPage, SelectListOffersAUnitOnlyWhereItFits) {
       {1, 430, {""}},        // plan 1 tops out at the supply itself
       {4, 5000, {"○", ""}},  // no upper bound
   };
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   baseUnits(4, 400);
   for (const auto& c : cases) {
     f.PlanTypeFlag = c.plan;
     f.LargeFanVolume = c.large;
-    EXPECT_EQ(f.AdvStringGrid10->editorItems(3, 8), c.items) << c.plan << " " << c.large;
+    EXPECT_EQ(f.exhaustFanTable->editorItems(3, 8), c.items) << c.plan << " " << c.large;
   }
 }
 
 TEST_F(ExhaustPage, SensorFanBeyondTheWindowIsRefused) {
-  TFormMain& f = ready(0, 400);
+  MainWindow& f = ready(0, 400);
   baseUnits(3, 400);
-  f.AdvStringGrid10->setCell(1, 3, "センサーX");  // 100 m3/h: three base units + this = 400
+  f.exhaustFanTable->setCell(1, 3, "センサーX");  // 100 m3/h: three base units + this = 400
   struct Case { QString fan; bool taken; } cases[] = {
       {"センサーZ", false},  // 560 replaces 100: 400 - 300 + 460 passes 430
       {"センサーY", true},   // 420 replaces 100: 400 - 300 + 320 = 420
@@ -301,57 +301,57 @@ TEST_F(ExhaustPage, SensorFanBeyondTheWindowIsRefused) {
   for (const auto& c : cases) {
     script->shown.clear();
     // The last click was elsewhere: the unit replaced is still the one in the edited cell.
-    f.AdvStringGrid10->userClick(6, 5);
-    EXPECT_EQ(f.AdvStringGrid10->userEdit(1, 3, c.fan), c.taken) << c.fan.toStdString();
+    f.exhaustFanTable->userClick(6, 5);
+    EXPECT_EQ(f.exhaustFanTable->userEdit(1, 3, c.fan), c.taken) << c.fan.toStdString();
     EXPECT_EQ(script->texts().contains(refusal), !c.taken) << c.fan.toStdString();
     if (c.taken) continue;
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].caption, "エラー");
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
-    EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "センサーX");
+    EXPECT_EQ(f.exhaustFanTable->cell(1, 3), "センサーX");
     EXPECT_EQ(f.DesignedExhaustVolume, 400);
-    EXPECT_EQ(f.AdvStringGrid9->cell(1, 1), "400 m3/h");
+    EXPECT_EQ(f.exhaustVolumeTable->cell(1, 1), "400 m3/h");
   }
 }
 
 TEST_F(ExhaustPage, DeclinedRedesignKeepsTheDesign) {
-  TFormMain& f = ready();
-  f.ComboBox10->onDropDown();
-  f.ComboBox10->setItemIndex(0);
+  MainWindow& f = ready();
+  f.mediumModelChoice->onDropDown();
+  f.mediumModelChoice->setItemIndex(0);
   f.SavedMediumFanIndex = 0;
   f.DesignStage = StageFanRemoval;
   f.StepHistory << "給気ファン削除";
-  f.AdvStringGrid10->setCell(6, 3, "○");
+  f.exhaustFanTable->setCell(6, 3, "○");
   f.DesignedExhaustVolume = 425;
 
   script->answer(msg::Answer::No);
-  f.ComboBox10->userPick(1);
+  f.mediumModelChoice->userPick(1);
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_TRUE(script->shown[0].text.startsWith("設計済みのデータを変更する場合、排気ファン設計から再設計"));
-  EXPECT_EQ(f.ComboBox10->itemIndex(), 0);
+  EXPECT_EQ(f.mediumModelChoice->itemIndex(), 0);
   EXPECT_EQ(f.DesignStage, StageFanRemoval);
   EXPECT_EQ(f.StepHistory.size(), 5);
-  EXPECT_FALSE(f.AdvStringGrid10->lookOf(7, 3).fontSize.has_value());  // the change did not run
+  EXPECT_FALSE(f.exhaustFanTable->lookOf(7, 3).fontSize.has_value());  // the change did not run
   EXPECT_EQ(f.DesignedExhaustVolume, 425);
-  EXPECT_EQ(f.AdvStringGrid10->cell(6, 3), "○");
+  EXPECT_EQ(f.exhaustFanTable->cell(6, 3), "○");
 
   script->answer(msg::Answer::Yes);
-  f.ComboBox10->userPick(1);
+  f.mediumModelChoice->userPick(1);
   EXPECT_EQ(f.DesignStage, StageExhaustFan);
   EXPECT_EQ(f.StepHistory.size(), 4);
-  EXPECT_EQ(f.AdvStringGrid10->lookOf(7, 3).fontSize, 8);  // a set's long name in 6 pt
-  EXPECT_EQ(f.AdvStringGrid10->lookOf(7, 14).fontSize, 8);
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 8);  // a set's long name in 6 pt
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 14).fontSize, 8);
 
   script->shown.clear();
-  f.ComboBox10->userPick(0);
+  f.mediumModelChoice->userPick(0);
   EXPECT_TRUE(script->shown.empty());  // stage 5: no question
-  EXPECT_EQ(f.AdvStringGrid10->lookOf(7, 3).fontSize, 12);
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 12);
 }
 
 TEST_F(ExhaustPage, SelectEditPlacesTheModelAndClearingEmptiesTheUnit) {
-  TFormMain& f = largeModelChosen();
-  TextGrid* g = f.AdvStringGrid10;
-  ASSERT_FALSE(f.ExhaustFans->AdvStringGrid10CanEditCell(8, 2));  // no unit yet: no room to give
+  MainWindow& f = largeModelChosen();
+  TextGrid* g = f.exhaustFanTable;
+  ASSERT_FALSE(f.ExhaustFans->exhaustFanTableCanEdit(8, 2));  // no unit yet: no room to give
   ASSERT_TRUE(g->userEdit(3, 8, "○"));
   EXPECT_EQ(g->cell(4, 8), "大A");
   ASSERT_TRUE(g->userEdit(2, 8, "1階トイレ"));
@@ -361,7 +361,7 @@ TEST_F(ExhaustPage, SelectEditPlacesTheModelAndClearingEmptiesTheUnit) {
 
 // A sensor fan typed by hand must be one of those offered: another has no airflow and needs no room.
 TEST_F(ExhaustPage, TypedSensorFanMustBeOffered) {
-  TFormMain& f = ready(0, 400);
+  MainWindow& f = ready(0, 400);
   baseUnits(3, 300);
   struct Case { QString fan; bool taken; } cases[] = {
       {"センサーQ", false},  // in no master
@@ -373,16 +373,16 @@ TEST_F(ExhaustPage, TypedSensorFanMustBeOffered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fan.toStdString());
     script->shown.clear();
-    EXPECT_EQ(f.AdvStringGrid10->userEdit(1, 3, c.fan), c.taken);
+    EXPECT_EQ(f.exhaustFanTable->userEdit(1, 3, c.fan), c.taken);
     if (c.taken) {
-      EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), c.fan);
+      EXPECT_EQ(f.exhaustFanTable->cell(1, 3), c.fan);
       continue;
     }
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, "センサー付きファン機種は一覧の中から選択してください。");
     EXPECT_EQ(script->shown[0].caption, "エラー");
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
-    EXPECT_EQ(f.AdvStringGrid10->cell(1, 3), "");
+    EXPECT_EQ(f.exhaustFanTable->cell(1, 3), "");
     EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 300);
   }
 }
@@ -394,8 +394,8 @@ TEST_F(ExhaustPage, SelectCellTakesOnlyTheMarkOrEmpty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    TFormMain& f = largeModelChosen();
-    TextGrid* g = f.AdvStringGrid10;
+    MainWindow& f = largeModelChosen();
+    TextGrid* g = f.exhaustFanTable;
     ASSERT_TRUE(g->userEdit(3, 8, "○"));
     ASSERT_TRUE(g->userEdit(2, 8, "1階トイレ"));
     const double e = f.DesignedExhaustVolume;
@@ -415,11 +415,11 @@ TEST_F(ExhaustPage, SelectCellTakesOnlyTheMarkOrEmpty) {
 // The choices are coloured; their opened lists read like every other list: the item under the mouse and
 // the chosen one stand out clearly from their background (a colour list of "-" alone included).
 TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.show();
-  f.ComboBox7->setItems({"無色フード"});
-  f.ComboBox7->setItemIndex(0);
-  for (ChoiceBox* box : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) {
+  f.exhaustHoodChoice->setItems({"無色フード"});
+  f.exhaustHoodChoice->setItemIndex(0);
+  for (ChoiceBox* box : {f.exhaustHoodChoice, f.exhaustColourChoice, f.largeModelChoice, f.mediumModelChoice, f.smallModelChoice}) {
     SCOPED_TRACE(box->objectName().toStdString());
     box->showPopup();
     QApplication::processEvents();
@@ -429,5 +429,5 @@ TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
     EXPECT_GE(testsupport::currentItemContrast(box), 3.0);
     box->hidePopup();
   }
-  EXPECT_EQ(f.ComboBox8->items(), QStringList({"-"}));
+  EXPECT_EQ(f.exhaustColourChoice->items(), QStringList({"-"}));
 }

@@ -11,8 +11,8 @@ const QStringList kHistory{"顧客情報", "住宅情報", "給気ファン設�
 // The end of the design: which page follows the exhaust and removal pages, and the estimate.
 class Finish : public MainFixture {
  protected:
-  TFormMain& ready(int plan, double e, bool dk) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan, double e, bool dk) {
+    MainWindow& f = create();
     script->shown.clear();
     f.PlanTypeFlag = plan;
     f.RequiredVolume = 400;
@@ -20,7 +20,7 @@ class Finish : public MainFixture {
     f.DesignedSupplyVolume = 520;
     f.HasDkRoom = dk;
     // One supply row that can give one unit of 130 (520 - 130 = 390, inside 370..430).
-    TextGrid* s = f.AdvStringGrid5;
+    TextGrid* s = f.supplyFanTable;
     s->setColCount(11);
     s->setRowCount(3);
     const QStringList row{"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "2", "○", "", "130", "390", "10"};
@@ -28,8 +28,8 @@ class Finish : public MainFixture {
     f.StepHistory = kHistory;
     for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
-    f.PageControl1->setTabVisible(StageCustomer, false);
-    f.PageControl1->setTabVisible(StageExhaustFan, true);
+    f.stepPages->setTabVisible(StageCustomer, false);
+    f.stepPages->setTabVisible(StageExhaustFan, true);
     estimates = 0;
     f.MakeEstimate = [this] { ++estimates; };
     return f;
@@ -52,12 +52,12 @@ TEST_F(Finish, ExhaustNextRoutesByPlanDkAndAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready(c.plan, c.e, c.dk);
+    MainWindow& f = ready(c.plan, c.e, c.dk);
     f.LocalPartsInEstimate = true;
     for (A a : c.answers) script->answer(a);
-    f.Balance->Button7Click();
+    f.Balance->onExhaustNext();
     EXPECT_EQ(script->texts(), c.texts);
-    EXPECT_EQ(f.PageControl1->activePage(), c.page);
+    EXPECT_EQ(f.stepPages->activePage(), c.page);
     EXPECT_EQ(f.StepHistory.back(), c.last);
     EXPECT_EQ(f.StepHistory.size(), kHistory.size() + (c.last == "排気ファン設計" ? 0 : 1));
     EXPECT_EQ(estimates, c.estimates);
@@ -69,14 +69,14 @@ TEST_F(Finish, ExhaustNextRoutesByPlanDkAndAnswers) {
 }
 
 TEST_F(Finish, RemovalNextGoesToTheDkPageWithoutAsking) {
-  TFormMain& f = ready(0, 400, true);
+  MainWindow& f = ready(0, 400, true);
   f.StepHistory << "給気ファン削除" << "DKファン設計";
   f.HideCurrentPage();
   f.ShowFanRemovalStep(true);
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
-  f.FanRemoval->Button8Click();
+  ASSERT_TRUE(f.removalTable->userEdit(6, 1, "○"));
+  f.FanRemoval->onRemovalNext();
   EXPECT_TRUE(script->shown.empty());
-  EXPECT_EQ(f.PageControl1->activePage(), StageDkFan);
+  EXPECT_EQ(f.stepPages->activePage(), StageDkFan);
   EXPECT_EQ(f.StepHistory.mid(4), QStringList({"給気ファン削除", "DKファン設計"}));
   EXPECT_TRUE(f.SupplyFanRemoved);
 }
@@ -89,7 +89,7 @@ TEST_F(Finish, LocalPartsQuestion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page * 10 + c.recorder);
-    TFormMain& f = ready(4, 400, false);
+    MainWindow& f = ready(4, 400, false);
     if (!c.recorder) f.MakeEstimate = nullptr;
     f.LocalPartsInEstimate = true;
     script->answer(c.answer);
@@ -99,10 +99,10 @@ TEST_F(Finish, LocalPartsQuestion) {
     EXPECT_EQ(script->shown[0].caption, "確認");
     EXPECT_EQ(script->shown[0].buttons, msg::Buttons::YesNo);
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Question);
-    EXPECT_EQ(f.PageControl1->activePage(), c.page);
+    EXPECT_EQ(f.stepPages->activePage(), c.page);
     EXPECT_EQ(estimates, c.estimates);
     EXPECT_EQ(f.StepHistory.back(), c.last);
     EXPECT_EQ(f.LocalPartsInEstimate, c.answer == msg::Answer::Yes);
-    EXPECT_FALSE(f.PageControl1->isTabVisible(StageExhaustFan));
+    EXPECT_FALSE(f.stepPages->isTabVisible(StageExhaustFan));
   }
 }

@@ -8,8 +8,8 @@
 
 class House : public MainFixture {
  protected:
-  TFormMain& ready(int plan = 0, double rate = 0.5) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan = 0, double rate = 0.5) {
+    MainWindow& f = create();
     script->shown.clear();
     roomMaster({{"リビング", "○", "○", "", "1"},
                 {"寝室", "○", "○", "○", "1"},
@@ -18,9 +18,9 @@ class House : public MainFixture {
                 {"旧室", "○", "○", "", ""}});
     f.PlanTypeFlag = plan;
     f.Ventilation = rate;
-    f.AdvStringGrid2->setCell(1, 1, "2.4");
-    f.AdvStringGrid2->setCell(2, 1, "2.5");
-    f.AdvStringGrid2->setCell(3, 1, "2.2");
+    f.ceilingTable->setCell(1, 1, "2.4");
+    f.ceilingTable->setCell(2, 1, "2.5");
+    f.ceilingTable->setCell(3, 1, "2.2");
     f.StepHistory = QStringList{"顧客情報", "住宅情報"};
     f.HideCurrentPage();
     f.ShowHouseStep(true);
@@ -28,7 +28,7 @@ class House : public MainFixture {
   }
   // Enters a room the way a user does: name first, then floor, area.
   void room(int row, const QString& floor, const QString& name, const QString& area) {
-    TextGrid* g = form->AdvStringGrid3;
+    TextGrid* g = form->roomsTable;
     ASSERT_TRUE(g->userEdit(1, row, name)) << name.toStdString();
     ASSERT_TRUE(g->userEdit(0, row, floor));
     ASSERT_TRUE(g->userEdit(3, row, area));
@@ -36,8 +36,8 @@ class House : public MainFixture {
 };
 
 TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
-  TFormMain& f = ready(3);
-  TextGrid* g = f.AdvStringGrid3;
+  MainWindow& f = ready(3);
+  TextGrid* g = f.roomsTable;
   EXPECT_EQ(f.RoomNameChoices, QStringList({"リビング", "寝室", "トイレ", "納戸"}));
   EXPECT_EQ(g->rowHeight(0), 50);  // the DK header is hidden: the others fit the set height
   EXPECT_EQ(g->rowHeight(1), 22);
@@ -51,8 +51,8 @@ TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
     EXPECT_EQ(g->isColHidden(7), c.hidden) << c.plan;
     EXPECT_FALSE(g->isColHidden(6));
     EXPECT_EQ(g->width(), c.width) << c.plan;
-    EXPECT_EQ(f.Button2->x(), c.nextX) << c.plan;
-    EXPECT_EQ(f.Button21->x(), c.width + 29) << c.plan;
+    EXPECT_EQ(f.houseNextButton->x(), c.nextX) << c.plan;
+    EXPECT_EQ(f.houseResetButton->x(), c.width + 29) << c.plan;
     EXPECT_EQ(g->colWidth(7), 93) << c.plan;
     // Every header shows all its words: the DK header takes more lines than the set height holds.
     f.show();
@@ -63,8 +63,8 @@ TEST_F(House, PageShowListsOfferedRoomsAndLaysOutByPlan) {
 }
 
 TEST_F(House, ValidationTable) {
-  TFormMain& f = ready();
-  TextGrid* g = f.AdvStringGrid3;
+  MainWindow& f = ready();
+  TextGrid* g = f.roomsTable;
   struct Case { int col, row; QString text; bool taken; QString message; } cases[] = {
       {1, 1, "リビング", true, ""},
       {0, 1, "4階", false, "入力されたデータは設計できません。\n1階、2階、3階のいずれかを選択してください。"},
@@ -86,8 +86,8 @@ TEST_F(House, ValidationTable) {
 }
 
 TEST_F(House, VolumeInSinglePrecisionAndFollowsFloorChange) {
-  TFormMain& f = ready();
-  TextGrid* g = f.AdvStringGrid3;
+  MainWindow& f = ready();
+  TextGrid* g = f.roomsTable;
   room(1, "2階", "リビング", "1.41");
   EXPECT_EQ(g->cell(2, 1), "2.5");
   EXPECT_EQ(g->cell(4, 1), "3.52");  // 2.5 x 1.41 in double would give 3.53
@@ -99,11 +99,11 @@ TEST_F(House, VolumeInSinglePrecisionAndFollowsFloorChange) {
 }
 
 TEST_F(House, RoomNameListOmitsNamesUsedOnTheSameFloor) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   room(1, "1階", "寝室", "10");
   room(2, "2階", "リビング", "10");
-  ASSERT_TRUE(f.AdvStringGrid3->userEdit(0, 3, "2階"));
-  const QStringList items = f.AdvStringGrid3->editorItems(1, 3);
+  ASSERT_TRUE(f.roomsTable->userEdit(0, 3, "2階"));
+  const QStringList items = f.roomsTable->editorItems(1, 3);
   EXPECT_EQ(items, QStringList({"", "寝室", "トイレ", "納戸"}));
 }
 
@@ -114,8 +114,8 @@ TEST_F(House, NextOverPlansWithAGapRow) {
       {4, 3, "給気口設計", 24 + 12 + 6 + 10, 10, 6, 0.5 * (24 + 12)},
   };
   for (const auto& c : cases) {
-    TFormMain& f = ready(c.plan);
-    TextGrid* g = f.AdvStringGrid3;
+    MainWindow& f = ready(c.plan);
+    TextGrid* g = f.roomsTable;
     room(1, "1階", "リビング", "10");   // 24 m3, ventilated
     room(2, "1階", "寝室", "5");       // 12 m3
     room(3, "1階", "トイレ", "2.5");    // 6 m3, marked DK below
@@ -126,14 +126,14 @@ TEST_F(House, NextOverPlansWithAGapRow) {
     room(6, "1階", "旧室", "0");
     ASSERT_TRUE(g->userEdit(3, 6, ""));
     ASSERT_TRUE(g->userEdit(1, 6, ""));
-    f.House->Button2Click();
+    f.House->onHouseNext();
     EXPECT_NEAR(f.TotalRoomVolume, c.total, 0.01) << c.plan;
     EXPECT_NEAR(f.NonVentilatedVolume, c.nonVent, 0.01) << c.plan;
     EXPECT_NEAR(f.VentilatedVolume, c.total - c.nonVent, 0.01) << c.plan;
     EXPECT_NEAR(f.DkRoomVolume, c.dk, 0.01) << c.plan;
     EXPECT_NEAR(f.RequiredVolume, c.required, 0.01) << c.plan;
     EXPECT_TRUE(f.HasDkRoom);
-    EXPECT_EQ(f.PageControl1->activePage(), c.page) << c.plan;
+    EXPECT_EQ(f.stepPages->activePage(), c.page) << c.plan;
     EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", c.step})) << c.plan;
     form.reset();
   }
@@ -144,13 +144,13 @@ TEST_F(House, NamelessRowCountsInNoTotal) {
   struct Case { int markCol; double required; bool dk; } cases[] = {{5, 0.5 * 24, false}, {7, 0.5 * 24, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.markCol);
-    TFormMain& f = ready();
-    TextGrid* g = f.AdvStringGrid3;
+    MainWindow& f = ready();
+    TextGrid* g = f.roomsTable;
     room(1, "1階", "リビング", "10");  // 24 m3, ventilated
     room(2, "1階", "トイレ", "2.5");   // 6 m3
     ASSERT_TRUE(g->userEdit(1, 2, ""));
     ASSERT_TRUE(g->userEdit(c.markCol, 2, "○"));
-    f.House->Button2Click();
+    f.House->onHouseNext();
     EXPECT_NEAR(f.TotalRoomVolume, 24, 0.01);
     EXPECT_NEAR(f.RequiredVolume, c.required, 0.01);
     EXPECT_EQ(f.HasDkRoom, c.dk);
@@ -160,19 +160,19 @@ TEST_F(House, NamelessRowCountsInNoTotal) {
 
 // Numbers typed by hand: a text that is no number of 0 or more is refused and the cell keeps its text.
 TEST_F(House, TypedHeightsAndAreasMustBeNumbers) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   room(1, "1階", "リビング", "10");
   struct Case { TextGrid* grid; int col; QString text; QString kept; QString what; } cases[] = {
-      {f.AdvStringGrid2, 1, "玄関", "2.4", "各階天井高(m)"},
-      {f.AdvStringGrid2, 2, "-2.5", "2.5", "各階天井高(m)"},
-      {f.AdvStringGrid2, 3, "２．６", "2.6", ""},
-      {f.AdvStringGrid2, 3, "", "", ""},
-      {f.AdvStringGrid3, 3, "abc", "10", "床面積(m2)"},
-      {f.AdvStringGrid3, 3, "－５", "10", "床面積(m2)"},
-      {f.AdvStringGrid3, 3, "1e", "10", "床面積(m2)"},
-      {f.AdvStringGrid3, 2, "高い", "2.4", "天井高(m)"},
-      {f.AdvStringGrid3, 3, "１２．５", "12.5", ""},
-      {f.AdvStringGrid3, 2, "0", "0", ""},
+      {f.ceilingTable, 1, "玄関", "2.4", "各階天井高(m)"},
+      {f.ceilingTable, 2, "-2.5", "2.5", "各階天井高(m)"},
+      {f.ceilingTable, 3, "２．６", "2.6", ""},
+      {f.ceilingTable, 3, "", "", ""},
+      {f.roomsTable, 3, "abc", "10", "床面積(m2)"},
+      {f.roomsTable, 3, "－５", "10", "床面積(m2)"},
+      {f.roomsTable, 3, "1e", "10", "床面積(m2)"},
+      {f.roomsTable, 2, "高い", "2.4", "天井高(m)"},
+      {f.roomsTable, 3, "１２．５", "12.5", ""},
+      {f.roomsTable, 2, "0", "0", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -189,46 +189,46 @@ TEST_F(House, TypedHeightsAndAreasMustBeNumbers) {
     EXPECT_EQ(script->shown[0].caption, "エラー");
     EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
   }
-  EXPECT_EQ(f.AdvStringGrid3->cell(4, 1), "0.00");  // 0 x 12.5: never a volume from a refused text
+  EXPECT_EQ(f.roomsTable->cell(4, 1), "0.00");  // 0 x 12.5: never a volume from a refused text
 }
 
 TEST_F(House, NextNeedsACompleteFirstRoom) {
-  TFormMain& f = ready();
-  ASSERT_TRUE(f.AdvStringGrid3->userEdit(1, 1, "リビング"));
-  f.House->Button2Click();
+  MainWindow& f = ready();
+  ASSERT_TRUE(f.roomsTable->userEdit(1, 1, "リビング"));
+  f.House->onHouseNext();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "居室が設計されていません。\n少なくとも1部屋以上は設計を行ってください。");
   EXPECT_EQ(f.DesignStage, StageHouse);
 }
 
 TEST_F(House, DeleteRowKeepsSixtyRowsAndClearAsks) {
-  TFormMain& f = ready();
-  TextGrid* g = f.AdvStringGrid3;
+  MainWindow& f = ready();
+  TextGrid* g = f.roomsTable;
   const QStringList names{"リビング", "寝室", "トイレ", "納戸", "旧室"};
   for (int i = 0; i < 5; ++i) room(i + 1, "1階", names[i], "1");
   g->setCurrentCell(1, 3);
   script->answer(msg::Answer::Yes);
-  f.House->D1Click();
+  f.House->deleteRoomRow();
   EXPECT_EQ(script->shown.back().text, "1階-トイレの居室データを削除しますか?");
   EXPECT_EQ(g->colTexts(1).mid(1, 5), QStringList({"リビング", "寝室", "納戸", "旧室", ""}));
   EXPECT_EQ(g->rowCount(), 60);
 
   script->answer(msg::Answer::No);
-  f.House->Button21Click();
+  f.House->resetHouse();
   EXPECT_EQ(g->cell(1, 1), "リビング");
   script->answer(msg::Answer::Yes);
-  f.House->Button21Click();
+  f.House->resetHouse();
   EXPECT_EQ(g->cell(1, 1), "");
   EXPECT_EQ(g->cell(0, 0), "階");
-  EXPECT_EQ(f.AdvStringGrid2->cell(1, 1), "2.4");
+  EXPECT_EQ(f.ceilingTable->cell(1, 1), "2.4");
 }
 
 TEST_F(House, EnterInAnOpenFloorListMovesDownOnlyAtTheHouseStage) {
   for (int stage : {StageHouse, StageSupplyFan}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.DesignStage = stage;
     f.show();
-    TextGrid* g = f.AdvStringGrid3;
+    TextGrid* g = f.roomsTable;
     g->setCurrentCell(0, 1);
     g->edit(g->model()->index(1, 0));
     QApplication::processEvents();

@@ -12,34 +12,34 @@ const QStringList kHistory{"顧客情報", "住宅情報", "給気ファン設�
 // The local-parts page over small masters: series, hoods of every colour kind, colours and fans.
 class LocalParts : public MainFixture {
  protected:
-  TFormMain& ready(int plan = 0, const QString& exhaustColour = "シルバー") {
-    TFormMain& f = create();
+  MainWindow& ready(int plan = 0, const QString& exhaustColour = "シルバー") {
+    MainWindow& f = create();
     script->shown.clear();
     // Series: 5 outdoor 100φ, 6 outdoor 150φ, 7 in use.
-    FillCells(f.AdvStringGrid17, 8, {{{0, "S1"}, {1, "シリーズA"}, {5, kO}, {6, kO}, {7, kO}},
+    FillCells(f.hoodSeriesMaster, 8, {{{0, "S1"}, {1, "シリーズA"}, {5, kO}, {6, kO}, {7, kO}},
                                      {{0, "S2"}, {1, "Series-B"}, {6, kO}, {7, kO}},
                                      {{0, "S3"}, {1, "シリーズC"}, {5, kO}, {6, kO}},
                                      {{0, "S4"}, {1, "シリーズD"}, {5, kO}, {7, kO}}});
     // Hoods: 1 series, 2 part number, 3 name, 5 price, 6 delivery class, 7 colour kind.
-    FillCells(f.AdvStringGrid18, 13,
+    FillCells(f.hoodMaster, 13,
               {{{0, "H1"}, {1, "S1"}, {2, "PF-1"}, {3, "フード甲"}, {5, "8000"}, {6, "1"}, {7, "3"}},
                {{0, "H2"}, {1, "S1"}, {2, "PF-2"}, {3, "フード乙"}, {5, "5000"}, {6, "2"}, {7, "2"}},
                {{0, "H3"}, {1, "S1"}, {2, "PF-3"}, {3, "フード丙"}, {5, "3000"}, {6, "1"}, {7, "1"}},
                {{0, "H4"}, {1, "S2"}, {2, "PF-4"}, {3, "Hood-D"}, {5, "6000"}, {6, "2"}, {7, "3"}},
                {{0, "H5"}, {1, "S4"}, {2, "PF-5"}, {3, "フード戊"}, {5, "4000"}, {6, "3"}}});
     // Colours: 1 name, 2 suffix, 6 offered for kind 3, 7 delivery counts, 8 kind 2.
-    FillCells(f.AdvStringGrid23, 9, {{{0, "C1"}, {1, "シルバー"}, {2, "S"}, {6, kO}, {7, kO}},
+    FillCells(f.colourMaster, 9, {{{0, "C1"}, {1, "シルバー"}, {2, "S"}, {6, kO}, {7, kO}},
                                      {{0, "C2"}, {1, "ブラック"}, {2, "K"}, {6, kO}, {8, kO}},
                                      {{0, "C3"}, {1, "ホワイト"}, {2, "W"}, {6, kO}, {7, kO}, {8, kO}},
                                      {{0, "C4"}, {1, "ブラウン"}, {2, "B"}, {8, kO}}});
     // Fans: 1 part number, 2 name, 8 price, 11 offered, 18 local 100φ, 19 local 150φ.
-    FillCells(f.AdvStringGrid15, 25,
+    FillCells(f.fanMaster, 25,
               {{{0, "F1"}, {1, "VF-1"}, {2, "浴室扇"}, {8, "12000"}, {11, kO}, {19, kO}},
                {{0, "F2"}, {1, "VF-2"}, {2, "Range-Fan"}, {8, "20000"}, {11, kO}, {18, kO}, {19, kO}},
                {{0, "F3"}, {1, "VF-3"}, {2, "旧型扇"}, {8, "9000"}, {18, kO}, {19, kO}},
                {{0, "F4"}, {1, "VF-4"}, {2, "トイレ扇"}, {8, "7000"}, {11, kO}, {18, kO}}});
-    f.ComboBox8->setItems({"シルバー", "ブラック", "グリーン"});
-    f.ComboBox8->setText(exhaustColour);
+    f.exhaustColourChoice->setItems({"シルバー", "ブラック", "グリーン"});
+    f.exhaustColourChoice->setText(exhaustColour);
     f.PlanTypeFlag = plan;
     f.StepHistory = kHistory;
     f.UpdateStepButtons();
@@ -47,8 +47,8 @@ class LocalParts : public MainFixture {
     f.ShowLocalPartsStep(true);
     return f;
   }
-  TextGrid* grid(int table) const { return table == 1 ? form->AdvStringGrid13 : form->AdvStringGrid14; }
-  ChoiceBox* box(int table) const { return table == 1 ? form->ComboBox11 : form->ComboBox12; }
+  TextGrid* grid(int table) const { return table == 1 ? form->localParts150Table : form->localParts100Table; }
+  ChoiceBox* box(int table) const { return table == 1 ? form->localSeries150Choice : form->localSeries100Choice; }
   // Picks the series by name and leaves the box, as a user does.
   void series(int table, const QString& name) {
     ChoiceBox* b = box(table);
@@ -62,8 +62,8 @@ class LocalParts : public MainFixture {
 };
 
 TEST_F(LocalParts, PageLayoutAndEditableCells) {
-  TFormMain& f = ready();
-  EXPECT_EQ(f.PageControl1->activePage(), StageLocalParts);
+  MainWindow& f = ready();
+  EXPECT_EQ(f.stepPages->activePage(), StageLocalParts);
   EXPECT_EQ(f.DesignStage, StageLocalParts);
   struct Table { int table; QString title; QString first; QString last; } tables[] = {
       {1, "150Φ", "局所①", "局所⑤"}, {2, "100Φ", "局所⑥", "局所⑩"}};
@@ -94,7 +94,7 @@ TEST_F(LocalParts, PageLayoutAndEditableCells) {
 }
 
 TEST_F(LocalParts, SeriesListsAndStoredSeriesCode) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   struct Case { int table; QStringList names; QString pick; QString code; QString* stored; } cases[] = {
       {1, {"シリーズA", "Series-B"}, "Series-B", "S2", &f.Hood150SeriesCode},
       {2, {"シリーズA", "シリーズD"}, "シリーズD", "S4", &f.Hood100SeriesCode},
@@ -113,13 +113,13 @@ TEST_F(LocalParts, SeriesListsAndStoredSeriesCode) {
     EXPECT_EQ(b->text(), c.pick);
   }
   // The remembered choice is found again ignoring letter case.
-  f.AdvStringGrid17->setCell(1, 2, "SERIES-B");
+  f.hoodSeriesMaster->setCell(1, 2, "SERIES-B");
   box(1)->userPick(-1);
   EXPECT_EQ(box(1)->text(), "SERIES-B");
 }
 
 TEST_F(LocalParts, ProductAndColourLists) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   EXPECT_EQ(grid(1)->editorItems(3, 1), QStringList());  // no series yet
   series(1, "シリーズA");
   series(2, "シリーズD");
@@ -226,7 +226,7 @@ TEST_F(LocalParts, ColourEditFillsTheRow) {
 }
 
 TEST_F(LocalParts, ClearingAProductEmptiesItsRow) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   TextGrid* g = grid(2);
   ASSERT_TRUE(g->userEdit(1, 1, "浴室"));
   ASSERT_TRUE(g->userEdit(3, 1, "フード甲"));
@@ -240,7 +240,7 @@ TEST_F(LocalParts, ClearingAProductEmptiesItsRow) {
 }
 
 TEST_F(LocalParts, HistoryKeepsThePartsAndNextEmptiesThem) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   series(1, "シリーズA");
   series(2, "シリーズD");
   for (int table : {1, 2}) {
@@ -263,7 +263,7 @@ TEST_F(LocalParts, HistoryKeepsThePartsAndNextEmptiesThem) {
   f.StepHistory = kHistory.mid(0, 4);
   script->answer(msg::Answer::Yes);
   f.FinishDesign();
-  EXPECT_EQ(f.PageControl1->activePage(), StageLocalParts);
+  EXPECT_EQ(f.stepPages->activePage(), StageLocalParts);
   EXPECT_EQ(f.DesignStage, StageLocalParts);
   EXPECT_EQ(f.StepHistory, kHistory);
   for (int table : {1, 2}) {
@@ -281,7 +281,7 @@ TEST_F(LocalParts, HistoryKeepsThePartsAndNextEmptiesThem) {
 TEST_F(LocalParts, EstimateButtonMakesTheEstimateWithTheLocalParts) {
   for (bool installed : {true, false}) {
     SCOPED_TRACE(installed);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     ASSERT_TRUE(grid(1)->userEdit(3, 1, "フード丙"));
     f.LocalPartsInEstimate = false;
     int estimates = 0;
@@ -291,18 +291,18 @@ TEST_F(LocalParts, EstimateButtonMakesTheEstimateWithTheLocalParts) {
       f.MakeEstimate = [&] {
         ++estimates;
         withParts = f.LocalPartsInEstimate;
-        pageDuring = f.PageControl1->activePage();
+        pageDuring = f.stepPages->activePage();
       };
     else
       f.MakeEstimate = nullptr;
-    f.Button17->click();
+    f.estimateButton->click();
     EXPECT_EQ(estimates, installed ? 1 : 0);
     if (installed) {
       EXPECT_TRUE(withParts);
       EXPECT_EQ(pageDuring, StageLocalParts);
     }
     EXPECT_TRUE(f.LocalPartsInEstimate);
-    EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);  // back to the first step of the history
+    EXPECT_EQ(f.stepPages->activePage(), StageCustomer);  // back to the first step of the history
     EXPECT_EQ(f.StepHistory, kHistory);
     EXPECT_EQ(f.DesignStage, StageLocalParts);
     EXPECT_EQ(filled(1, 1), QStringList({"フード丙", " - ", "PF-3 [受20]", "3000"}));
@@ -311,7 +311,7 @@ TEST_F(LocalParts, EstimateButtonMakesTheEstimateWithTheLocalParts) {
 }
 
 TEST_F(LocalParts, OpenedSeriesListsDrawTheirCurrentItemReadably) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.show();
   for (int table : {1, 2}) {
     ChoiceBox* b = box(table);

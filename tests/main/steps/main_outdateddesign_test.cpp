@@ -17,47 +17,47 @@ class OutdatedDesign : public RoadWalk {
 
  protected:
   // Plan 0 of three rooms designed up to the exhaust page, its 「次へ」 ready.
-  void ToTheExhaustNext(TFormMain& f) {
+  void ToTheExhaustNext(MainWindow& f) {
     Begin(f, 0, 0);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Rooms(kThreeRooms).run(f);
-    f.House->Button2Click();
+    f.House->onHouseNext();
     supplyFans(f);
-    f.SupplyFans->Button3Click();
+    f.SupplyFans->onSupplyFanNext();
     exhaustChoices(f);
     ExhaustRooms(f);
-    ASSERT_TRUE(f.Button7->isEnabled());
+    ASSERT_TRUE(f.exhaustNextButton->isEnabled());
   }
   // Plan 0 designed to its exhaust count, then the customer page's plan switched to 第1種(DKファンのみ)
   // (re-design: Yes) and the pages passed again to the DK page.
-  void PlanSwitchToDkOnly(TFormMain& f) {
+  void PlanSwitchToDkOnly(MainWindow& f) {
     Begin(f, 0, 0);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Rooms(kThreeRooms).run(f);
-    f.House->Button2Click();
+    f.House->onHouseNext();
     supplyFans(f);
-    ASSERT_TRUE(f.Button3->isEnabled());
-    f.SupplyFans->Button3Click();
+    ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
+    f.SupplyFans->onSupplyFanNext();
     exhaustChoices(f);
     ASSERT_GT(f.DesignedExhaustVolume, 0);
     f.GoToStep("顧客情報");
-    f.ComboBox3->userPick(3);
-    f.Customer->Button1Click();
-    f.House->Button2Click();
-    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
+    f.planChoice->userPick(3);
+    f.Customer->onCustomerNext();
+    f.House->onHouseNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageDkFan);
     DkChoices(f, 0);
   }
 };
 
 // A plan switch after an exhaust design: the DK-only estimate has no planned exhaust and equals a fresh one.
 TEST_F(OutdatedDesign, PlanSwitchLeavesNothingOfTheOldExhaust) {
-  TFormMain& f = window();
+  MainWindow& f = window();
   Answerer a;
   a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("設計済み")) ? Answer::Yes : Answer::No; };
   PlanSwitchToDkOnly(f);
   if (HasFatalFailure()) return;
   const int before = office.instanceCount();
-  f.DkFans->Button9Click();  // local parts: No
+  f.DkFans->onDkNext();  // local parts: No
   const Cells got = lastEstimate(before);
   ASSERT_FALSE(got.empty()) << a.texts.join("\n").toStdString();
   EXPECT_EQ(At(got, "見積シート", "I54"), "0");
@@ -65,42 +65,42 @@ TEST_F(OutdatedDesign, PlanSwitchLeavesNothingOfTheOldExhaust) {
   Inputs fresh;
   fresh.plan = 3;
   fresh.house = {Rooms(kThreeRooms)};
-  fresh.pages[StageDkFan] = {{"dk 0", [](TFormMain& f) { DkChoices(f, 0); }}};
+  fresh.pages[StageDkFan] = {{"dk 0", [](MainWindow& f) { DkChoices(f, 0); }}};
   EXPECT_TRUE(Straight(fresh) == got);
 }
 
 // A supply edit behind the exhaust page moves the window the exhaust page shows; its "次へ" refuses until the
 // supply page is passed again.
 TEST_F(OutdatedDesign, ExhaustNextChecksTheSupplyAsItIsNow) {
-  TFormMain& f = window();
+  MainWindow& f = window();
   Answerer a;
   a.ask = [](const QString&) { return Answer::No; };
   ASSERT_NO_FATAL_FAILURE(ToTheExhaustNext(f));
   const double v = f.DesignedSupplyVolume;
 
   f.GoToStep("給気ファン設計");
-  ASSERT_TRUE(f.AdvStringGrid5->userEdit(SupplyCol::Extra, SupplyRow::FirstData, "2"));
+  ASSERT_TRUE(f.supplyFanTable->userEdit(SupplyCol::Extra, SupplyRow::FirstData, "2"));
   ASSERT_GT(f.DesignedSupplyVolume, v + 30);
   f.GoToStep("排気ファン設計");
-  EXPECT_EQ(f.AdvStringGrid9->cell(VolumeCol::Value, VolumeRow::Required),
-            TFormMain::RoundToText(0, 2, f.DesignedSupplyVolume + 30) + " m3/h ～ " +
-                TFormMain::RoundToText(0, 2, f.DesignedSupplyVolume - 30) + " m3/h");
-  EXPECT_FALSE(f.Button7->isEnabled());
+  EXPECT_EQ(f.exhaustVolumeTable->cell(VolumeCol::Value, VolumeRow::Required),
+            MainWindow::RoundToText(0, 2, f.DesignedSupplyVolume + 30) + " m3/h ～ " +
+                MainWindow::RoundToText(0, 2, f.DesignedSupplyVolume - 30) + " m3/h");
+  EXPECT_FALSE(f.exhaustNextButton->isEnabled());
   a.texts.clear();
   const QStringList history = f.StepHistory;
   const int before = office.instanceCount();
-  f.Balance->Button7Click();  // the supply page holds a change its "次へ" never took
+  f.Balance->onExhaustNext();  // the supply page holds a change its "次へ" never took
   EXPECT_EQ(a.texts, QStringList{"給気ファン設計が変更されています。給気ファン設計の「次へ」から設計し直してください。"});
   EXPECT_EQ(f.StepHistory, history);
   EXPECT_EQ(office.instanceCount(), before);
 
   // Passing the supply page again designs the exhaust anew, inside the window.
   f.GoToStep("給気ファン設計");
-  f.SupplyFans->Button3Click();
+  f.SupplyFans->onSupplyFanNext();
   exhaustChoices(f);
   ExhaustRooms(f);
-  ASSERT_TRUE(f.Button7->isEnabled()) << a.texts.join("\n").toStdString();
-  f.Balance->Button7Click();
+  ASSERT_TRUE(f.exhaustNextButton->isEnabled()) << a.texts.join("\n").toStdString();
+  f.Balance->onExhaustNext();
   const Cells got = lastEstimate(before);
   ASSERT_FALSE(got.empty()) << a.texts.join("\n").toStdString();
   const double e = At(got, "見積シート", "I54").toDouble(), s = At(got, "見積シート", "I55").toDouble();
@@ -120,27 +120,27 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = window();
+    MainWindow& f = window();
     script->shown.clear();
     Begin(f, 3, 0);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Rooms(kThreeRooms).run(f);
-    f.House->Button2Click();
+    f.House->onHouseNext();
     DkChoices(f, 0);
     script->answer(Answer::No);
     int before = office.instanceCount();
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     ASSERT_FALSE(lastEstimate(before).empty());
     const double required = f.RequiredVolume, total = f.TotalRoomVolume;
-    const QStringList dk = f.AdvStringGrid12->rowTexts(DkRow::FirstData);
+    const QStringList dk = f.dkTable->rowTexts(DkRow::FirstData);
 
     f.GoToStep("住宅情報");
-    for (const QString& area : c.areas) ASSERT_TRUE(f.AdvStringGrid3->userEdit(RoomCol::Area, RoomRow::FirstData, area));
+    for (const QString& area : c.areas) ASSERT_TRUE(f.roomsTable->userEdit(RoomCol::Area, RoomRow::FirstData, area));
     f.GoToStep("DKファン設計");
     script->shown.clear();
     if (!c.refused) script->answer(Answer::No);
     before = office.instanceCount();
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     EXPECT_EQ(lastEstimate(before).empty(), c.refused);
     if (!c.refused) continue;
     // Refused before the local-parts question.
@@ -151,21 +151,21 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
     // Nothing of the design changed.
     EXPECT_EQ(f.RequiredVolume, required);
     EXPECT_EQ(f.TotalRoomVolume, total);
-    EXPECT_EQ(f.AdvStringGrid12->rowTexts(DkRow::FirstData), dk);
+    EXPECT_EQ(f.dkTable->rowTexts(DkRow::FirstData), dk);
 
     // Passed again from the house page, the estimate is that of a fresh design of 60 m2.
     f.GoToStep("住宅情報");
-    f.House->Button2Click();
+    f.House->onHouseNext();
     DkChoices(f, 0);
     script->answer(Answer::No);
     before = office.instanceCount();
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     const Cells got = lastEstimate(before);
     ASSERT_FALSE(got.empty());
     Inputs fresh;
     fresh.plan = 3;
     fresh.house = {Rooms({{"1階", "リビング", "60"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}})};
-    fresh.pages[StageDkFan] = {{"dk 0", [](TFormMain& f) { DkChoices(f, 0); }}};
+    fresh.pages[StageDkFan] = {{"dk 0", [](MainWindow& f) { DkChoices(f, 0); }}};
     EXPECT_TRUE(Straight(fresh) == got);
   }
 }
@@ -181,23 +181,23 @@ TEST_F(OutdatedDesign, ExhaustNextRefusesBeforeItTouchesTheRooms) {
   a.ask = [](const QString&) { return Answer::No; };
   a.path = dir.path("家.csv");
   {
-    TFormMain& f = window();
+    MainWindow& f = window();
     Begin(f, 0, 0);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3"}, {"2階", "主寝室", "13"}}).run(f);
-    f.Rooms->Button19Click();
+    f.Rooms->saveRoomsFile();
     ASSERT_TRUE(QFileInfo::exists(a.path));
     form.reset();
   }
-  TFormMain& f = window();
+  MainWindow& f = window();
   ASSERT_NO_FATAL_FAILURE(ToTheExhaustNext(f));
   int before = office.instanceCount();
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   ASSERT_FALSE(lastEstimate(before).empty()) << a.texts.join("\n").toStdString();
 
   f.GoToStep("住宅情報");
-  f.Rooms->Button20Click();
-  TextGrid* rooms = f.AdvStringGrid3;
+  f.Rooms->loadRoomsFile();
+  TextGrid* rooms = f.roomsTable;
   ASSERT_EQ(rooms->cell(RoomCol::Name, RoomRow::FirstData + 2), "洗面所");
   const int added = RoomRow::FirstData + 4;
   ASSERT_TRUE(rooms->userEdit(RoomCol::Name, added, "リビング"));
@@ -209,16 +209,16 @@ TEST_F(OutdatedDesign, ExhaustNextRefusesBeforeItTouchesTheRooms) {
   const QStringList history = f.StepHistory;
 
   f.GoToStep("排気ファン設計");
-  ASSERT_TRUE(f.Button7->isEnabled());
+  ASSERT_TRUE(f.exhaustNextButton->isEnabled());
   a.texts.clear();
   before = office.instanceCount();
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   EXPECT_EQ(a.texts, QStringList{"住宅情報が変更されています。住宅情報の「次へ」から設計し直してください。"});
   QList<QStringList> after;
   for (int r = 0; r < rooms->rowCount(); ++r) after << rooms->rowTexts(r);
   EXPECT_EQ(after, table);
   EXPECT_EQ(f.StepHistory, history);
-  EXPECT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  EXPECT_EQ(f.stepPages->activePage(), StageExhaustFan);
   EXPECT_EQ(office.instanceCount(), before);
 }
 
@@ -240,23 +240,23 @@ TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
     }
     return {};
   };
-  const auto dkOnly = [&](TFormMain& f) {
-    f.Customer->Button1Click();
-    f.House->Button2Click();
-    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
+  const auto dkOnly = [&](MainWindow& f) {
+    f.Customer->onCustomerNext();
+    f.House->onHouseNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageDkFan);
     DkChoices(f, 0);
-    f.DkFans->Button9Click();  // local parts: No
+    f.DkFans->onDkNext();  // local parts: No
   };
 
   lo.folder = dir.path("road");
   QDir().mkpath(lo.folder);
   {
-    TFormMain& f = window();
+    MainWindow& f = window();
     Answerer a;
     a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("設計済み")) ? Answer::Yes : Answer::No; };
     PlanSwitchToDkOnly(f);
     if (HasFatalFailure()) return;
-    f.DkFans->Button9Click();  // local parts: No
+    f.DkFans->onDkNext();  // local parts: No
     ASSERT_TRUE(a.texts.filter("エラー").isEmpty()) << a.texts.join("\n").toStdString();
   }
   form.reset();
@@ -267,11 +267,11 @@ TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
   lo.folder = dir.path("fresh");
   QDir().mkpath(lo.folder);
   {
-    TFormMain& f = window();
+    MainWindow& f = window();
     Answerer a;
     a.ask = [](const QString&) { return Answer::No; };
     Begin(f, 3, 0);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Rooms(kThreeRooms).run(f);
     f.GoToStep("顧客情報");
     dkOnly(f);

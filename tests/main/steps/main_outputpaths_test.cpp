@@ -158,39 +158,39 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
   }
 
   // A plan-0 house with these rooms, designed up to the estimate, over a copy of the templates of its own.
-  TFormMain& house(const House& h) {
+  MainWindow& house(const House& h) {
     const QString templates = dir.path("templates");
     QDir().mkpath(templates);
     for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
       QFile::copy(TV_PROGRAM_DIR "/印刷用雛形ファイル/" + name, templates + u'/' + name);
     setUp = {{"PrintFileDirectory", templates}, {"AutoPrintSaveFlag", "0"}};
     // Texts that read as numbers or formulas stay texts, whichever way they are written.
-    onCustomerPage = [](TFormMain& f) {
-      f.Edit1->setText(QStringLiteral("0120"));
-      f.Edit2->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号"));
-      f.Edit3->setText(QStringLiteral("=1+1 工務店"));
+    onCustomerPage = [](MainWindow& f) {
+      f.customerNameEdit->setText(QStringLiteral("0120"));
+      f.customerAddressEdit->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号"));
+      f.builderNameEdit->setText(QStringLiteral("=1+1 工務店"));
     };
-    TFormMain& f = start(0);
+    MainWindow& f = start(0);
     rooms(h.rooms);
     if (h.dkRoom) markDk(1);
-    f.House->Button2Click();
+    f.House->onHouseNext();
     supplyFans(f);
-    EXPECT_TRUE(f.Button3->isEnabled());
+    EXPECT_TRUE(f.supplyFanNextButton->isEnabled());
     script->answer(msg::Answer::No);  // no ducts
-    f.SupplyFans->Button3Click();
+    f.SupplyFans->onSupplyFanNext();
     exhaustChoices(f);
     if (h.dkRoom) {
-      TextGrid* g = f.AdvStringGrid10;
+      TextGrid* g = f.exhaustFanTable;
       for (int r = 3, next = 0; r <= 14; ++r) {
         if (g->cell(6, r).isEmpty() || !g->cell(5, r).isEmpty()) continue;
         const QStringList places = g->editorItems(5, r);
         if (places.isEmpty()) break;
         g->userEdit(5, r, places[next++ % places.size()]);
       }
-      f.Balance->Button7Click();
-      TextGrid* dk = f.AdvStringGrid12;
+      f.Balance->onExhaustNext();
+      TextGrid* dk = f.dkTable;
       for (int r = 1; r < dk->rowCount() && !dk->cell(1, r).isEmpty(); ++r) pickFirst(dk, r, {2, 3, 4});
-      EXPECT_TRUE(f.Button9->isEnabled());
+      EXPECT_TRUE(f.dkNextButton->isEnabled());
     }
     ClearSummaryGrids(f);
     BuildSummaryGrids(f);
@@ -199,7 +199,7 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
   }
 
   // The estimate and the energy workbook, stored in a folder of the way's own, as flat ODF text.
-  QStringList outputs(TFormMain& f, bool plain) {
+  QStringList outputs(MainWindow& f, bool plain) {
     const QString folder = out.path(plain ? "plain" : "usual");
     QDir().mkpath(folder);
     automation::setPlainWrites(plain);
@@ -222,7 +222,7 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
 };
 
 TEST_P(OutputPaths, BlocksAndPlainWritesGiveTheSameWorkbooks) {
-  TFormMain& f = house(GetParam());
+  MainWindow& f = house(GetParam());
   const QStringList plain = outputs(f, true);
   const QStringList usual = outputs(f, false);
   ASSERT_EQ(plain.size(), 2) << "the estimate and the energy workbook";

@@ -21,29 +21,29 @@ const QStringList kCurve = {"120", "119.5", "118.1", "115.8", "112.5", "108.3", 
                             "63.3", "52.5",  "40.8",  "28.1",  "14.5",  "0",     "0",     "0",  "0",  "0",  "0"};
 
 // The master tables and the duct rows the calculation reads.
-void FillMasters(TFormMain& f) {
-  FillCells(f.AdvStringGrid15, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}},
+void FillMasters(MainWindow& f) {
+  FillCells(f.fanMaster, 25, {{{0, "D1"}, {2, "ダクトファンA"}, {3, "FS2"}, {11, "○"}},
                                     {{0, "D2"}, {2, "ダクトファンB"}, {3, "FS6"}, {11, "○"}}});
-  FillCells(f.AdvStringGrid18, 13,
+  FillCells(f.hoodMaster, 13,
             {{{0, "H1"}, {1, "S1"}, {2, "TV-E100-"}, {3, "排気フードE"}, {4, "2"}, {8, "1.4"}, {9, "4.5"}},
              {{0, "H2"}, {1, "S1"}, {2, "TV-W100-W"}, {3, "給排気フードW"}, {4, "3"}, {8, "1.5"}, {9, "5"}}});
-  FillCells(f.AdvStringGrid22, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}}});
+  FillCells(f.ductMaster, 4, {{{0, "DU1"}, {1, "塩ビ管"}, {2, "0.02"}, {3, "○"}}});
   std::map<int, QString> d1{{0, "1"}, {1, "d1"}}, d2{{0, "2"}, {1, "D2"}}, d2at60{{0, "1"}, {1, "D2"}};
   for (int c = 0; c < kCurve.size(); ++c) {
     d1[c + 2] = kCurve[c];
     d2[c + 2] = QString::number(200 - 10 * c);
     d2at60[c + 2] = QString::number(210 - 10 * c);
   }
-  FillCells(f.AdvStringGrid25, 24, {d1, d2});
-  FillCells(f.AdvStringGrid26, 24, {d2at60});  // D1 has a 50 Hz curve only
+  FillCells(f.fanCurve50Master, 24, {d1, d2});
+  FillCells(f.fanCurve60Master, 24, {d2at60});  // D1 has a 50 Hz curve only
   f.HoodSeriesCode = "S1";
   f.HideCurrentPage();
   f.ShowDuctStep(true);
 }
 
 // A duct row without its calculation (the cells set directly).
-void SetRow(TFormMain& f, int row, const QStringList& cells) {
-  for (int c = 0; c < cells.size(); ++c) f.AdvStringGrid8->setCell(c + 1, row, cells[c]);
+void SetRow(MainWindow& f, int row, const QStringList& cells) {
+  for (int c = 0; c < cells.size(); ++c) f.ductTable->setCell(c + 1, row, cells[c]);
 }
 
 QStringList WritesTo(const automation::FakeOffice& office, const QString& sheet) {
@@ -56,14 +56,14 @@ QStringList WritesTo(const automation::FakeOffice& office, const QString& sheet)
 
 class PressureLoss : public MainFixture {
  protected:
-  TFormMain& ready() {
-    TFormMain& f = create();
+  MainWindow& ready() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PrintFileDirectory = dir.path("templates");
     office.addFile(templatePath(), {kForm, kCalc});
     FillMasters(f);
-    f.AdvStringGrid8->setRowCount(3);
-    for (int r : {1, 2}) f.AdvStringGrid8->addCheckBox(0, r);
+    f.ductTable->setRowCount(3);
+    for (int r : {1, 2}) f.ductTable->addCheckBox(0, r);
     SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンA", "0.75", "塩ビ管"});
     SetRow(f, 2, {"2階", "納戸", "4.5", "1", "ダクトファンB", "1.0", "塩ビ管"});
     office.readHook = [this](const QString& sheet, const QString& cell) -> std::optional<QString> {
@@ -82,8 +82,8 @@ class PressureLoss : public MainFixture {
 };
 
 TEST_F(PressureLoss, OneRowFillsTheTemplateAndReadsTheAirflowBack) {
-  TFormMain& f = ready();
-  f.ComboBox6->setItemIndex(1);
+  MainWindow& f = ready();
+  f.ductHoodChoice->setItemIndex(1);
   f.DuctHoodCode = "h1";  // the hood the list showed when it was last left
   f.Ducts->PrepareDuctLossInputs(1);
   EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "117");
@@ -133,9 +133,9 @@ TEST_F(PressureLoss, FanCurveByMainsFrequency) {
   const std::vector<Case> cases = {
       {0, "ダクトファンA", "120"}, {0, "ダクトファンB", "200"}, {1, "ダクトファンB", "210"}, {1, "ダクトファンA", ""}};
   for (const Case& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FrequencyFlag = c.frequency;
-    f.AdvStringGrid8->setCell(5, 1, c.fan);
+    f.ductTable->setCell(5, 1, c.fan);
     f.Ducts->PrepareDuctLossInputs(1);
     f.Ducts->CalcDuctAirVolume(1);
     const QStringList curve = WritesTo(office, kForm).filter("Cells(27,");
@@ -161,7 +161,7 @@ TEST_F(PressureLoss, SearchesWithoutAHit) {
       {{{"AH28", "TRUE"}, {"AG26", "5"}, {"X28", "true"}}, "", "", ""},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     sheetValues = c.values;
     f.Ducts->PrepareDuctLossInputs(1);
     EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "");
@@ -182,18 +182,18 @@ TEST_F(PressureLoss, SearchesWithoutAHit) {
 }
 
 TEST_F(PressureLoss, RowWithoutAirflowIsNotCountedByNext) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   sheetValues.erase("AH28");
-  f.AdvStringGrid8->setChecked(0, 1, true);
-  ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
-  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "");
-  EXPECT_TRUE(f.Button5->isEnabled());
+  f.ductTable->setChecked(0, 1, true);
+  ASSERT_TRUE(f.ductTable->userEdit(3, 1, "3.5"));
+  EXPECT_EQ(f.ductTable->cell(8, 1), "");
+  EXPECT_TRUE(f.pressureLossButton->isEnabled());
   // A ticked complete row without airflow would count nowhere: "次へ" stops at it.
-  f.Ducts->Button6Click();
+  f.Ducts->onDuctNext();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_TRUE(script->shown[0].text.startsWith("1階トイレのダクトは換気量が求められていません")) << script->shown[0].text.toStdString();
   EXPECT_EQ(script->shown[0].icon, msg::Icon::Stop);
-  EXPECT_EQ(f.PageControl1->activePage(), StageDuct);
+  EXPECT_EQ(f.stepPages->activePage(), StageDuct);
 }
 
 TEST_F(PressureLoss, FailureInsideTheWorkbookIsReportedAndTheInstanceQuit) {
@@ -201,12 +201,12 @@ TEST_F(PressureLoss, FailureInsideTheWorkbookIsReportedAndTheInstanceQuit) {
     const char* failOn;  // nullptr: the template file is missing
   };
   for (const Case& c : std::vector<Case>{{nullptr}, {"Sheets.Item"}, {R"(Range("B19"))"}, {R"(Range("AH28"))"}}) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     if (c.failOn) office.failOn(c.failOn);
     else f.PrintFileDirectory = dir.path("nowhere");
-    f.AdvStringGrid8->setCell(8, 1, "99");
-    ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
-    EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "") << (c.failOn ? c.failOn : "missing");
+    f.ductTable->setCell(8, 1, "99");
+    ASSERT_TRUE(f.ductTable->userEdit(3, 1, "3.5"));
+    EXPECT_EQ(f.ductTable->cell(8, 1), "") << (c.failOn ? c.failOn : "missing");
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, "風量計算エラー");
     EXPECT_EQ(script->shown[0].caption, "確認");
@@ -221,22 +221,22 @@ TEST_F(PressureLoss, FailureInsideTheWorkbookIsReportedAndTheInstanceQuit) {
 }
 
 TEST_F(PressureLoss, FailureToStartTheApplicationReachesTheCaller) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   office.failAt(1);
-  f.AdvStringGrid8->setCell(8, 1, "99");
-  EXPECT_THROW(f.AdvStringGrid8->userEdit(3, 1, "3.5"), automation::Error);
+  f.ductTable->setCell(8, 1, "99");
+  EXPECT_THROW(f.ductTable->userEdit(3, 1, "3.5"), automation::Error);
   EXPECT_TRUE(script->shown.empty());
-  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "99");
+  EXPECT_EQ(f.ductTable->cell(8, 1), "99");
 }
 
 TEST_F(PressureLoss, NoHoodChosenStartsNothing) {
-  TFormMain& f = ready();
-  f.ComboBox6->setItemIndex(-1);
-  f.AdvStringGrid8->setChecked(0, 1, true);
-  f.AdvStringGrid8->setCell(8, 1, "99");
-  ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
-  EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), "");
-  f.Ducts->Button5Click();
+  MainWindow& f = ready();
+  f.ductHoodChoice->setItemIndex(-1);
+  f.ductTable->setChecked(0, 1, true);
+  f.ductTable->setCell(8, 1, "99");
+  ASSERT_TRUE(f.ductTable->userEdit(3, 1, "3.5"));
+  EXPECT_EQ(f.ductTable->cell(8, 1), "");
+  f.Ducts->openPressureLossSheets();
   ASSERT_EQ(script->shown.size(), 2u);
   for (const msg::Shown& s : script->shown) {
     EXPECT_EQ(s.text, kNoHood);
@@ -247,14 +247,14 @@ TEST_F(PressureLoss, NoHoodChosenStartsNothing) {
 }
 
 TEST_F(PressureLoss, OutputLeavesOneSheetPerTickedRowOpen) {
-  TFormMain& f = ready();
-  f.AdvStringGrid8->setRowCount(4);
-  f.AdvStringGrid8->addCheckBox(0, 3);
+  MainWindow& f = ready();
+  f.ductTable->setRowCount(4);
+  f.ductTable->addCheckBox(0, 3);
   SetRow(f, 3, {"2階", "物入"});  // ticked but incomplete: written all the same
-  for (int r : {1, 3}) f.AdvStringGrid8->setChecked(0, r, true);
+  for (int r : {1, 3}) f.ductTable->setChecked(0, r, true);
   f.DuctHoodCode = "H1";
-  f.ComboBox6->setItemIndex(1);
-  f.Ducts->Button5Click();
+  f.ductHoodChoice->setItemIndex(1);
+  f.Ducts->openPressureLossSheets();
   EXPECT_TRUE(script->shown.empty());
   ASSERT_EQ(office.instanceCount(), 1);
   const automation::FakeInstance& app = office.instance(1);
@@ -301,11 +301,11 @@ TEST_F(PressureLoss, FanWithoutCurveAtTheFrequencyGetsNoAirflow) {
       {1, "", 0, "排気ファン機種「ダクトファンA」には60Hzの風量データがありません。"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequency);
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     f.FrequencyFlag = c.frequency;  // row 1's fan has a 50 Hz curve only
     const int before = office.instanceCount();
-    ASSERT_TRUE(f.AdvStringGrid8->userEdit(3, 1, "3.5"));
-    EXPECT_EQ(f.AdvStringGrid8->cell(8, 1), c.airflow);
+    ASSERT_TRUE(f.ductTable->userEdit(3, 1, "3.5"));
+    EXPECT_EQ(f.ductTable->cell(8, 1), c.airflow);
     EXPECT_EQ(office.instanceCount() - before, c.instances);
     if (*c.message) {
       ASSERT_EQ(script->shown.size(), 1u);
@@ -321,13 +321,13 @@ TEST_F(PressureLoss, FanWithoutCurveAtTheFrequencyGetsNoAirflow) {
 // Each printed sheet starts from the template: a row without a curve or an airflow of its own shows
 // none, not the row before it.
 TEST_F(PressureLoss, OutputRowsDoNotInheritThePreviousRow) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   f.FrequencyFlag = 1;
   SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンB", "0.75", "塩ビ管"});  // a 60 Hz curve
   SetRow(f, 2, {"2階", "納戸", "4.5", "1", "ダクトファンA", "1.0", "塩ビ管"});    // none at 60 Hz
-  for (int r : {1, 2}) f.AdvStringGrid8->setChecked(0, r, true);
+  for (int r : {1, 2}) f.ductTable->setChecked(0, r, true);
   f.DuctHoodCode = "H1";
-  f.Ducts->Button5Click();
+  f.Ducts->openPressureLossSheets();
   ASSERT_TRUE(script->shown.empty());
   const automation::FakeBook& book = *office.instance(1).books[0];
   ASSERT_EQ(book.sheets.size(), 4);
@@ -366,11 +366,11 @@ TEST(PressureLossSheetName, ValidAndUniqueFromFloorAndRoom) {
 }
 
 TEST_F(PressureLoss, OutputNamesEverySheetValidlyAndOnce) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   SetRow(f, 1, {"1階", "書斎/納戸"});
   SetRow(f, 2, {"1階", "書斎:納戸"});
-  for (int r : {1, 2}) f.AdvStringGrid8->setChecked(0, r, true);
-  f.Ducts->Button5Click();
+  for (int r : {1, 2}) f.ductTable->setChecked(0, r, true);
+  f.Ducts->openPressureLossSheets();
   ASSERT_TRUE(script->shown.empty());
   QStringList names;
   for (const automation::FakeSheet& s : office.instance(1).books[0]->sheets) names << s.name;
@@ -378,20 +378,20 @@ TEST_F(PressureLoss, OutputNamesEverySheetValidlyAndOnce) {
 }
 
 TEST_F(PressureLoss, SecondHoodBlockShortensOnlyAColourSuffix) {
-  TFormMain& f = ready();
-  f.AdvStringGrid8->setChecked(0, 1, true);
-  f.ComboBox6->setItemIndex(0);  // "TV-E100-": its second-to-last character is no "-"
-  f.Ducts->Button5Click();
+  MainWindow& f = ready();
+  f.ductTable->setChecked(0, 1, true);
+  f.ductHoodChoice->setItemIndex(0);  // "TV-E100-": its second-to-last character is no "-"
+  f.Ducts->openPressureLossSheets();
   const QStringList k65 = WritesTo(office, kForm).filter("K65");
   EXPECT_EQ(k65, QStringList({R"(圧力損失計算表!Range("K65").Value = "")",
                               R"(圧力損失計算表!Range("K65").Literal = "TV-E100-")"}));
 }
 
 TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
-  TFormMain& f = ready();
-  f.AdvStringGrid8->setChecked(0, 1, true);
+  MainWindow& f = ready();
+  f.ductTable->setChecked(0, 1, true);
   office.failOn(R"(Range("B19"))");
-  f.Ducts->Button5Click();
+  f.Ducts->openPressureLossSheets();
   ASSERT_EQ(script->shown.size(), 1u);
   EXPECT_EQ(script->shown[0].text, "Excel転送エラー");
   EXPECT_EQ(script->shown[0].caption, "確認");
@@ -402,10 +402,10 @@ TEST_F(PressureLoss, OutputFailureIsReportedAndTheInstanceQuit) {
 }
 
 TEST_F(PressureLoss, TypedNameStartingWithEqualsStaysText) {
-  TFormMain& f = ready();
-  f.AdvStringGrid8->setCell(5, 1, "=A1");
-  f.AdvStringGrid8->setChecked(0, 1, true);
-  f.Ducts->Button5Click();
+  MainWindow& f = ready();
+  f.ductTable->setCell(5, 1, "=A1");
+  f.ductTable->setChecked(0, 1, true);
+  f.Ducts->openPressureLossSheets();
   EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("K5").Literal = "=A1")"));
   EXPECT_TRUE(office.log().contains(R"(圧力損失計算表!Range("A27").Literal = "=A1")"));
 }
@@ -442,8 +442,8 @@ QString At(const QList<QStringList>& rows, const QString& address) {
 class PressureLossOffice : public MainFixture {
  protected:
   static void TearDownTestSuite() { automation::shutdownOffice(); }
-  TFormMain& sampleTemplate() {
-    TFormMain& f = create();
+  MainWindow& sampleTemplate() {
+    MainWindow& f = create();
     script->shown.clear();  // the missing master workbook
     f.PrintFileDirectory = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル";
     EXPECT_TRUE(QFile::exists(f.PrintFileDirectory + "/圧力損失計算表.xls")) << "build the target pressure_loss_xls";
@@ -454,12 +454,12 @@ class PressureLossOffice : public MainFixture {
 // Printed sheets read back: each row starts from the template, a fan without a curve at the mains
 // frequency gets no airflow, sheet names are made valid, and without a ticked complete row nothing opens.
 TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
-  TFormMain& f = sampleTemplate();
+  MainWindow& f = sampleTemplate();
   FillMasters(f);
   f.FrequencyFlag = 1;  // ダクトファンB has a 60 Hz curve, ダクトファンA none
-  f.ComboBox6->setItemIndex(0);
+  f.ductHoodChoice->setItemIndex(0);
   f.DuctHoodCode = "H1";
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   g->setRowCount(4);
   for (int r : {1, 2, 3}) g->addCheckBox(0, r);
   SetRow(f, 1, {"1階", "トイレ", "5", "3", "ダクトファンB", "0.75", "塩ビ管"});
@@ -469,7 +469,7 @@ TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
   automation::ScopedBackend use{office};
 
   g->setChecked(0, 3, true);
-  f.Ducts->Button5Click();
+  f.Ducts->openPressureLossSheets();
   EXPECT_EQ(office.started, 0);
 
   f.Ducts->PrepareDuctLossInputs(2);
@@ -480,7 +480,7 @@ TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
   ASSERT_TRUE(numtext::tryParse(airflow, value)) << airflow.toStdString();
 
   for (int r : {1, 2}) g->setChecked(0, r, true);
-  f.Ducts->Button5Click();
+  f.Ducts->openPressureLossSheets();
   ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
   ASSERT_TRUE(office.handedOver);
   const QString out = dir.path("printed.ods");
@@ -499,22 +499,22 @@ TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
 
 // Part numbers and names that an office would take for numbers or dates read back as they stand.
 TEST_F(PressureLossOffice, PartNumbersAndNamesStayTexts) {
-  TFormMain& f = sampleTemplate();
+  MainWindow& f = sampleTemplate();
   FillMasters(f);
-  f.AdvStringGrid18->setCell(2, 2, "0012-");  // the second hood: "-" last, no colour suffix to shorten
-  f.AdvStringGrid18->setCell(3, 2, "1/2");
+  f.hoodMaster->setCell(2, 2, "0012-");  // the second hood: "-" last, no colour suffix to shorten
+  f.hoodMaster->setCell(3, 2, "1/2");
   f.HideCurrentPage();
   f.ShowDuctStep(true);
-  f.ComboBox6->setItemIndex(1);
+  f.ductHoodChoice->setItemIndex(1);
   f.DuctHoodCode = "H2";
-  TextGrid* g = f.AdvStringGrid8;
+  TextGrid* g = f.ductTable;
   g->setRowCount(2);
   g->addCheckBox(0, 1);
   SetRow(f, 1, {"1階", "12:30", "5", "3", "ダクトファンA", "0.75", "塩ビ管"});
   g->setChecked(0, 1, true);
   HandOverOffice office(dir.path("printed.ods"));
   automation::ScopedBackend use{office};
-  f.Ducts->Button5Click();
+  f.Ducts->openPressureLossSheets();
   ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
   ASSERT_TRUE(office.handedOver);
   const QList<QStringList> sheet = automation::libreOffice().readSheet(dir.path("printed.ods"), "1階12_30_圧力損失計算表");
@@ -527,7 +527,7 @@ TEST_F(PressureLossOffice, PartNumbersAndNamesStayTexts) {
 
 // No coarse hit: no fine search either, even where the workbook's fine columns would give an airflow.
 TEST_F(PressureLossOffice, NoCoarseHitGivesNoAirflow) {
-  TFormMain& f = create();
+  MainWindow& f = create();
   script->shown.clear();
   QDir().mkpath(dir.path("templates"));
   f.PrintFileDirectory = dir.path("templates");
@@ -539,8 +539,8 @@ TEST_F(PressureLossOffice, NoCoarseHitGivesNoAirflow) {
   automation::testing::makeWorkbook(f.PrintFileDirectory + "/圧力損失計算表.xls",
                                     {{kForm, {{"圧力損失計算表"}}}, {kCalc, calc}});
   FillMasters(f);
-  f.ComboBox6->setItemIndex(0);
-  f.AdvStringGrid8->setRowCount(2);
+  f.ductHoodChoice->setItemIndex(0);
+  f.ductTable->setRowCount(2);
   SetRow(f, 1, {"1階", "トイレ", "3", "2", "ダクトファンA", "0.75", "塩ビ管"});
   f.Ducts->PrepareDuctLossInputs(1);
   EXPECT_EQ(f.Ducts->CalcDuctAirVolume(1), "");
@@ -548,17 +548,17 @@ TEST_F(PressureLossOffice, NoCoarseHitGivesNoAirflow) {
 }
 
 TEST_F(PressureLossOffice, SampleTemplateGivesTheOperatingAirflow) {
-  TFormMain& f = sampleTemplate();
+  MainWindow& f = sampleTemplate();
   const QStringList room = {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""};
-  for (int c = 0; c < room.size(); ++c) f.AdvStringGrid3->setCell(c, 1, room[c]);
+  for (int c = 0; c < room.size(); ++c) f.roomsTable->setCell(c, 1, room[c]);
   FillMasters(f);
-  f.ComboBox6->setItemIndex(0);  // hood loss 1.4
-  f.AdvStringGrid8->userToggle(0, 1);
+  f.ductHoodChoice->setItemIndex(0);  // hood loss 1.4
+  f.ductTable->userToggle(0, 1);
   SetRow(f, 1, {"1階", "トイレ", "5", "3", "ダクトファンA", "0.75"});
-  ASSERT_TRUE(f.AdvStringGrid8->userEdit(7, 1, "塩ビ管"));
+  ASSERT_TRUE(f.ductTable->userEdit(7, 1, "塩ビ管"));
   EXPECT_TRUE(script->shown.empty());
   double airflow = -1;
-  ASSERT_TRUE(numtext::tryParse(f.AdvStringGrid8->cell(8, 1), airflow)) << f.AdvStringGrid8->cell(8, 1).toStdString();
+  ASSERT_TRUE(numtext::tryParse(f.ductTable->cell(8, 1), airflow)) << f.ductTable->cell(8, 1).toStdString();
 
   // The same run worked out here: loss = (1.4 + 0.02 * 5 / 0.1 + 3 * 0.33) * 1.2 / 2 * v^2 against the
   // fan curve between its points.

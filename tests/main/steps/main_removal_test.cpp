@@ -6,8 +6,8 @@
 // Plan 0 after the exhaust page: E = 400 m3/h, ducts of 50 m3/h, supply rows as the supply page leaves them.
 class Removal : public MainFixture {
  protected:
-  TFormMain& ready(const std::vector<QStringList>& supplyRows, double v, double e = 400, int plan = 0) {
-    TFormMain& f = create();
+  MainWindow& ready(const std::vector<QStringList>& supplyRows, double v, double e = 400, int plan = 0) {
+    MainWindow& f = create();
     script->shown.clear();
     f.PlanTypeFlag = plan;
     f.RequiredVolume = 400;
@@ -15,10 +15,10 @@ class Removal : public MainFixture {
     f.DuctExhaustVolume = 50;
     f.DesignedSupplyVolume = v;
     f.SupplyVolumeBeforeDucts = v + 50;
-    FillRows(f.AdvStringGrid15, 25, {{"FA", "", "給気ファンA"}, {"FB", "", "給気ファンB"}});
-    FillRows(f.AdvStringGrid18, 13, {{"HA", "SR", "", "給気フードA"}});
-    FillRows(f.AdvStringGrid19, 10, {{"FA", "", "", "HA", "", "", "130", "130"}, {"FB", "", "", "HA", "", "", "180", "180"}});
-    TextGrid* s = f.AdvStringGrid5;
+    FillRows(f.fanMaster, 25, {{"FA", "", "給気ファンA"}, {"FB", "", "給気ファンB"}});
+    FillRows(f.hoodMaster, 13, {{"HA", "SR", "", "給気フードA"}});
+    FillRows(f.airflowMaster, 10, {{"FA", "", "", "HA", "", "", "130", "130"}, {"FB", "", "", "HA", "", "", "180", "180"}});
+    TextGrid* s = f.supplyFanTable;
     s->setColCount(11);
     s->setRowCount(static_cast<int>(supplyRows.size()) + 2);
     s->clearRowsFrom(2);
@@ -28,20 +28,20 @@ class Removal : public MainFixture {
     for (int s = StageHouse; s <= StageExhaustFan; ++s) f.TakePageInputs(s);  // the earlier pages were passed
     f.UpdateStepButtons();
     f.HideCurrentPage();
-    f.PageControl1->setTabVisible(StageExhaustFan, true);
+    f.stepPages->setTabVisible(StageExhaustFan, true);
     estimates = 0;
     f.MakeEstimate = [this] { ++estimates; };
     return f;
   }
-  QStringList supplyRow(int row) const { return {form->AdvStringGrid5->cell(5, row), form->AdvStringGrid5->cell(9, row)}; }
+  QStringList supplyRow(int row) const { return {form->supplyFanTable->cell(5, row), form->supplyFanTable->cell(9, row)}; }
   int estimates = 0;
   // The removal page shown, one living-room unit ticked and removed ("次へ", local parts: No).
-  void RemoveTheLivingRoomUnit(TFormMain& f) {
+  void RemoveTheLivingRoomUnit(MainWindow& f) {
     f.StepHistory << "給気ファン削除";
     f.ShowFanRemovalStep(true);
-    ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+    ASSERT_TRUE(f.removalTable->userEdit(6, 1, "○"));
     script->answer(msg::Answer::No);
-    f.FanRemoval->Button8Click();
+    f.FanRemoval->onRemovalNext();
     ASSERT_EQ(supplyRow(2), QStringList({"1", "260"}));
   }
   // Living room: two extra units of 130; bedroom: none of 180. Supply 390 + 180 = 570, less 50 of ducts.
@@ -70,7 +70,7 @@ TEST_F(Removal, RemovalTest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TFormMain& f = ready({{"1階", "リビング", "", "", "", c.extra, "○", "", c.airflow, "", ""}}, c.v, c.e, c.plan);
+    MainWindow& f = ready({{"1階", "リビング", "", "", "", c.extra, "○", "", c.airflow, "", ""}}, c.v, c.e, c.plan);
     EXPECT_EQ(f.FanRemoval->CanRemoveSupplyFan(), c.removable);
   }
 }
@@ -89,91 +89,91 @@ TEST_F(Removal, PageListsOnlyRoomsThatCanGiveAUnit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.e);
-    TFormMain& f = ready(rows, 520, c.e);
-    f.AdvStringGrid11->setRowCount(6);
-    f.AdvStringGrid11->setCell(6, 5, "○");  // left over from an earlier pass
+    MainWindow& f = ready(rows, 520, c.e);
+    f.removalTable->setRowCount(6);
+    f.removalTable->setCell(6, 5, "○");  // left over from an earlier pass
     f.HideCurrentPage();
     f.ShowFanRemovalStep(true);
-    const TextGrid* g = f.AdvStringGrid11;
+    const TextGrid* g = f.removalTable;
     EXPECT_EQ(g->rowCount(), std::max<int>(c.rooms.size() + 1, 2));
     for (int i = 0; i < c.rooms.size(); ++i) EXPECT_EQ(g->cell(1, i + 1), c.rooms[i]);
     if (c.rooms.isEmpty()) { EXPECT_EQ(g->rowTexts(1), QStringList(7, QString())); }
     EXPECT_EQ(f.DesignStage, StageFanRemoval);
-    EXPECT_FALSE(f.Button8->isEnabled());
-    EXPECT_EQ(f.PageControl1->activePage(), StageFanRemoval);
+    EXPECT_FALSE(f.removalNextButton->isEnabled());
+    EXPECT_EQ(f.stepPages->activePage(), StageFanRemoval);
   }
-  TFormMain& f = ready(rows, 520, 400);
+  MainWindow& f = ready(rows, 520, 400);
   f.ShowFanRemovalStep(true);
-  EXPECT_EQ(f.AdvStringGrid11->rowTexts(0), QStringList({"階", "居室名", "容積(m3)", "使用する給気ファン", "使用するフード", "風量", "選択"}));
-  EXPECT_EQ(f.AdvStringGrid11->rowTexts(1), QStringList({"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "130", ""}));
+  EXPECT_EQ(f.removalTable->rowTexts(0), QStringList({"階", "居室名", "容積(m3)", "使用する給気ファン", "使用するフード", "風量", "選択"}));
+  EXPECT_EQ(f.removalTable->rowTexts(1), QStringList({"1階", "リビング", "24.00", "給気ファンA", "給気フードA", "130", ""}));
 }
 
 TEST_F(Removal, OneRoomAtMost) {
-  TFormMain& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
+  MainWindow& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
   f.ShowFanRemovalStep(true);
-  TextGrid* g = f.AdvStringGrid11;
+  TextGrid* g = f.removalTable;
   ASSERT_EQ(g->rowCount(), 3);
   EXPECT_EQ(g->editorItems(6, 1), QStringList({"○", ""}));
   EXPECT_FALSE(g->userEdit(1, 1, "x"));
   EXPECT_FALSE(g->userEdit(6, 1, "x"));
   ASSERT_TRUE(g->userEdit(6, 1, "○"));
-  EXPECT_TRUE(f.Button8->isEnabled());
+  EXPECT_TRUE(f.removalNextButton->isEnabled());
   ASSERT_TRUE(g->userEdit(6, 2, "○"));
   EXPECT_EQ(g->colTexts(6).mid(1), QStringList({"", "○"}));
   ASSERT_TRUE(g->userEdit(6, 2, ""));
-  EXPECT_TRUE(f.Button8->isEnabled());
+  EXPECT_TRUE(f.removalNextButton->isEnabled());
   EXPECT_TRUE(script->shown.empty());  // no re-design question, whatever the stage
 
   script->answer(msg::Answer::No);  // no local parts: the estimate
-  f.FanRemoval->Button8Click();
+  f.FanRemoval->onRemovalNext();
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));  // nothing chosen, nothing removed
   EXPECT_FALSE(f.SupplyFanRemoved);
   EXPECT_EQ(estimates, 1);
 }
 
 TEST_F(Removal, RemoveThenUndoOnTheExhaustPagesNext) {
-  TFormMain& f = ready(house, 520);
+  MainWindow& f = ready(house, 520);
   script->answer(msg::Answer::Yes);
-  f.Balance->Button7Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageFanRemoval);
+  f.Balance->onExhaustNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageFanRemoval);
   EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
+  ASSERT_TRUE(f.removalTable->userEdit(6, 1, "○"));
 
   script->answer(msg::Answer::No);
-  f.FanRemoval->Button8Click();
+  f.FanRemoval->onRemovalNext();
   EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
   EXPECT_TRUE(f.SupplyFanRemoved);
   EXPECT_DOUBLE_EQ(f.SupplyVolumeBeforeDucts, 440);
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 390);  // the ducts stay taken out
-  EXPECT_EQ(f.AdvStringGrid4->cell(1, 1), "440 m3/h");
+  EXPECT_EQ(f.supplyFanVolumeTable->cell(1, 1), "440 m3/h");
   EXPECT_EQ(estimates, 1);
-  EXPECT_EQ(f.PageControl1->activePage(), StageCustomer);
+  EXPECT_EQ(f.stepPages->activePage(), StageCustomer);
 
   // Back to the exhaust page and on again: the unit returns before the test runs again.
   f.GoToStep("排気ファン設計");
   script->answer(msg::Answer::No).answer(msg::Answer::Yes);
-  f.Balance->Button7Click();
+  f.Balance->onExhaustNext();
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
   EXPECT_FALSE(f.SupplyFanRemoved);
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 520);  // not raised by the ducts a second time
   EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 400);
-  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "");
+  EXPECT_EQ(f.removalTable->cell(6, 1), "");
   EXPECT_EQ(script->texts().mid(2), QStringList({removalQuestion, localQuestion}));
   EXPECT_EQ(f.StepHistory.mid(4), QStringList({"排気ファン設計", "局所換気部材"}));
 }
 
 TEST_F(Removal, ReturnThroughHistoryKeepsTheRemovalAndNextRemovesOnce) {
-  TFormMain& f = ready(house, 520);
+  MainWindow& f = ready(house, 520);
   RemoveTheLivingRoomUnit(f);
   if (HasFatalFailure()) return;
 
   f.GoToStep("給気ファン削除");
   EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
   EXPECT_TRUE(f.SupplyFanRemoved);
-  EXPECT_EQ(f.AdvStringGrid11->cell(6, 1), "○");
+  EXPECT_EQ(f.removalTable->cell(6, 1), "○");
 
   script->answer(msg::Answer::No);
-  f.FanRemoval->Button8Click();
+  f.FanRemoval->onRemovalNext();
   EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 390);
   EXPECT_EQ(f.StepHistory.back(), "給気ファン削除");
@@ -182,12 +182,12 @@ TEST_F(Removal, ReturnThroughHistoryKeepsTheRemovalAndNextRemovesOnce) {
 // Returning to the removal page only to look keeps the removal; clearing its ○ gives the unit back, and an
 // estimate from a later page must then not go out without the removal the page no longer shows.
 TEST_F(Removal, LookingKeepsTheRemovalClearingTheChoiceOutdatesThePage) {
-  TFormMain& f = ready(house, 520);
+  MainWindow& f = ready(house, 520);
   f.HasDkRoom = true;
   f.StepHistory << "給気ファン削除";
   f.ShowFanRemovalStep(true);
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
-  f.FanRemoval->Button8Click();
+  ASSERT_TRUE(f.removalTable->userEdit(6, 1, "○"));
+  f.FanRemoval->onRemovalNext();
   ASSERT_EQ(f.StepHistory.back(), "DKファン設計");
   EXPECT_FALSE(f.RefuseOutdatedOutput());
 
@@ -197,7 +197,7 @@ TEST_F(Removal, LookingKeepsTheRemovalClearingTheChoiceOutdatesThePage) {
   EXPECT_EQ(supplyRow(2), QStringList({"1", "260"}));
 
   f.GoToStep("給気ファン削除");
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 1, ""));
+  ASSERT_TRUE(f.removalTable->userEdit(6, 1, ""));
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
   EXPECT_FALSE(f.SupplyFanRemoved);
   f.GoToStep("DKファン設計");
@@ -212,24 +212,24 @@ TEST_F(Removal, LookingKeepsTheRemovalClearingTheChoiceOutdatesThePage) {
 TEST_F(Removal, LookingFromTheHistoryThenDkNextIsTheStraightRoad) {
   struct Design { QStringList extra, designed; bool removed; double v, beforeDucts; };
   const auto road = [&](bool look) -> Design {
-    TFormMain& f = ready(house, 520);
+    MainWindow& f = ready(house, 520);
     f.HasDkRoom = true;
     f.StepHistory << "給気ファン削除";
     f.HideCurrentPage();
     f.ShowFanRemovalStep(true);
-    EXPECT_TRUE(f.AdvStringGrid11->userEdit(6, 1, "○"));
-    f.FanRemoval->Button8Click();
-    EXPECT_EQ(f.PageControl1->activePage(), StageDkFan);
+    EXPECT_TRUE(f.removalTable->userEdit(6, 1, "○"));
+    f.FanRemoval->onRemovalNext();
+    EXPECT_EQ(f.stepPages->activePage(), StageDkFan);
     if (look) {
       f.GoToStep("給気ファン削除");
       f.GoToStep("DKファン設計");
     }
     script->shown.clear();
     script->answer(msg::Answer::No);
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     EXPECT_EQ(script->texts(), QStringList{localQuestion}) << look;
     EXPECT_EQ(estimates, 1) << look;
-    const TextGrid* s = f.AdvStringGrid5;
+    const TextGrid* s = f.supplyFanTable;
     return {s->colTexts(5), s->colTexts(9), f.SupplyFanRemoved, f.DesignedSupplyVolume, f.SupplyVolumeBeforeDucts};
   };
   const Design straight = road(false), looked = road(true);
@@ -244,17 +244,17 @@ TEST_F(Removal, LookingFromTheHistoryThenDkNextIsTheStraightRoad) {
 // Moving the ○ to another room after a removal gives the first room its unit back; the next "次へ" takes
 // the unit of the room now chosen, and only that one.
 TEST_F(Removal, MovingTheChoiceGivesTheFirstRoomItsUnitBack) {
-  TFormMain& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
+  MainWindow& f = ready({house[0], {"2階", "寝室", "12.00", "給気ファンA", "給気フードA", "1", "○", "", "130", "260", "5"}}, 520);
   RemoveTheLivingRoomUnit(f);
   if (HasFatalFailure()) return;
   f.GoToStep("給気ファン削除");
-  ASSERT_TRUE(f.AdvStringGrid11->userEdit(6, 2, "○"));
+  ASSERT_TRUE(f.removalTable->userEdit(6, 2, "○"));
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
   EXPECT_EQ(supplyRow(3), QStringList({"1", "260"}));
   EXPECT_FALSE(f.SupplyFanRemoved);
 
   script->answer(msg::Answer::No);
-  f.FanRemoval->Button8Click();
+  f.FanRemoval->onRemovalNext();
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
   EXPECT_EQ(supplyRow(3), QStringList({"0", "130"}));
   EXPECT_TRUE(f.SupplyFanRemoved);
@@ -263,12 +263,12 @@ TEST_F(Removal, MovingTheChoiceGivesTheFirstRoomItsUnitBack) {
 // A count typed on the supply page after a removal is the user's: passing the exhaust page again gives
 // no unit back on top of it.
 TEST_F(Removal, TypedCountGetsNoUnitBack) {
-  TFormMain& f = ready(house, 520);
+  MainWindow& f = ready(house, 520);
   RemoveTheLivingRoomUnit(f);
   if (HasFatalFailure()) return;
 
-  ASSERT_TRUE(f.AdvStringGrid5->userEdit(5, 2, "3"));
+  ASSERT_TRUE(f.supplyFanTable->userEdit(5, 2, "3"));
   f.FanRemoval->UndoPendingRemoval();
-  EXPECT_EQ(f.AdvStringGrid5->cell(5, 2), "3");
+  EXPECT_EQ(f.supplyFanTable->cell(5, 2), "3");
   EXPECT_FALSE(f.SupplyFanRemoved);
 }

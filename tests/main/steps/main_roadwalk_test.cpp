@@ -24,12 +24,12 @@ class Walker {
   int refused = 0;
 
   // One window for the whole day; the first road types the house.
-  explicit Walker(RoadWalk& t, std::mt19937& rng, TFormMain& f) : t_(t), rng_(rng), f_(&f) {
+  explicit Walker(RoadWalk& t, std::mt19937& rng, MainWindow& f) : t_(t), rng_(rng), f_(&f) {
     answerer_.ask = [this](const QString& q) { return Answer_(q); };
     in_.plan = Pick(0, 4);
     in_.frequency = Pick(0, 1);
     RoadWalk::Begin(f, in_.plan, in_.frequency);
-    f.Customer->Button1Click();
+    f.Customer->onCustomerNext();
     Do(in_.house, Rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", "主寝室", "13"}, {"1階", "キッチン", "8"},
                          {"1階", "洗面所", "3"}}));
   }
@@ -120,14 +120,14 @@ class Walker {
   void NewPlan() {
     const int plan = Pick(0, 5) % 5;  // plan 0 twice as often: only it can remove a supply unit
     forceYes_ = true;
-    Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](TFormMain& f) { f.ComboBox3->userPick(plan); }});
+    Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](MainWindow& f) { f.planChoice->userPick(plan); }});
     forceYes_ = false;
     in_.pages[StageCustomer].clear();
   }
 
   void Move() {
-    TFormMain& f = *f_;
-    const int page = f.PageControl1->activePage();
+    MainWindow& f = *f_;
+    const int page = f.stepPages->activePage();
     // The customer page mostly leads back into the design: a new plan ends it.
     int move = Pick(0, 9);
     if (page == StageCustomer && f.StepHistory.size() > 1 && move > 3) move = Pick(0, 3) == 0 ? move : 0;
@@ -160,7 +160,7 @@ class Walker {
   }
 
   void PressNext(int page) {
-    TFormMain& f = *f_;
+    MainWindow& f = *f_;
     pendingDucts_ = pendingRemoval_ = pendingLocal_ = pendingExclude_ = Answer::Cancel;
     log_ << QStringLiteral("next %1").arg(page);
     const QStringList history = f.StepHistory;
@@ -174,7 +174,7 @@ class Walker {
                              !shown.filter(QStringLiteral("選択されていない")).isEmpty();
     if (refusedHere) return;
     // Refused for an earlier page's changes before the page went on: nothing of the design was taken.
-    if (!shown.filter(kOutdated).isEmpty() && f.StepHistory == history && f.PageControl1->activePage() == page) return;
+    if (!shown.filter(kOutdated).isEmpty() && f.StepHistory == history && f.stepPages->activePage() == page) return;
     if (page == StageCustomer) {
       in_.plan = f.PlanTypeFlag;
       in_.frequency = f.FrequencyFlag;
@@ -199,15 +199,15 @@ class Walker {
   }
 
   void Edit(int page) {
-    TFormMain& f = *f_;
+    MainWindow& f = *f_;
     switch (page) {
       case StageCustomer:
         if (Pick(0, 1)) {
           const int plan = Pick(0, 4);
-          Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](TFormMain& f) { f.ComboBox3->userPick(plan); }});
+          Choice(StageCustomer, {QStringLiteral("plan %1").arg(plan), [plan](MainWindow& f) { f.planChoice->userPick(plan); }});
         } else {
           const int hz = Pick(0, 1);
-          Choice(StageCustomer, {QStringLiteral("hz %1").arg(hz), [hz](TFormMain& f) { f.ComboBox1->userPick(hz); }});
+          Choice(StageCustomer, {QStringLiteral("hz %1").arg(hz), [hz](MainWindow& f) { f.frequencyChoice->userPick(hz); }});
         }
         // The customer page's choices are kept by its "次へ" in the settings members.
         in_.pages[StageCustomer].clear();
@@ -215,103 +215,103 @@ class Walker {
       case StageHouse: {
         if (Pick(0, 3) == 0) {
           const QString mark = Pick(0, 1) ? kCircle : QStringLiteral(" ");
-          return Do(in_.house, {QStringLiteral("dk %1").arg(mark), [mark](TFormMain& f) {
-                                  f.AdvStringGrid3->userEdit(RoomCol::Dk, 4, mark);
+          return Do(in_.house, {QStringLiteral("dk %1").arg(mark), [mark](MainWindow& f) {
+                                  f.roomsTable->userEdit(RoomCol::Dk, 4, mark);
                                 }});
         }
         if (Pick(0, 3) == 0) {  // トイレ or 洗面所 back in the target
           const int row = Pick(0, 1) ? 2 : 5;
-          return Do(in_.house, {QStringLiteral("ventilated %1").arg(row), [row](TFormMain& f) {
-                                  f.AdvStringGrid3->userEdit(RoomCol::Ventilated, row, kCircle);
+          return Do(in_.house, {QStringLiteral("ventilated %1").arg(row), [row](MainWindow& f) {
+                                  f.roomsTable->userEdit(RoomCol::Ventilated, row, kCircle);
                                 }});
         }
         const std::array<const char*, 4> areas = {"20", "35", "60", "8"};
         const QString area = areas[size_t(Pick(0, 3))];
         const int row = Pick(1, 3);
         return Do(in_.house, {QStringLiteral("area %1 %2").arg(row).arg(area),
-                              [row, area](TFormMain& f) { f.AdvStringGrid3->userEdit(RoomCol::Area, row, area); }});
+                              [row, area](MainWindow& f) { f.roomsTable->userEdit(RoomCol::Area, row, area); }});
       }
       case StageSupplyFan:
-        if (f.DesignStage == StageSupplyFan && f.ComboBox4->itemIndex() < 0) {
+        if (f.DesignStage == StageSupplyFan && f.supplyFanSeriesChoice->itemIndex() < 0) {
           // Mostly with two thin fans in the second room, which can give one back after the exhaust page.
           const bool thin = Pick(0, 2) > 0;
-          return Do(in_.pages[StageSupplyFan], {QStringLiteral("supply page %1").arg(thin), [thin](TFormMain& f) {
-                                                  PickSeries(f, f.ComboBox4);
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("supply page %1").arg(thin), [thin](MainWindow& f) {
+                                                  PickSeries(f, f.supplyFanSeriesChoice);
                                                   if (thin) ThinSupplyFan(f, SupplyRow::FirstData + 1, 1);
                                                   SupplyExtras(f);
                                                 }});
         }
-        if (f.ComboBox4->itemIndex() < 0 || Pick(0, 3) == 0)
-          return Choice(StageSupplyFan, {"supply series", [](TFormMain& f) { PickSeries(f, f.ComboBox4); }});
-        if (!f.Button3->isEnabled() || Pick(0, 1)) return Do(in_.pages[StageSupplyFan], {"supply extras", SupplyExtras});
+        if (f.supplyFanSeriesChoice->itemIndex() < 0 || Pick(0, 3) == 0)
+          return Choice(StageSupplyFan, {"supply series", [](MainWindow& f) { PickSeries(f, f.supplyFanSeriesChoice); }});
+        if (!f.supplyFanNextButton->isEnabled() || Pick(0, 1)) return Do(in_.pages[StageSupplyFan], {"supply extras", SupplyExtras});
         if (Pick(0, 1)) {
           const int row = SupplyRow::FirstData + Pick(0, 2), n = Pick(1, 3);
-          return Do(in_.pages[StageSupplyFan], {QStringLiteral("thin %1 %2").arg(row).arg(n), [row, n](TFormMain& f) {
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("thin %1 %2").arg(row).arg(n), [row, n](MainWindow& f) {
                                                   ThinSupplyFan(f, row, n);
                                                 }});
         }
         {
           const int row = SupplyRow::FirstData + Pick(0, 2);
           const QString n = QString::number(Pick(0, 3));
-          return Do(in_.pages[StageSupplyFan], {QStringLiteral("extra %1 %2").arg(row).arg(n), [row, n](TFormMain& f) {
-                                                  f.AdvStringGrid5->userEdit(SupplyCol::Extra, row, n);
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("extra %1 %2").arg(row).arg(n), [row, n](MainWindow& f) {
+                                                  f.supplyFanTable->userEdit(SupplyCol::Extra, row, n);
                                                 }});
         }
       case StageDuct:
         if (Pick(0, 1) == 0)
-          return Choice(StageDuct, {"duct tick", [](TFormMain& f) {
-                                      f.AdvStringGrid8->userToggle(DuctRowCol::Designed, DuctRow::FirstData);
+          return Choice(StageDuct, {"duct tick", [](MainWindow& f) {
+                                      f.ductTable->userToggle(DuctRowCol::Designed, DuctRow::FirstData);
                                     }});
         return Do(in_.pages[StageDuct], {"duct run", FillDuctRun});
       case StageSupplyVent:
-        return Choice(StageSupplyVent, {"vent series", [](TFormMain& f) { PickSeries(f, f.ComboBox5); }});
+        return Choice(StageSupplyVent, {"vent series", [](MainWindow& f) { PickSeries(f, f.supplyVentSeriesChoice); }});
       case StageExhaustFan: {
-        if (f.DesignStage == StageExhaustFan && f.ComboBox7->itemIndex() < 0) {
+        if (f.DesignStage == StageExhaustFan && f.exhaustHoodChoice->itemIndex() < 0) {
           const int model = Pick(0, 1);
-          return Do(in_.pages[StageExhaustFan], {QStringLiteral("exhaust page %1").arg(model), [model](TFormMain& f) {
-                                                   f.ComboBox7->userPick(0);
-                                                   f.ComboBox8->userPick(0);
-                                                   f.ComboBox10->userPick(model);
+          return Do(in_.pages[StageExhaustFan], {QStringLiteral("exhaust page %1").arg(model), [model](MainWindow& f) {
+                                                   f.exhaustHoodChoice->userPick(0);
+                                                   f.exhaustColourChoice->userPick(0);
+                                                   f.mediumModelChoice->userPick(model);
                                                    ExhaustRooms(f);
                                                  }});
         }
         const int what = Pick(0, 11);
-        if (what == 0 || f.ComboBox7->itemIndex() < 0)
-          return Choice(StageExhaustFan, {"hood", [](TFormMain& f) { f.ComboBox7->userPick(0); }});
-        if (what == 1 || f.ComboBox8->itemIndex() < 0)
-          return Choice(StageExhaustFan, {"colour", [](TFormMain& f) { f.ComboBox8->userPick(0); }});
-        if (what == 2 || f.ComboBox10->itemIndex() < 0) {
+        if (what == 0 || f.exhaustHoodChoice->itemIndex() < 0)
+          return Choice(StageExhaustFan, {"hood", [](MainWindow& f) { f.exhaustHoodChoice->userPick(0); }});
+        if (what == 1 || f.exhaustColourChoice->itemIndex() < 0)
+          return Choice(StageExhaustFan, {"colour", [](MainWindow& f) { f.exhaustColourChoice->userPick(0); }});
+        if (what == 2 || f.mediumModelChoice->itemIndex() < 0) {
           const int model = Pick(0, 1);
-          return Choice(StageExhaustFan, {QStringLiteral("model %1").arg(model), [model](TFormMain& f) {
-                                            f.ComboBox10->userPick(model);
+          return Choice(StageExhaustFan, {QStringLiteral("model %1").arg(model), [model](MainWindow& f) {
+                                            f.mediumModelChoice->userPick(model);
                                           }});
         }
         if (what == 3)
-          return Choice(StageExhaustFan, {"small model", [](TFormMain& f) { f.ComboBox14->userPick(0); }});
+          return Choice(StageExhaustFan, {"small model", [](MainWindow& f) { f.smallModelChoice->userPick(0); }});
         if (what == 4 || what == 5) {
           // Units of the small type by hand: the base units give way.
           const int row = ExhaustRow::FirstData + Pick(0, 3);
           const QString mark = Pick(0, 1) ? kCircle : QString();
-          return Do(in_.pages[StageExhaustFan], {QStringLiteral("small %1 %2").arg(row).arg(mark), [=](TFormMain& f) {
-                                                   f.AdvStringGrid10->userEdit(ExhaustCol::SmallMark, row, mark);
+          return Do(in_.pages[StageExhaustFan], {QStringLiteral("small %1 %2").arg(row).arg(mark), [=](MainWindow& f) {
+                                                   f.exhaustFanTable->userEdit(ExhaustCol::SmallMark, row, mark);
                                                  }});
         }
         return Do(in_.pages[StageExhaustFan], {"rooms", ExhaustRooms});
       }
       case StageFanRemoval: {
         const QString mark = Pick(0, 3) ? kCircle : QString();
-        return Do(in_.pages[StageFanRemoval], {mark.isEmpty() ? "keep first" : "remove first", [mark](TFormMain& f) {
-                                                 f.AdvStringGrid11->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, mark);
+        return Do(in_.pages[StageFanRemoval], {mark.isEmpty() ? "keep first" : "remove first", [mark](MainWindow& f) {
+                                                 f.removalTable->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, mark);
                                                }});
       }
       case StageDkFan: {
         const int item = Pick(0, 1);
-        return Do(in_.pages[StageDkFan], {QStringLiteral("dk %1").arg(item), [item](TFormMain& f) { DkChoices(f, item); }});
+        return Do(in_.pages[StageDkFan], {QStringLiteral("dk %1").arg(item), [item](MainWindow& f) { DkChoices(f, item); }});
       }
       case StageLocalParts: {
         const int table = Pick(1, 2), item = Pick(0, 1);
         return Do(in_.pages[StageLocalParts], {QStringLiteral("local %1 %2").arg(table).arg(item),
-                                               [table, item](TFormMain& f) { LocalPartsRow(f, table, item); }});
+                                               [table, item](MainWindow& f) { LocalPartsRow(f, table, item); }});
       }
       default:
         return PressNext(page);
@@ -320,7 +320,7 @@ class Walker {
 
   RoadWalk& t_;
   std::mt19937& rng_;
-  TFormMain* f_ = nullptr;
+  MainWindow* f_ = nullptr;
   Answerer answerer_;
   Inputs in_;
   QStringList log_;

@@ -10,11 +10,11 @@
 
 class RoomsFileTest : public MainFixture {
  protected:
-  TFormMain& ready(int plan = 0) {
-    TFormMain& f = create();
+  MainWindow& ready(int plan = 0) {
+    MainWindow& f = create();
     script->shown.clear();
     f.PlanTypeFlag = plan;
-    TextGrid* g = f.AdvStringGrid3;
+    TextGrid* g = f.roomsTable;
     const QStringList rows[3] = {{"1階", "リビング", "2.4", "16.56", "39.74", "○", "○", ""},
                                  {"1階", "書斎,\"A\"", "2.4", "5", "12.00", " ", "○", ""},
                                  {"2階", "寝室", "2.5", "10", "25.00", "○", "○", "○"}};
@@ -29,9 +29,9 @@ class RoomsFileTest : public MainFixture {
     out.write(bytes);
   }
   // Every cell of rows 1..59.
-  std::vector<QStringList> rooms(TFormMain& f) {
+  std::vector<QStringList> rooms(MainWindow& f) {
     std::vector<QStringList> rows;
-    for (int r = 1; r < 60; ++r) rows.push_back(f.AdvStringGrid3->rowTexts(r));
+    for (int r = 1; r < 60; ++r) rows.push_back(f.roomsTable->rowTexts(r));
     return rows;
   }
   QByteArray read(const QString& path) {
@@ -42,9 +42,9 @@ class RoomsFileTest : public MainFixture {
 };
 
 TEST_F(RoomsFileTest, SavedFileByteForByte) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   script->file(dir.path("家"));
-  f.Rooms->Button19Click();
+  f.Rooms->saveRoomsFile();
   const QByteArray bytes = read(dir.path("家.csv"));
   QByteArray empty = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
   QByteArray expected = "\xEF\xBB\xBF" + empty;
@@ -63,51 +63,51 @@ TEST_F(RoomsFileTest, ExtensionRule) {
 }
 
 TEST_F(RoomsFileTest, OverwriteAsksAndCancelKeepsTheFile) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   QFile old(dir.path("x.csv"));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
   script->file(dir.path("x.csv")).answer(msg::Answer::Cancel);
-  f.Rooms->Button19Click();
+  f.Rooms->saveRoomsFile();
   EXPECT_EQ(script->shown.back().text, "同じファイルがありますが、上書きしてもよろしいですか？");
   EXPECT_EQ(script->shown.back().buttons, msg::Buttons::OkCancel);
   EXPECT_EQ(read(dir.path("x.csv")), QByteArray("old"));
 }
 
 TEST_F(RoomsFileTest, RoundTripWithPlan3HiddenColumns) {
-  TFormMain& f = ready(3);
-  const QStringList before = f.AdvStringGrid3->rowTexts(3);
+  MainWindow& f = ready(3);
+  const QStringList before = f.roomsTable->rowTexts(3);
   script->file(dir.path("p3.csv"));
-  f.Rooms->Button19Click();
-  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(5));
-  f.AdvStringGrid3->clearRowsFrom(1);
-  f.AdvStringGrid3->setCell(0, 10, "残る");
+  f.Rooms->saveRoomsFile();
+  EXPECT_TRUE(f.roomsTable->isColHidden(5));
+  f.roomsTable->clearRowsFrom(1);
+  f.roomsTable->setCell(0, 10, "残る");
   script->file(dir.path("p3.csv"));
-  f.Rooms->Button20Click();
-  EXPECT_EQ(f.AdvStringGrid3->rowTexts(3), before);
-  EXPECT_EQ(f.AdvStringGrid3->cell(1, 2), "書斎,\"A\"");
-  EXPECT_EQ(f.AdvStringGrid3->cell(7, 3), "○");
-  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(7));
-  EXPECT_EQ(f.AdvStringGrid3->cell(0, 10), "");  // the file's empty line 11 lands there
+  f.Rooms->loadRoomsFile();
+  EXPECT_EQ(f.roomsTable->rowTexts(3), before);
+  EXPECT_EQ(f.roomsTable->cell(1, 2), "書斎,\"A\"");
+  EXPECT_EQ(f.roomsTable->cell(7, 3), "○");
+  EXPECT_TRUE(f.roomsTable->isColHidden(7));
+  EXPECT_EQ(f.roomsTable->cell(0, 10), "");  // the file's empty line 11 lands there
 }
 
 TEST_F(RoomsFileTest, UnwritableFolderRaisesAndLeavesNoFile) {
-  TFormMain& f = ready(3);
+  MainWindow& f = ready(3);
   script->file(dir.path("no-such-folder/x"));
-  EXPECT_ANY_THROW(f.Rooms->Button19Click());
+  EXPECT_ANY_THROW(f.Rooms->saveRoomsFile());
   EXPECT_FALSE(QFile::exists(dir.path("no-such-folder/x.csv")));
-  EXPECT_TRUE(f.AdvStringGrid3->isColHidden(5));  // layout as before
+  EXPECT_TRUE(f.roomsTable->isColHidden(5));  // layout as before
 }
 
 TEST_F(RoomsFileTest, EmptyFileRaisesAndKeepsTable) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   QFile e(dir.path("e.csv"));
   ASSERT_TRUE(e.open(QIODevice::WriteOnly));
   e.close();
   script->file(dir.path("e.csv"));
-  EXPECT_ANY_THROW(f.Rooms->Button20Click());
-  EXPECT_EQ(f.AdvStringGrid3->cell(1, 1), "リビング");
+  EXPECT_ANY_THROW(f.Rooms->loadRoomsFile());
+  EXPECT_EQ(f.roomsTable->cell(1, 1), "リビング");
 }
 
 TEST_F(RoomsFileTest, OpeningTakesEveryCellFromTheFileAndEmptiesTheRest) {
@@ -139,11 +139,11 @@ TEST_F(RoomsFileTest, OpeningTakesEveryCellFromTheFileAndEmptiesTheRest) {
   cases.push_back({"more lines than the table has rows", longFile, seventy});
 
   for (const Case& c : cases) {
-    TFormMain& f = ready();
-    f.AdvStringGrid3->setCell(7, 59, "○");
+    MainWindow& f = ready();
+    f.roomsTable->setCell(7, 59, "○");
     write(dir.path("in.csv"), c.bytes);
     script->file(dir.path("in.csv"));
-    f.Rooms->Button20Click();
+    f.Rooms->loadRoomsFile();
     const std::vector<QStringList> got = rooms(f);
     for (int r = 1; r < 60; ++r) {
       const QStringList want = c.rows.count(r) ? c.rows.at(r) : QStringList(8, QString());
@@ -168,12 +168,12 @@ TEST_F(RoomsFileTest, AFileThatIsPlainlyNoRoomsFileIsRefusedAndTheTableStays) {
        "2 行目で始まる「\"」が閉じられていません"},
   };
   for (const Case& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     const std::vector<QStringList> before = rooms(f);
     write(dir.path("x.csv"), c.bytes);
     script->file(dir.path("x.csv"));
     try {
-      f.Rooms->Button20Click();
+      f.Rooms->loadRoomsFile();
       ADD_FAILURE() << c.name << ": opened";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -188,33 +188,33 @@ TEST_F(RoomsFileTest, EveryCellOfAFullHouseComesBack) {
   // 59 rooms whose texts hold what the file format must carry: commas, quotes, line breaks, blanks.
   const QStringList odd = {"", " ", "a,b", "\"", "\"\"", "二行\r\n目", "改行\n", "\r", " 前後 ", ",", "\"引用,\"\r\n"};
   for (int plan : {0, 3}) {
-    TFormMain& f = ready(plan);
+    MainWindow& f = ready(plan);
     std::vector<QStringList> house;
     for (int r = 1; r < 60; ++r) {
       QStringList row;
       for (int c = 0; c < 8; ++c) row << (r % 3 == 0 ? odd[(r + c) % odd.size()] : QString("r%1c%2").arg(r).arg(c));
-      for (int c = 0; c < 8; ++c) f.AdvStringGrid3->setCell(c, r, row[c]);
+      for (int c = 0; c < 8; ++c) f.roomsTable->setCell(c, r, row[c]);
       house.push_back(row);
     }
     script->file(dir.path("full.csv"));
     if (plan == 3) script->answer(msg::Answer::Ok);  // overwriting the first plan's file
-    f.Rooms->Button19Click();
-    f.AdvStringGrid3->clearRowsFrom(1);
+    f.Rooms->saveRoomsFile();
+    f.roomsTable->clearRowsFrom(1);
     script->file(dir.path("full.csv"));
-    f.Rooms->Button20Click();
+    f.Rooms->loadRoomsFile();
     const std::vector<QStringList> back = rooms(f);
     for (int r = 1; r < 60; ++r) EXPECT_EQ(back[r - 1], house[r - 1]) << "plan " << plan << ", row " << r;
   }
 }
 
 TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   ASSERT_TRUE(QDir(dir.path()).mkdir("共有"));
   write(dir.path("共有/家.csv"), "old");
   ASSERT_TRUE(QFile::setPermissions(dir.path("共有/家.csv"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
   ASSERT_TRUE(QFile::link("共有/家.csv", dir.path("link.csv")));
   script->file(dir.path("link.csv")).answer(msg::Answer::Ok);
-  f.Rooms->Button19Click();
+  f.Rooms->saveRoomsFile();
   EXPECT_TRUE(QFileInfo(dir.path("link.csv")).isSymLink());
   EXPECT_TRUE(read(dir.path("共有/家.csv")).contains(QString("2階,寝室,2.5").toUtf8()));
   EXPECT_EQ(QFile::permissions(dir.path("共有/家.csv")),
@@ -225,7 +225,7 @@ TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
   ASSERT_TRUE(QFile::setPermissions(dir.path("ro.csv"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
   script->file(dir.path("ro.csv")).answer(msg::Answer::Ok);
   try {
-    f.Rooms->Button19Click();
+    f.Rooms->saveRoomsFile();
     ADD_FAILURE() << "written";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -238,13 +238,13 @@ TEST_F(RoomsFileTest, SavingKeepsWhatTheUserSetOnTheFile) {
 // relative link into a common folder, and a folder of the same name beside the link. The save goes
 // where opening the same path leads, and nothing appears anywhere else.
 TEST_F(RoomsFileTest, ASaveThroughALinkedFolderRewritesTheFileOpeningReads) {
-  TFormMain& f = ready();
+  MainWindow& f = ready();
   for (const char* folder : {"nas/案件/2024", "nas/案件/共通", "home/u/共通"}) ASSERT_TRUE(QDir().mkpath(dir.path(folder)));
   write(dir.path("nas/案件/共通/家.csv"), "old");
   ASSERT_TRUE(QFile::link("../共通/家.csv", dir.path("nas/案件/2024/家.csv")));
   ASSERT_TRUE(QFile::link(dir.path("nas/案件/2024"), dir.path("home/u/今年")));
   script->file(dir.path("home/u/今年/家.csv")).answer(msg::Answer::Ok);
-  f.Rooms->Button19Click();
+  f.Rooms->saveRoomsFile();
   EXPECT_TRUE(read(dir.path("nas/案件/共通/家.csv")).contains(QString("2階,寝室,2.5").toUtf8()));
   EXPECT_EQ(read(dir.path("home/u/今年/家.csv")), read(dir.path("nas/案件/共通/家.csv")));
   const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
@@ -268,14 +268,14 @@ TEST_F(RoomsFileTest, APipeOrADeviceOrAnEmptyFileIsRefusedAtOnce) {
   };
   const testsupport::NoHang guard(10);
   for (const Case& c : cases) {
-    TFormMain& f = ready();
+    MainWindow& f = ready();
     const std::vector<QStringList> before = rooms(f);
     const QString path = dir.path("in.csv");
     QFile::remove(path);
     c.make(path);
     script->file(path);
     try {
-      f.Rooms->Button20Click();
+      f.Rooms->loadRoomsFile();
       ADD_FAILURE() << c.name << ": opened";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(QString::fromUtf8(e.what()), QString(c.message).arg(path)) << c.name;

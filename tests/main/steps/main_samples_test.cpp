@@ -118,24 +118,24 @@ class Samples : public SampleRoad {
     QDir().mkpath(path);
     return path;
   }
-  TFormMain& begin(int plan, const QString& house) {
+  MainWindow& begin(int plan, const QString& house) {
     // A copy of the templates of this test's own: other tests open the same files in offices of their own.
     const QString templates = dir.path("templates");
     QDir().mkpath(templates);
     for (const QString& name : QDir(TV_PROGRAM_DIR "/印刷用雛形ファイル").entryList(QDir::Files))
       QFile::copy(TV_PROGRAM_DIR "/印刷用雛形ファイル/" + name, templates + u'/' + name);
     setUp = {{"PrintFileDirectory", templates}, {"AutoPrintSaveFlag", "0"}};
-    onCustomerPage = [house](TFormMain& f) {
-      f.Edit1->setText(QStringLiteral("見本 %1").arg(house));
-      f.Edit2->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号 サンプルマンション101"));
-      f.Edit3->setText(QStringLiteral("株式会社サンプル住宅工務店"));
+    onCustomerPage = [house](MainWindow& f) {
+      f.customerNameEdit->setText(QStringLiteral("見本 %1").arg(house));
+      f.customerAddressEdit->setText(QStringLiteral("東京都千代田区丸の内一丁目2番3号 サンプルマンション101"));
+      f.builderNameEdit->setText(QStringLiteral("株式会社サンプル住宅工務店"));
     };
     return start(plan);
   }
   // The counted exhaust units placed in the rooms that need an exhaust fan, one room after the other: the
   // base units, then the small ones.
-  void placeExhaustUnits(TFormMain& f) {
-    TextGrid* g = f.AdvStringGrid10;
+  void placeExhaustUnits(MainWindow& f) {
+    TextGrid* g = f.exhaustFanTable;
     int next = 0;
     for (int mark : {int(ExhaustCol::MediumMark), int(ExhaustCol::SmallMark)})
       for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r) {
@@ -145,11 +145,11 @@ class Samples : public SampleRoad {
         ASSERT_TRUE(g->userEdit(mark - 1, r, rooms[next++ % rooms.size()]));
       }
   }
-  void dkRooms(TFormMain& f) {
-    ASSERT_EQ(f.PageControl1->activePage(), StageDkFan);
-    TextGrid* g = f.AdvStringGrid12;
+  void dkRooms(MainWindow& f) {
+    ASSERT_EQ(f.stepPages->activePage(), StageDkFan);
+    TextGrid* g = f.dkTable;
     for (int r = 1; r < g->rowCount() && !g->cell(1, r).isEmpty(); ++r) pickFirst(g, r, {2, 3, 4});
-    ASSERT_TRUE(f.Button9->isEnabled()) << g->rowTexts(1).join('|').toStdString();
+    ASSERT_TRUE(f.dkNextButton->isEnabled()) << g->rowTexts(1).join('|').toStdString();
   }
 
   // The workbook printed to PDF as a user would print it: its visible sheets, each on its own page(s);
@@ -284,7 +284,7 @@ class Samples : public SampleRoad {
   // Every DK room has its ventilation block on the equipment sheet, with the labels, and each block prints.
   void expectDkBlocks(const QString& workbook, const Printed& p) {
     int dkRooms = 0;
-    for (int r = 1; r < form->AdvStringGrid12->rowCount(); ++r) dkRooms += form->AdvStringGrid12->cell(1, r).isEmpty() ? 0 : 1;
+    for (int r = 1; r < form->dkTable->rowCount(); ++r) dkRooms += form->dkTable->cell(1, r).isEmpty() ? 0 : 1;
     const QList<QStringList> rows = automation::readSheet(workbook, p.sheet);
     const auto at = [&](int r, int c) { return rows.value(r).value(c); };
     int blocks = 0, labelled = 0, first = 0;  // the blocks stand below the grand total
@@ -335,32 +335,32 @@ class Samples : public SampleRoad {
 
   // From the exhaust-fan page to the estimate without local parts; then every workbook shown is checked.
   // `withoutFan`: rooms the counted units do not reach are taken out of the ventilation target when asked.
-  void exhaustToEstimate(TFormMain& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
+  void exhaustToEstimate(MainWindow& f, const CapturingOffice& office, int workbooks, bool withoutFan = false) {
     if (longestNames) longestExhaustChoices(f);
     else exhaustChoices(f);
     // A small unit by hand: the base units give way.
-    if (smallUnit) ASSERT_TRUE(f.AdvStringGrid10->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
+    if (smallUnit) ASSERT_TRUE(f.exhaustFanTable->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
     placeExhaustUnits(f);
     if (withoutFan) script->answer(msg::Answer::Yes);
-    f.Balance->Button7Click();
+    f.Balance->onExhaustNext();
     dkRooms(f);
     script->answer(msg::Answer::No);  // no local parts: the estimate
-    f.DkFans->Button9Click();
+    f.DkFans->onDkNext();
     EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
     EXPECT_EQ(office.saved.size(), workbooks);
     checkOutputs(office, false);
   }
 
   // A plan-4 house from the house page's "次へ": the first vent series, no ducts, then on to the estimate.
-  void ventsToEstimate(TFormMain& f, const CapturingOffice& office, bool withoutFan = false) {
-    f.House->Button2Click();
-    ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
-    f.ComboBox5->userPick(0);
-    f.ComboBox5->userLeave();
-    ASSERT_TRUE(f.Button4->isEnabled()) << f.AdvStringGrid6->rowTexts(1).join('|').toStdString();
+  void ventsToEstimate(MainWindow& f, const CapturingOffice& office, bool withoutFan = false) {
+    f.House->onHouseNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageSupplyVent);
+    f.supplyVentSeriesChoice->userPick(0);
+    f.supplyVentSeriesChoice->userLeave();
+    ASSERT_TRUE(f.supplyVentNextButton->isEnabled()) << f.supplyVentTable->rowTexts(1).join('|').toStdString();
     script->answer(msg::Answer::No);  // no ducts
-    f.SupplyVents->Button4Click();
-    ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+    f.SupplyVents->onSupplyVentNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
     exhaustToEstimate(f, office, 2, withoutFan);
   }
 
@@ -373,21 +373,21 @@ class Samples : public SampleRoad {
 TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
   CapturingOffice office(folder("plan0"));
   automation::ScopedBackend use(office);
-  TFormMain& f = begin(0, "plan0");
+  MainWindow& f = begin(0, "plan0");
   rooms({{"1階", "LDK", "24"}, {"1階", "和室", "16.56"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
          {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
          {"2階", "納戸", "3"}});
   markDk(1);
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyFan);
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
   supplyFans(f);
-  ASSERT_TRUE(f.Button3->isEnabled());
+  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
   script->answer(msg::Answer::Yes);  // ducts
-  f.SupplyFans->Button3Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageDuct);
+  f.SupplyFans->onSupplyFanNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageDuct);
 
-  f.ComboBox6->userPick(0);
-  TextGrid* d = f.AdvStringGrid8;
+  f.ductHoodChoice->userPick(0);
+  TextGrid* d = f.ductTable;
   for (int r = 1; r < d->rowCount() && r <= 2; ++r) {
     ASSERT_TRUE(d->userEdit(3, r, "4"));
     ASSERT_TRUE(d->userEdit(4, r, "2"));
@@ -395,7 +395,7 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
     d->userToggle(0, r);
     EXPECT_FALSE(d->cell(8, r).isEmpty()) << "the duct's airflow from the pressure-loss workbook";
   }
-  f.Ducts->Button5Click();  // the pressure-loss sheets of the ticked ducts
+  f.Ducts->openPressureLossSheets();  // the pressure-loss sheets of the ticked ducts
   {
     // Each duct has two bends of the list's first ratio, r/D 0.5.
     ASSERT_EQ(office.saved.size(), 1);
@@ -409,34 +409,34 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
     }
     EXPECT_EQ(ducts, 2);
   }
-  f.Ducts->Button6Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
+  f.Ducts->onDuctNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
   exhaustToEstimate(f, office, 3);
 }
 
 TEST_F(Samples, Plan3WithLocalParts) {
   CapturingOffice office(folder("plan3"));
   automation::ScopedBackend use(office);
-  TFormMain& f = begin(3, "plan3");
+  MainWindow& f = begin(3, "plan3");
   rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}});
-  f.House->Button2Click();
+  f.House->onHouseNext();
   dkRooms(f);
   script->answer(msg::Answer::Yes);  // local parts
-  f.DkFans->Button9Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageLocalParts);
+  f.DkFans->onDkNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageLocalParts);
   const QStringList places = {"浴室", "トイレ", "洗面所"};
-  for (auto [grid, series] : {std::pair{f.AdvStringGrid13, f.ComboBox11}, std::pair{f.AdvStringGrid14, f.ComboBox12}}) {
+  for (auto [grid, series] : {std::pair{f.localParts150Table, f.localSeries150Choice}, std::pair{f.localParts100Table, f.localSeries100Choice}}) {
     series->userPick(-1);
     series->userPick(0);
     series->userLeave();
     for (int place = 0; place < 2; ++place) {
       const int outdoor = 2 * place + 1;
-      grid->userEdit(1, outdoor, places[place + (grid == f.AdvStringGrid14 ? 1 : 0)]);
+      grid->userEdit(1, outdoor, places[place + (grid == f.localParts100Table ? 1 : 0)]);
       pickFirst(grid, outdoor, {3, 4});
       pickFirst(grid, outdoor + 1, {3, 4});
     }
   }
-  f.LocalParts->Button17Click();
+  f.LocalParts->onEstimate();
   EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
   EXPECT_EQ(office.saved.size(), 2);  // estimate and energy
   checkOutputs(office, true);
@@ -447,7 +447,7 @@ TEST_F(Samples, Plan3WithLocalParts) {
 TEST_F(Samples, Plan4WithVentsADkRoomAndManyRoomsOnOneFloor) {
   CapturingOffice office(folder("plan4"));
   automation::ScopedBackend use(office);
-  TFormMain& f = begin(4, "plan4");
+  MainWindow& f = begin(4, "plan4");
   f.AirPocketFlag = 2;
   rooms({{"1階", "リビング", "20"},   {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"1階", "和室", "16.56"},
          {"1階", "洋室", "8"},        {"1階", "書斎", "5"},        {"1階", "トイレ", "2"},   {"1階", "浴室", "3"},
@@ -504,7 +504,7 @@ TEST_F(Samples, LongestValuesAndInsertedRowsShowWhole) {
 TEST_F(Samples, HouseLargerThanEveryList) {
   CapturingOffice office(folder("large"));
   automation::ScopedBackend use(office);
-  TFormMain& f = begin(4, "large");
+  MainWindow& f = begin(4, "large");
   const QStringList habitable = {"リビング", "ダイニング", "キッチン", "LDK", "洋室", "和室", "主寝室", "子供室", "書斎"};
   const QStringList others = {"トイレ", "浴室", "洗面所", "脱衣室", "ウォークインクローゼット", "廊下",
                               "ホール", "階段", "玄関", "納戸", "小屋裏収納"};

@@ -4,24 +4,24 @@
 class SupplyVent : public MainFixture {
  protected:
   // Rooms: floor, name, height, area, volume, ventilated, habitable, DK.
-  TFormMain& ready(const std::vector<QStringList>& rooms, int airPocket = 2, bool autoInput = false) {
-    TFormMain& f = create();
+  MainWindow& ready(const std::vector<QStringList>& rooms, int airPocket = 2, bool autoInput = false) {
+    MainWindow& f = create();
     script->shown.clear();
-    FillCells(f.AdvStringGrid15, 25, {{{0, "V1"}, {2, "給気口A"}, {3, "FS9"}, {11, "○"}, {24, "○"}},
+    FillCells(f.fanMaster, 25, {{{0, "V1"}, {2, "給気口A"}, {3, "FS9"}, {11, "○"}, {24, "○"}},
                                       {{0, "V2"}, {2, "給気口N"}, {3, "FS9"}, {11, "○"}, {16, "○"}},
                                       {{0, "V3"}, {2, "給気口旧"}, {3, "FS9"}},
                                       {{0, "V9"}, {3, "FS9"}, {16, "○"}},  // a nameless row marked no-hood
                                       {{0, "F1"}, {2, "給気A"}, {3, "FS1"}, {11, "○"}}});
-    FillCells(f.AdvStringGrid17, 8, {{{0, "S1"}, {1, "シリーズ1"}, {2, "○"}, {7, "○"}},
+    FillCells(f.hoodSeriesMaster, 8, {{{0, "S1"}, {1, "シリーズ1"}, {2, "○"}, {7, "○"}},
                                      {{0, "S2"}, {1, "シリーズ2"}, {2, "○"}},
                                      {{0, "S3"}, {1, "シリーズ3"}, {2, "○"}, {7, "○"}}});
-    FillCells(f.AdvStringGrid18, 13, {{{0, "H1"}, {1, "S1"}, {3, "フードX"}, {4, "1"}, {12, "○"}},
+    FillCells(f.hoodMaster, 13, {{{0, "H1"}, {1, "S1"}, {3, "フードX"}, {4, "1"}, {12, "○"}},
                                       {{0, "H2"}, {1, "S1"}, {3, "フードY"}, {4, "3"}},
                                       {{0, "H3"}, {1, "S1"}, {3, "フードZ"}, {4, "2"}},
                                       {{0, "H5"}, {1, "S3"}, {3, "フード排"}, {4, "2"}},
                                       {{0, "H6"}, {1, "S3"}, {3, "フード給"}, {4, "1"}}});
     for (int r = 0; r < static_cast<int>(rooms.size()); ++r)
-      for (int c = 0; c < rooms[r].size(); ++c) f.AdvStringGrid3->setCell(c, r + 1, rooms[r][c]);
+      for (int c = 0; c < rooms[r].size(); ++c) f.roomsTable->setCell(c, r + 1, rooms[r][c]);
     f.RequiredVolume = 254.4;
     f.AirPocketFlag = airPocket;
     f.AutoInputFlag = autoInput;
@@ -36,60 +36,60 @@ class SupplyVent : public MainFixture {
     return {"1階", name, "2.4", "10", volume, "○", "○", ""};
   }
   void pickSeries(int index) {
-    form->ComboBox5->userPick(index);
-    form->ComboBox5->userLeave();
+    form->supplyVentSeriesChoice->userPick(index);
+    form->supplyVentSeriesChoice->userLeave();
   }
   void choose(int row, const QString& vent, const QString& hood) {
-    ASSERT_TRUE(form->AdvStringGrid6->userEdit(4, row, vent));
+    ASSERT_TRUE(form->supplyVentTable->userEdit(4, row, vent));
     if (!hood.isEmpty()) {
-      ASSERT_TRUE(form->AdvStringGrid6->userEdit(3, row, hood));
+      ASSERT_TRUE(form->supplyVentTable->userEdit(3, row, hood));
     }
   }
   bool shown(QWidget* w) const { return !w->isHidden(); }
 };
 
 TEST_F(SupplyVent, BuildTakesVentilatedHabitableRoomsAndSkipsGaps) {
-  TFormMain& f = ready({{"1階", "リビング", "2.4", "20", "48.00", "○", "○", ""},
+  MainWindow& f = ready({{"1階", "リビング", "2.4", "20", "48.00", "○", "○", ""},
                         {"", "", "2.4", "", "", "○", "○", ""},  // a gap, not the end of the rooms
                         {"1階", "トイレ", "2.4", "2", "4.80", "○", "", ""},
                         {"2階", "客間", "2.4", "8", "19.20", "", "○", ""},
                         {"2階", "DK", "2.4", "12", "28.80", "○", "○", "○"},
                         {"2階", "寝室", "2.5", "10", "25.00", "○", "○", ""}},
                        2, true);
-  TextGrid* g = f.AdvStringGrid6;
+  TextGrid* g = f.supplyVentTable;
   ASSERT_EQ(g->rowCount(), 3);
   EXPECT_EQ(g->rowTexts(1), QStringList({"1階", "リビング", "48.00", "", "給気口A", "", "20"}));
   EXPECT_EQ(g->rowTexts(2), QStringList({"2階", "寝室", "25.00", "", "給気口A", "", "10"}));
   EXPECT_TRUE(g->isColHidden(5));
   EXPECT_TRUE(g->isColHidden(6));
   EXPECT_EQ(f.DesignStage, StageSupplyVent);
-  EXPECT_EQ(f.PageControl1->activePage(), 3);
-  EXPECT_EQ(f.AdvStringGrid7->cell(0, 0), "必要換気量");
-  EXPECT_EQ(f.AdvStringGrid7->cell(1, 0), "254.40 m3/h");
-  EXPECT_FALSE(f.Button4->isEnabled());
-  EXPECT_TRUE(shown(f.Label46));
-  EXPECT_TRUE(shown(f.Label57));
+  EXPECT_EQ(f.stepPages->activePage(), 3);
+  EXPECT_EQ(f.supplyVentVolumeTable->cell(0, 0), "必要換気量");
+  EXPECT_EQ(f.supplyVentVolumeTable->cell(1, 0), "254.40 m3/h");
+  EXPECT_FALSE(f.supplyVentNextButton->isEnabled());
+  EXPECT_TRUE(shown(f.ventMissingNotice));
+  EXPECT_TRUE(shown(f.ventSeriesNotice));
   EXPECT_TRUE(script->shown.empty());
 }
 
 // A rebuilt table has neither series nor hoods: "次へ" of the design before must not stay enabled.
 TEST_F(SupplyVent, RebuildDisablesNextOfTheLastDesign) {
-  TFormMain& f = ready({room("リビング", "48.00")});
+  MainWindow& f = ready({room("リビング", "48.00")});
   pickSeries(0);
   choose(1, "給気口A", "フードX");
-  ASSERT_TRUE(f.Button4->isEnabled());
+  ASSERT_TRUE(f.supplyVentNextButton->isEnabled());
   f.HideCurrentPage();
   f.ShowSupplyVentStep(true);
-  EXPECT_EQ(f.ComboBox5->itemIndex(), -1);
+  EXPECT_EQ(f.supplyVentSeriesChoice->itemIndex(), -1);
   EXPECT_EQ(f.HoodSeriesCode, "");
-  EXPECT_EQ(f.AdvStringGrid6->rowTexts(1).mid(3, 3), QStringList({"", "", ""}));
-  EXPECT_FALSE(f.Button4->isEnabled());
-  EXPECT_TRUE(shown(f.Label57));
+  EXPECT_EQ(f.supplyVentTable->rowTexts(1).mid(3, 3), QStringList({"", "", ""}));
+  EXPECT_FALSE(f.supplyVentNextButton->isEnabled());
+  EXPECT_TRUE(shown(f.ventSeriesNotice));
   // Without rooms no data row is left.
-  f.AdvStringGrid3->setCell(6, 1, "");
+  f.roomsTable->setCell(6, 1, "");
   f.HideCurrentPage();
   f.ShowSupplyVentStep(true);
-  EXPECT_EQ(f.AdvStringGrid6->rowCount(), 1);
+  EXPECT_EQ(f.supplyVentTable->rowCount(), 1);
 }
 
 TEST_F(SupplyVent, VentCountsByRule) {
@@ -100,12 +100,12 @@ TEST_F(SupplyVent, VentCountsByRule) {
   std::vector<QStringList> rooms;
   for (const auto& c : cases) rooms.push_back(room("洋室", c.volume));
   for (int rule : {2, 1}) {
-    TFormMain& f = ready(rooms, rule);
+    MainWindow& f = ready(rooms, rule);
     pickSeries(0);
     for (int r = 1; r <= static_cast<int>(rooms.size()); ++r) choose(r, "給気口A", "フードX");
-    ASSERT_TRUE(f.Button4->isEnabled());
+    ASSERT_TRUE(f.supplyVentNextButton->isEnabled());
     for (int i = 0; i < static_cast<int>(rooms.size()); ++i)
-      EXPECT_EQ(f.AdvStringGrid6->cell(5, i + 1), rule == 2 ? cases[i].rule2 : "1")
+      EXPECT_EQ(f.supplyVentTable->cell(5, i + 1), rule == 2 ? cases[i].rule2 : "1")
           << "rule " << rule << " volume " << cases[i].volume.toStdString();
     form.reset();
   }
@@ -121,25 +121,25 @@ TEST_F(SupplyVent, VentCountsByRule) {
 }
 
 TEST_F(SupplyVent, NoHoodVentTakesOneVentAndTheHyphen) {
-  TFormMain& f = ready({room("リビング", "100"), room("寝室", "100")});
+  MainWindow& f = ready({room("リビング", "100"), room("寝室", "100")});
   pickSeries(0);
   choose(1, "給気口A", "フードX");
   choose(2, "給気口A", "フードY");
-  ASSERT_EQ(f.AdvStringGrid6->colTexts(5).mid(1), QStringList({"3", "3"}));
+  ASSERT_EQ(f.supplyVentTable->colTexts(5).mid(1), QStringList({"3", "3"}));
   // The vent that needs no hood replaces the chosen hood, and offers nothing else.
   choose(2, "給気口N", "");
-  EXPECT_EQ(f.AdvStringGrid6->cell(3, 2), " - ");
-  EXPECT_EQ(f.AdvStringGrid6->cell(5, 2), "1");
-  EXPECT_EQ(f.AdvStringGrid6->editorItems(3, 2), QStringList({" - "}));
+  EXPECT_EQ(f.supplyVentTable->cell(3, 2), " - ");
+  EXPECT_EQ(f.supplyVentTable->cell(5, 2), "1");
+  EXPECT_EQ(f.supplyVentTable->editorItems(3, 2), QStringList({" - "}));
   // A hood typed over it does not stay.
-  ASSERT_TRUE(f.AdvStringGrid6->userEdit(3, 2, "フードX"));
-  EXPECT_EQ(f.AdvStringGrid6->cell(3, 2), " - ");
-  EXPECT_TRUE(f.Button4->isEnabled());
+  ASSERT_TRUE(f.supplyVentTable->userEdit(3, 2, "フードX"));
+  EXPECT_EQ(f.supplyVentTable->cell(3, 2), " - ");
+  EXPECT_TRUE(f.supplyVentNextButton->isEnabled());
   // Back to a vent that needs a hood: the hyphen is no hood.
   choose(2, "給気口A", "");
-  EXPECT_FALSE(f.Button4->isEnabled());
-  EXPECT_TRUE(shown(f.Label46));
-  EXPECT_EQ(f.AdvStringGrid6->cell(5, 2), "1");  // a check with a problem keeps the counts
+  EXPECT_FALSE(f.supplyVentNextButton->isEnabled());
+  EXPECT_TRUE(shown(f.ventMissingNotice));
+  EXPECT_EQ(f.supplyVentTable->cell(5, 2), "1");  // a check with a problem keeps the counts
 }
 
 TEST_F(SupplyVent, CheckReportsWhatIsMissing) {
@@ -147,7 +147,7 @@ TEST_F(SupplyVent, CheckReportsWhatIsMissing) {
     const char* what;
     bool series;
     QString vent1, hood1, vent2, hood2;
-    bool next, label46, label57;
+    bool next, ventMissing, ventSeries;
   } cases[] = {
       {"complete", true, "給気口A", "フードX", "給気口N", "", true, false, false},
       {"no series", false, "給気口A", "フードX", "給気口N", "", false, false, true},
@@ -156,9 +156,9 @@ TEST_F(SupplyVent, CheckReportsWhatIsMissing) {
       {"typed names", true, "手入力の給気口", "手入力のフード", "給気口N", "", true, false, false},
   };
   for (const auto& c : cases) {
-    TFormMain& f = ready({room("リビング", "48.00"), room("寝室", "24.00")});
+    MainWindow& f = ready({room("リビング", "48.00"), room("寝室", "24.00")});
     if (c.series) pickSeries(0);
-    TextGrid* g = f.AdvStringGrid6;
+    TextGrid* g = f.supplyVentTable;
     if (!c.vent1.isEmpty()) {
       ASSERT_TRUE(g->userEdit(4, 1, c.vent1));
     }
@@ -171,27 +171,27 @@ TEST_F(SupplyVent, CheckReportsWhatIsMissing) {
     if (!c.hood2.isEmpty()) {
       ASSERT_TRUE(g->userEdit(3, 2, c.hood2));
     }
-    EXPECT_EQ(f.Button4->isEnabled(), c.next) << c.what;
-    EXPECT_EQ(shown(f.Label46), c.label46) << c.what;
-    EXPECT_EQ(shown(f.Label57), c.label57) << c.what;
+    EXPECT_EQ(f.supplyVentNextButton->isEnabled(), c.next) << c.what;
+    EXPECT_EQ(shown(f.ventMissingNotice), c.ventMissing) << c.what;
+    EXPECT_EQ(shown(f.ventSeriesNotice), c.ventSeries) << c.what;
     EXPECT_TRUE(script->shown.empty()) << c.what;
     form.reset();
   }
 }
 
 TEST_F(SupplyVent, OtherRuleValuesLeaveCountsAndNext) {
-  TFormMain& f = ready({room("リビング", "100")}, 0);
+  MainWindow& f = ready({room("リビング", "100")}, 0);
   pickSeries(0);
   choose(1, "給気口A", "フードX");
-  EXPECT_EQ(f.AdvStringGrid6->cell(5, 1), "");
-  EXPECT_FALSE(f.Button4->isEnabled());
-  EXPECT_FALSE(shown(f.Label46));
-  EXPECT_FALSE(shown(f.Label57));
+  EXPECT_EQ(f.supplyVentTable->cell(5, 1), "");
+  EXPECT_FALSE(f.supplyVentNextButton->isEnabled());
+  EXPECT_FALSE(shown(f.ventMissingNotice));
+  EXPECT_FALSE(shown(f.ventSeriesNotice));
 }
 
 TEST_F(SupplyVent, EditorsAndEditableCells) {
-  TFormMain& f = ready({room("リビング", "48.00")});
-  TextGrid* g = f.AdvStringGrid6;
+  MainWindow& f = ready({room("リビング", "48.00")});
+  TextGrid* g = f.supplyVentTable;
   EXPECT_EQ(g->editorItems(4, 1), QStringList({"給気口A", "給気口N"}));
   EXPECT_EQ(g->editorItems(3, 1), QStringList());  // no series yet
   pickSeries(0);
@@ -201,32 +201,32 @@ TEST_F(SupplyVent, EditorsAndEditableCells) {
 }
 
 TEST_F(SupplyVent, SeriesListAndAutoHoods) {
-  TFormMain& f = ready({room("リビング", "48.00"), room("寝室", "24.00")}, 2, true);
-  f.ComboBox5->onDropDown();
-  EXPECT_EQ(f.ComboBox5->items(), QStringList({"シリーズ1", "シリーズ3"}));
-  ASSERT_TRUE(f.AdvStringGrid6->userEdit(4, 2, "給気口N"));
+  MainWindow& f = ready({room("リビング", "48.00"), room("寝室", "24.00")}, 2, true);
+  f.supplyVentSeriesChoice->onDropDown();
+  EXPECT_EQ(f.supplyVentSeriesChoice->items(), QStringList({"シリーズ1", "シリーズ3"}));
+  ASSERT_TRUE(f.supplyVentTable->userEdit(4, 2, "給気口N"));
   pickSeries(1);
   EXPECT_EQ(f.HoodSeriesCode, "S3");
   // The first hood of the series, even one for exhaust only; the no-hood vent keeps its hyphen.
-  EXPECT_EQ(f.AdvStringGrid6->colTexts(3).mid(1), QStringList({"フード排", " - "}));
-  EXPECT_EQ(f.AdvStringGrid6->colTexts(5).mid(1), QStringList({"2", "1"}));
-  EXPECT_TRUE(f.Button4->isEnabled());
+  EXPECT_EQ(f.supplyVentTable->colTexts(3).mid(1), QStringList({"フード排", " - "}));
+  EXPECT_EQ(f.supplyVentTable->colTexts(5).mid(1), QStringList({"2", "1"}));
+  EXPECT_TRUE(f.supplyVentNextButton->isEnabled());
 }
 
 TEST_F(SupplyVent, RedesignQuestionOnSeriesChange) {
   for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
-    TFormMain& f = ready({room("リビング", "48.00")});
+    MainWindow& f = ready({room("リビング", "48.00")});
     pickSeries(0);
     f.SavedVentSeriesIndex = 0;
     f.DesignStage = StageExhaustFan;
     f.StepHistory << "排気ファン設計";
-    f.AdvStringGrid10->setCell(3, 3, "○");
-    f.AdvStringGrid8->setCell(1, 1, "1階");
-    f.AdvStringGrid5->setCell(1, 2, "居間");
-    f.AdvStringGrid12->setCell(1, 1, "居間");
+    f.exhaustFanTable->setCell(3, 3, "○");
+    f.ductTable->setCell(1, 1, "1階");
+    f.supplyFanTable->setCell(1, 2, "居間");
+    f.dkTable->setCell(1, 1, "居間");
     script->shown.clear();
     script->answer(answer);
-    f.ComboBox5->userPick(1);
+    f.supplyVentSeriesChoice->userPick(1);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text,
               "設計済みのデータを変更する場合、給気口設計から再設計する必要があります。\n"
@@ -234,43 +234,43 @@ TEST_F(SupplyVent, RedesignQuestionOnSeriesChange) {
               "再設計を行ってもよろしいですか?");
     EXPECT_EQ(script->shown[0].caption, "確認");
     const bool yes = answer == msg::Answer::Yes;
-    EXPECT_EQ(f.ComboBox5->itemIndex(), yes ? 1 : 0);
+    EXPECT_EQ(f.supplyVentSeriesChoice->itemIndex(), yes ? 1 : 0);
     EXPECT_EQ(f.DesignStage, yes ? StageSupplyVent : StageExhaustFan);
     EXPECT_EQ(f.StepHistory.size(), yes ? 3 : 4);
-    for (auto [t, c, r] : {std::tuple{f.AdvStringGrid10, 3, 3}, {f.AdvStringGrid8, 1, 1},
-                           {f.AdvStringGrid5, 1, 2}, {f.AdvStringGrid12, 1, 1}})
+    for (auto [t, c, r] : {std::tuple{f.exhaustFanTable, 3, 3}, {f.ductTable, 1, 1},
+                           {f.supplyFanTable, 1, 2}, {f.dkTable, 1, 1}})
       EXPECT_EQ(t->cell(c, r).isEmpty(), yes) << t->objectName().toStdString();
-    EXPECT_EQ(f.AdvStringGrid6->cell(1, 1), "リビング");
+    EXPECT_EQ(f.supplyVentTable->cell(1, 1), "リビング");
     form.reset();
   }
 }
 
 TEST_F(SupplyVent, NextAsksForDuctsAndCollectsPriceExcludedItems) {
   for (auto answer : {msg::Answer::No, msg::Answer::Yes}) {
-    TFormMain& f = ready({room("リビング", "48.00"), room("寝室", "24.00")});
+    MainWindow& f = ready({room("リビング", "48.00"), room("寝室", "24.00")});
     pickSeries(0);
     choose(1, "給気口A", "フードX");
     choose(2, "給気口N", "");
-    ASSERT_TRUE(f.Button4->isEnabled());
+    ASSERT_TRUE(f.supplyVentNextButton->isEnabled());
     // Left from an earlier design.
     f.DuctExhaustVolume = 130;
     f.DesignedExhaustVolume = 300;
     f.PriceExcludedItems = QStringList{"古い品"};
-    f.AdvStringGrid34->show();
-    f.AdvStringGrid10->setCell(6, 3, "○");
+    f.ductRoomsTable->show();
+    f.exhaustFanTable->setCell(6, 3, "○");
     // A supply unit taken away earlier goes back before the removal table is emptied.
-    f.AdvStringGrid5->setRowCount(3);
-    f.AdvStringGrid5->setCell(0, 2, "1階");
-    f.AdvStringGrid5->setCell(1, 2, "居間");
-    f.AdvStringGrid5->setCell(5, 2, "0");
-    f.AdvStringGrid5->setCell(8, 2, "100");
-    f.AdvStringGrid11->setCell(0, 1, "1階");
-    f.AdvStringGrid11->setCell(1, 1, "居間");
-    f.AdvStringGrid11->setCell(6, 1, "○");
+    f.supplyFanTable->setRowCount(3);
+    f.supplyFanTable->setCell(0, 2, "1階");
+    f.supplyFanTable->setCell(1, 2, "居間");
+    f.supplyFanTable->setCell(5, 2, "0");
+    f.supplyFanTable->setCell(8, 2, "100");
+    f.removalTable->setCell(0, 1, "1階");
+    f.removalTable->setCell(1, 1, "居間");
+    f.removalTable->setCell(6, 1, "○");
     f.SupplyFanRemoved = true;
     script->shown.clear();
     script->answer(answer);
-    f.SupplyVents->Button4Click();
+    f.SupplyVents->onSupplyVentNext();
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, "ダクトの設計を行いますか?");
     EXPECT_EQ(script->shown[0].caption, "確認");
@@ -282,17 +282,17 @@ TEST_F(SupplyVent, NextAsksForDuctsAndCollectsPriceExcludedItems) {
     EXPECT_EQ(f.PriceExcludedItems, QStringList({"給気口A", "フードX"}));
     EXPECT_TRUE(f.HasPriceExcludedItems);
     EXPECT_FALSE(f.SupplyFanRemoved);
-    EXPECT_EQ(f.AdvStringGrid5->rowTexts(2).join(""), "");
-    EXPECT_EQ(f.AdvStringGrid11->rowTexts(1).join(""), "");
-    EXPECT_EQ(f.AdvStringGrid10->cell(6, 3), "");
-    EXPECT_TRUE(f.AdvStringGrid34->isHidden());
-    EXPECT_TRUE(f.Label27->isHidden());
+    EXPECT_EQ(f.supplyFanTable->rowTexts(2).join(""), "");
+    EXPECT_EQ(f.removalTable->rowTexts(1).join(""), "");
+    EXPECT_EQ(f.exhaustFanTable->cell(6, 3), "");
+    EXPECT_TRUE(f.ductRoomsTable->isHidden());
+    EXPECT_TRUE(f.ductRoomsLabel->isHidden());
     const bool yes = answer == msg::Answer::Yes;
     EXPECT_EQ(f.StepHistory, QStringList({"顧客情報", "住宅情報", "給気口設計", yes ? "ダクト設計" : "排気ファン設計"}));
     EXPECT_EQ(f.DesignStage, yes ? StageDuct : StageExhaustFan);
-    EXPECT_EQ(f.PageControl1->activePage(), yes ? 4 : 5);
+    EXPECT_EQ(f.stepPages->activePage(), yes ? 4 : 5);
     if (!yes) {
-      EXPECT_EQ(f.AdvStringGrid9->cell(1, 0), "254.40 m3/h");  // plan 4: the required volume alone
+      EXPECT_EQ(f.exhaustVolumeTable->cell(1, 0), "254.40 m3/h");  // plan 4: the required volume alone
     }
     EXPECT_EQ(f.StepButtons[3]->text(), f.StepHistory.back());
     EXPECT_TRUE(f.StepButtons[4]->isHidden());
@@ -301,18 +301,18 @@ TEST_F(SupplyVent, NextAsksForDuctsAndCollectsPriceExcludedItems) {
 }
 
 TEST_F(SupplyVent, HistoryShowsThePageAsItWas) {
-  TFormMain& f = ready({room("リビング", "48.00")});
+  MainWindow& f = ready({room("リビング", "48.00")});
   pickSeries(0);
   choose(1, "給気口A", "フードX");
   script->answer(msg::Answer::No);
-  f.SupplyVents->Button4Click();
+  f.SupplyVents->onSupplyVentNext();
   f.RequiredVolume = 100;
   f.GoToStep("給気口設計");
-  EXPECT_EQ(f.PageControl1->activePage(), 3);
-  EXPECT_EQ(f.AdvStringGrid6->rowTexts(1).mid(3, 3), QStringList({"フードX", "給気口A", "2"}));
-  EXPECT_EQ(f.ComboBox5->itemIndex(), 0);
+  EXPECT_EQ(f.stepPages->activePage(), 3);
+  EXPECT_EQ(f.supplyVentTable->rowTexts(1).mid(3, 3), QStringList({"フードX", "給気口A", "2"}));
+  EXPECT_EQ(f.supplyVentSeriesChoice->itemIndex(), 0);
   EXPECT_EQ(f.DesignStage, StageExhaustFan);
-  EXPECT_EQ(f.AdvStringGrid7->cell(1, 0), "100.00 m3/h");
+  EXPECT_EQ(f.supplyVentVolumeTable->cell(1, 0), "100.00 m3/h");
 }
 
 // A room that would need more vents than any room of a house holds comes from a mistyped size: "次へ"
@@ -326,14 +326,14 @@ TEST_F(SupplyVent, NextRefusesACountNoHouseHas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume.toStdString());
-    TFormMain& f = ready({room("寝室", "24.00"), room("リビング", c.volume)});
+    MainWindow& f = ready({room("寝室", "24.00"), room("リビング", c.volume)});
     pickSeries(0);
     for (int r = 1; r <= 2; ++r) choose(r, "給気口A", "フードX");
-    ASSERT_TRUE(f.Button4->isEnabled());
+    ASSERT_TRUE(f.supplyVentNextButton->isEnabled());
     script->shown.clear();
     if (!c.refused) script->answer(msg::Answer::No);  // no ducts
-    f.SupplyVents->Button4Click();
-    EXPECT_EQ(f.PageControl1->activePage(), c.refused ? StageSupplyVent : StageExhaustFan);
+    f.SupplyVents->onSupplyVentNext();
+    EXPECT_EQ(f.stepPages->activePage(), c.refused ? StageSupplyVent : StageExhaustFan);
     if (!c.refused) continue;
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, "1階リビングの給気口が99台を超えるため設計できません。\n住宅情報の天井高と床面積を確認してください。");

@@ -20,9 +20,9 @@
 class Texts : public SampleRoad {
  protected:
   // The page of `stage` about to be shown, with its name in the step history.
-  static void onTo(TFormMain& f, Stage stage) {
+  static void onTo(MainWindow& f, Stage stage) {
     f.HideCurrentPage();
-    f.StepHistory << TFormMain::StepName(stage);
+    f.StepHistory << MainWindow::StepName(stage);
     f.UpdateStepButtons();
   }
   // Labels and buttons in English words ("OK" is the one every dialog has).
@@ -49,24 +49,24 @@ class Texts : public SampleRoad {
 };
 
 TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
-  onCustomerPage = [this](TFormMain& f) { expectWhole(&f, "0-customer"); };
-  TFormMain& f = start(0);
+  onCustomerPage = [this](MainWindow& f) { expectWhole(&f, "0-customer"); };
+  MainWindow& f = start(0);
   rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
          {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
          {"2階", "納戸", "3"}});
   markDk(1);
   expectWhole(&f, "1-house");
 
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyFan);
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
   supplyFans(f);
   expectWhole(&f, "2-supply-fans");
 
   script->answer(msg::Answer::Yes);  // ducts
-  f.SupplyFans->Button3Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageDuct);
-  f.ComboBox6->userPick(0);
-  TextGrid* d = f.AdvStringGrid8;
+  f.SupplyFans->onSupplyFanNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageDuct);
+  f.ductHoodChoice->userPick(0);
+  TextGrid* d = f.ductTable;
   // Every list of a row but the last: a complete row would be calculated in the office.
   for (int r = 1; r < d->rowCount(); ++r) {
     ASSERT_TRUE(d->userEdit(3, r, "4"));
@@ -76,9 +76,9 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
   expectWhole(&f, "4-duct");
 
   script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
-  f.Ducts->Button6Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageExhaustFan);
-  for (ChoiceBox* c : {f.ComboBox7, f.ComboBox8, f.ComboBox9, f.ComboBox10, f.ComboBox14}) c->userPick(0);
+  f.Ducts->onDuctNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
+  for (ChoiceBox* c : {f.exhaustHoodChoice, f.exhaustColourChoice, f.largeModelChoice, f.mediumModelChoice, f.smallModelChoice}) c->userPick(0);
   expectWhole(&f, "5-exhaust");
 
   onTo(f, StageFanRemoval);
@@ -87,12 +87,12 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
 
   onTo(f, StageDkFan);
   f.ShowDkFanStep(true);
-  for (int r = 1; r < f.AdvStringGrid12->rowCount(); ++r) pickFirst(f.AdvStringGrid12, r, {2, 3, 4});
+  for (int r = 1; r < f.dkTable->rowCount(); ++r) pickFirst(f.dkTable, r, {2, 3, 4});
   expectWhole(&f, "7-dk");
 
   onTo(f, StageLocalParts);
   f.ShowLocalPartsStep(true);
-  for (auto [grid, series] : {std::pair{f.AdvStringGrid13, f.ComboBox11}, std::pair{f.AdvStringGrid14, f.ComboBox12}}) {
+  for (auto [grid, series] : {std::pair{f.localParts150Table, f.localSeries150Choice}, std::pair{f.localParts100Table, f.localSeries100Choice}}) {
     series->userPick(0);
     series->userLeave();
     for (int r = 1; r < grid->rowCount(); ++r) {
@@ -104,55 +104,55 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
 }
 
 TEST_F(Texts, SupplyVentPage) {
-  TFormMain& f = start(4);
+  MainWindow& f = start(4);
   rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"}});
-  f.House->Button2Click();
-  ASSERT_EQ(f.PageControl1->activePage(), StageSupplyVent);
-  f.ComboBox5->userPick(0);
-  f.ComboBox5->userLeave();
-  for (int r = 1; r < f.AdvStringGrid6->rowCount(); ++r) pickFirst(f.AdvStringGrid6, r, {3, 4});
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyVent);
+  f.supplyVentSeriesChoice->userPick(0);
+  f.supplyVentSeriesChoice->userLeave();
+  for (int r = 1; r < f.supplyVentTable->rowCount(); ++r) pickFirst(f.supplyVentTable, r, {3, 4});
   expectWhole(&f, "3-supply-vents");
   // The vents' headers stand as the supply fans' do.
-  for (int c = 0; c < f.AdvStringGrid6->colCount(); ++c)
-    EXPECT_EQ(f.AdvStringGrid6->lookOf(c, 0).alignment, f.AdvStringGrid5->lookOf(c, 0).alignment) << c;
+  for (int c = 0; c < f.supplyVentTable->colCount(); ++c)
+    EXPECT_EQ(f.supplyVentTable->lookOf(c, 0).alignment, f.supplyFanTable->lookOf(c, 0).alignment) << c;
 }
 
 TEST_F(Texts, Dialogs) {
-  TFormMain& f = start(0);
+  MainWindow& f = start(0);
   {
-    TAboutBox about(&f);
+    AboutDialog about(&f);
     expectWhole(&about, "about");
   }
   {
-    TFormGSetup general(f);
+    GeneralSetUpDialog general(f);
     expectWhole(&general, "general-settings");
     // A long path shows from its start.
-    EXPECT_EQ(general.AdvFileNameEdit1->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(general.masterFileEdit->lineEdit()->cursorPosition(), 0);
   }
   {
-    TFormPassword password(f);
+    PasswordDialog password(f);
     expectWhole(&password, "password");
   }
   {
-    TFormSetup admin(f);
+    AdminSetUpDialog admin(f);
     expectWhole(&admin, "administrator-settings");
   }
   {
-    TFormRoomMaster rooms(f);
+    RoomMasterDialog rooms(f);
     expectWhole(&rooms, "room-master");
   }
   {
-    TFormCalcNow busy;
+    BusyWindow busy;
     expectWhole(&busy, "busy");
   }
-  ASSERT_NE(FormEnergy, nullptr);
-  TFormEnergy& e = *FormEnergy;
-  for (ChoiceBox* c : {e.ComboBox1, e.ComboBox2}) c->userPick(0);
-  e.Button1Click();  // a supply row of the main choices
-  for (ChoiceBox* c : {e.ComboBox3, e.ComboBox4}) c->userPick(0);
-  e.Button5Click();
+  ASSERT_NE(energyPlanWindow, nullptr);
+  EnergyPlanWindow& e = *energyPlanWindow;
+  for (ChoiceBox* c : {e.supplyFanChoice, e.supplyHoodChoice}) c->userPick(0);
+  e.addSupplyRow();  // a supply row of the main choices
+  for (ChoiceBox* c : {e.exhaustFanChoice, e.exhaustHoodChoice}) c->userPick(0);
+  e.addExhaustRow();
   expectWhole(&e, "energy-supply");
-  e.PageControl2->setCurrentIndex(1);
+  e.sideTabs->setCurrentIndex(1);
   expectWhole(&e, "energy-exhaust");
   e.hide();
 }

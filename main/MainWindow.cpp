@@ -1,4 +1,4 @@
-#include "main/FormMain.h"
+#include "main/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -33,7 +33,7 @@
 #include "platform/NumText.h"
 #include "platform/UserFile.h"
 
-TFormMain* FormMain = nullptr;
+MainWindow* mainWindow = nullptr;
 
 namespace {
 const char* const kPageCaptions[11] = {
@@ -41,17 +41,17 @@ const char* const kPageCaptions[11] = {
     "給気ファン削除", "同時給排型ファン設計", "局所換気部材設計", "各マスタ情報\u3000", "各集計"};
 }
 
-TFormMain::TFormMain(const QString& programDir, QWidget* parent)
+MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QMainWindow(parent), ProgramDir(QDir::cleanPath(programDir)) {
-  ::FormMain = this;
-  Ui::FormMain::setupUi(this);
+  ::mainWindow = this;
+  Ui::MainWindow::setupUi(this);
   QFont font(QStringLiteral("Noto Sans CJK JP"));
   font.setPixelSize(12);
   setFont(font);
-  setFixedSize(1012, 710 + MainMenu1->sizeHint().height());
+  setFixedSize(1012, 710 + mainMenu->sizeHint().height());
   BuildPages();
   BuildStepRow();
-  StatusBar1->setFixedHeight(19);
+  statusLine->setFixedHeight(19);
   // Centred on the screen; a screen smaller than the window keeps its top-left corner in reach.
   if (const QScreen* s = screen()) {
     const QRect avail = s->availableGeometry();
@@ -59,16 +59,16 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
          std::max(avail.top(), avail.center().y() - height() / 2));
   }
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(50);
-  Timer1->start();
+  tickTimer = new QTimer(this);
+  tickTimer->setInterval(50);
+  tickTimer->start();
 
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-  connect(S2, &QAction::triggered, this, [this] { S2Click(); });
-  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-  connect(R1, &QAction::triggered, this, [this] { R1Click(); });
-  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
-  connect(RzButton1, &QPushButton::clicked, this, [this] { RzButton1Click(); });
+  connect(exitAction, &QAction::triggered, this, [this] { exitProgram(); });
+  connect(generalSetUpAction, &QAction::triggered, this, [this] { openGeneralSetUp(); });
+  connect(adminSetUpAction, &QAction::triggered, this, [this] { openAdminSetUp(); });
+  connect(roomMasterAction, &QAction::triggered, this, [this] { openRoomMaster(); });
+  connect(aboutAction, &QAction::triggered, this, [this] { showAbout(); });
+  connect(energyButton, &QPushButton::clicked, this, [this] { openEnergyWindow(); });
 
   Customer = std::make_unique<CustomerStep>(*this);
   House = std::make_unique<HouseStep>(*this);
@@ -92,66 +92,72 @@ TFormMain::TFormMain(const QString& programDir, QWidget* parent)
   InitMainMasterTables(*this);
   InitFanLists(*this);  // the estimate's fan lists and the energy builder's hand-over tables
   msg::setParentWindow(this);
-  ::AboutBox = new TAboutBox(this);  // never shown: the estimate reads its version text
+  ::aboutDialog = new AboutDialog(this);  // never shown: the estimate reads its version text
 }
 
-TFormMain::~TFormMain() {
-  FormDestroy();
+MainWindow::~MainWindow() {
+  onDestroy();
   msg::setParentWindow(nullptr);
-  if (::FormMain == this) ::FormMain = nullptr;
+  if (::mainWindow == this) ::mainWindow = nullptr;
 }
 
-void TFormMain::BuildPages() {
-  QWidget** sheets[11] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6,
-                          &TabSheet7, &TabSheet8, &TabSheet9, &TabSheet10, &TabSheet11};
+static const char* const kPageNames[11] = {"customerPage", "housePage", "supplyFanPage", "supplyVentPage",
+                                           "ductPage", "exhaustPage", "removalPage", "dkPage",
+                                           "localPartsPage", "masterDataPage", "summaryPage"};
+static const char* const kStepOrdinals[8] = {"first", "second", "third", "fourth",
+                                             "fifth", "sixth", "seventh", "eighth"};
+
+void MainWindow::BuildPages() {
+  QWidget** sheets[11] = {&customerPage, &housePage, &supplyFanPage, &supplyVentPage, &ductPage, &exhaustPage,
+                          &removalPage, &dkPage, &localPartsPage, &masterDataPage, &summaryPage};
   for (int i = 0; i < 11; ++i) {
     *sheets[i] = new QWidget;
-    (*sheets[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+    (*sheets[i])->setObjectName(QLatin1String(kPageNames[i]));
   }
-  Ui::CustomerPage::setupUi(TabSheet1);
-  Ui::HousePage::setupUi(TabSheet2);
-  Ui::SupplyFanPage::setupUi(TabSheet3);
-  Ui::SupplyVentPage::setupUi(TabSheet4);
-  Ui::DuctPage::setupUi(TabSheet5);
-  Ui::ExhaustPage::setupUi(TabSheet6);
-  Ui::RemovalPage::setupUi(TabSheet7);
-  Ui::DkPage::setupUi(TabSheet8);
-  Ui::LocalPartsPage::setupUi(TabSheet9);
-  Ui::MasterDataPage::setupUi(TabSheet10);
-  Ui::SummaryPage::setupUi(TabSheet11);
-  for (int i = 0; i < 11; ++i) PageControl1->addPage(*sheets[i], QString::fromUtf8(kPageCaptions[i]));
-  PageControl1->setShowHandler(0, [this] { ShowCustomerStep(false); });
+  Ui::CustomerPage::setupUi(customerPage);
+  Ui::HousePage::setupUi(housePage);
+  Ui::SupplyFanPage::setupUi(supplyFanPage);
+  Ui::SupplyVentPage::setupUi(supplyVentPage);
+  Ui::DuctPage::setupUi(ductPage);
+  Ui::ExhaustPage::setupUi(exhaustPage);
+  Ui::RemovalPage::setupUi(removalPage);
+  Ui::DkPage::setupUi(dkPage);
+  Ui::LocalPartsPage::setupUi(localPartsPage);
+  Ui::MasterDataPage::setupUi(masterDataPage);
+  Ui::SummaryPage::setupUi(summaryPage);
+  for (int i = 0; i < 11; ++i) stepPages->addPage(*sheets[i], QString::fromUtf8(kPageCaptions[i]));
+  stepPages->setShowHandler(0, [this] { ShowCustomerStep(false); });
 }
 
-void TFormMain::BuildStepRow() {
+void MainWindow::BuildStepRow() {
   QFont arrowFont = font();
   arrowFont.setPixelSize(27);
   for (int k = 0; k < 8; ++k) {
-    auto* b = new QPushButton(Panel1);
-    b->setObjectName(k < 7 ? QStringLiteral("Button%1").arg(10 + k) : QStringLiteral("Button18"));
+    auto* b = new QPushButton(stepPanel);
+    b->setObjectName(QLatin1String(kStepOrdinals[k]) + QStringLiteral("StepButton"));
     b->setGeometry(12 + 128 * k, 24, 100, 25);  // room for the longest step name
     b->hide();
     StepButtons[k] = b;
     connect(b, &QPushButton::clicked, this, [this, b] { GoToStep(b->text()); });
     if (k < 7) {
-      auto* l = new QLabel(QStringLiteral("→"), Panel1);
-      l->setObjectName(k < 6 ? QStringLiteral("Label%1").arg(30 + k) : QStringLiteral("Label42"));
+      auto* l = new QLabel(QStringLiteral("→"), stepPanel);
+      l->setObjectName(QLatin1String(kStepOrdinals[k]) + QStringLiteral("StepArrow"));
       l->setFont(arrowFont);
       l->setGeometry(112 + 128 * k, 16, 27, 36);
       l->hide();
       StepArrows[k] = l;
     }
   }
-  Button10 = StepButtons[0]; Button11 = StepButtons[1]; Button12 = StepButtons[2]; Button13 = StepButtons[3];
-  Button14 = StepButtons[4]; Button15 = StepButtons[5]; Button16 = StepButtons[6]; Button18 = StepButtons[7];
-  Label30 = StepArrows[0]; Label31 = StepArrows[1]; Label32 = StepArrows[2]; Label33 = StepArrows[3];
-  Label34 = StepArrows[4]; Label35 = StepArrows[5]; Label42 = StepArrows[6];
+  firstStepButton = StepButtons[0]; secondStepButton = StepButtons[1]; thirdStepButton = StepButtons[2]; fourthStepButton = StepButtons[3];
+  fifthStepButton = StepButtons[4]; sixthStepButton = StepButtons[5]; seventhStepButton = StepButtons[6]; eighthStepButton = StepButtons[7];
+  firstStepArrow = StepArrows[0]; secondStepArrow = StepArrows[1]; thirdStepArrow = StepArrows[2]; fourthStepArrow = StepArrows[3];
+  fifthStepArrow = StepArrows[4]; sixthStepArrow = StepArrows[5]; seventhStepArrow = StepArrows[6];
 }
 
-QString TFormMain::SettingsPath() const { return ProgramDir + QStringLiteral("/Tolvernaxis.ini"); }
+QString MainWindow::SettingsPath() const { return ProgramDir + QStringLiteral("/Tolvernaxis.ini"); }
 
 // A save killed part-way leaves its temporary file beside the file it was replacing.
-void TFormMain::RemoveStaleTemporaries() {
+void MainWindow::RemoveStaleTemporaries() {
   const auto beside = [](const QString& file) {
     const QFileInfo info(file);
     userfile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
@@ -166,55 +172,55 @@ void TFormMain::RemoveStaleTemporaries() {
   userfile::removeStaleTemporaries(Rooms->Folder(), {QStringLiteral("*.csv"), QStringLiteral("*.CSV")});
 }
 
-void TFormMain::FormCreate() {
+void MainWindow::onCreate() {
   try {
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
     RemoveStaleTemporaries();
-    ::FormCalcNow = new TFormCalcNow(this);  // 3
-    ::FormEnergy = new TFormEnergy(*this);  // reads its settings, the master workbook and its files
+    ::busyWindow = new BusyWindow(this);  // 3
+    ::energyPlanWindow = new EnergyPlanWindow(*this);  // reads its settings, the master workbook and its files
     ExcelColumnLetters.clear();  // 4
     ExcelColumnLetters << QStringLiteral(" ");
     for (char c = 'A'; c <= 'Y'; ++c) ExcelColumnLetters << QString(QChar(c));
     for (char c = 'A'; c <= 'N'; ++c) ExcelColumnLetters << QStringLiteral("A") + QChar(c);
     QStringList rates;  // 5
     for (double r : NeedAirCount) rates << numtext::general(r);
-    ComboBox2->setItems(rates);
-    AdvStringGrid2->mergeCells(CeilingCol::Title, CeilingRow::Header, 1, 2);  // 6
+    rateChoice->setItems(rates);
+    ceilingTable->mergeCells(CeilingCol::Title, CeilingRow::Header, 1, 2);  // 6
     // The supply table's columns up to "追加" span both header rows.
-    for (int c = SupplyCol::Floor; c <= SupplyCol::Extra; ++c) AdvStringGrid5->mergeCells(c, SupplyRow::Header, 1, 2);
-    AdvStringGrid5->mergeCells(SupplyCol::Continuous, SupplyRow::Header, 2, 1);
-    for (int i = 1; i < 11; ++i) PageControl1->setTabVisible(i, false);  // 7
+    for (int c = SupplyCol::Floor; c <= SupplyCol::Extra; ++c) supplyFanTable->mergeCells(c, SupplyRow::Header, 1, 2);
+    supplyFanTable->mergeCells(SupplyCol::Continuous, SupplyRow::Header, 2, 1);
+    for (int i = 1; i < 11; ++i) stepPages->setTabVisible(i, false);  // 7
     SupplyFanRemoved = false;  // 8
-    Edit1->clear();  // 9
-    Edit2->clear();
-    Edit3->clear();
-    ComboBox1->setItemIndex(-1);
-    ComboBox2->setItemIndex(-1);
-    ComboBox3->setItemIndex(-1);
-    RadioButton1->setCheckedSilently(true);  // 10
-    RadioButton3->setCheckedSilently(true);
+    customerNameEdit->clear();  // 9
+    customerAddressEdit->clear();
+    builderNameEdit->clear();
+    frequencyChoice->setItemIndex(-1);
+    rateChoice->setItemIndex(-1);
+    planChoice->setItemIndex(-1);
+    withoutSwitchRadio->setCheckedSilently(true);  // 10
+    mediumUpRadio->setCheckedSilently(true);
     LoadMasterTables();  // 11
   } catch (const std::exception& e) {
     Application::showException(&e);
   }
 }
 
-void TFormMain::FormActivate() {
-  ListBox1->clear();
-  for (const QString& line : MasterMemo) ListBox1->addItem(line);
-  ComboBox1->setItemIndex(FrequencyFlag);
+void MainWindow::onActivate() {
+  memoList->clear();
+  for (const QString& line : MasterMemo) memoList->addItem(line);
+  frequencyChoice->setItemIndex(FrequencyFlag);
   // The item whose own text reads back equal to the confirmed rate: the items keep the rates of the start.
-  for (int i = 0; i < ComboBox2->count(); ++i) {
+  for (int i = 0; i < rateChoice->count(); ++i) {
     double v = 0;
-    if (numtext::tryParse(ComboBox2->itemText(i), v) && v == Ventilation) ComboBox2->setItemIndex(i);
+    if (numtext::tryParse(rateChoice->itemText(i), v) && v == Ventilation) rateChoice->setItemIndex(i);
   }
-  ComboBox3->setItemIndex(PlanTypeFlag);
-  if (FanSwitch) RadioButton2->setCheckedSilently(true); else RadioButton1->setCheckedSilently(true);
-  if (FanUpType != 0) RadioButton4->setCheckedSilently(true); else RadioButton3->setCheckedSilently(true);
+  planChoice->setItemIndex(PlanTypeFlag);
+  if (FanSwitch) withSwitchRadio->setCheckedSilently(true); else withoutSwitchRadio->setCheckedSilently(true);
+  if (FanUpType != 0) largeUpRadio->setCheckedSilently(true); else mediumUpRadio->setCheckedSilently(true);
 }
 
-bool TFormMain::FormCloseQuery() {
+bool MainWindow::canClose() {
   if (msg::box(QStringLiteral("終了してもよろしいですか？"), QStringLiteral("確認"), msg::Buttons::OkCancel,
                msg::Icon::Question) != msg::Answer::Ok)
     return false;
@@ -226,83 +232,83 @@ bool TFormMain::FormCloseQuery() {
                              QStringLiteral("\n設定を保存せずに終了しますか？");
     if (msg::box(question, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Warning) != msg::Answer::Yes)
       return false;
-    if (::FormEnergy && ::FormEnergy->parent() == this) ::FormEnergy->SettingsUnsaved = true;
+    if (::energyPlanWindow && ::energyPlanWindow->parent() == this) ::energyPlanWindow->SettingsUnsaved = true;
   }
   return true;
 }
 
-void TFormMain::CloseWithoutQuestion() { SaveSettings(SettingsPath()); }
+void MainWindow::CloseWithoutQuestion() { SaveSettings(SettingsPath()); }
 
-void TFormMain::FormDestroy() {
+void MainWindow::onDestroy() {
   // Freed here, before Qt frees the children: the energy window writes its files as it goes. Each clears
   // its global, so neither is freed twice; windows of another main window are left alone.
-  if (::FormCalcNow && ::FormCalcNow->parent() == this) delete ::FormCalcNow;
-  if (::FormEnergy && ::FormEnergy->parent() == this) delete ::FormEnergy;
+  if (::busyWindow && ::busyWindow->parent() == this) delete ::busyWindow;
+  if (::energyPlanWindow && ::energyPlanWindow->parent() == this) delete ::energyPlanWindow;
 }
 
-void TFormMain::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
   bool ok = false;
   try {
-    ok = FormCloseQuery();
+    ok = canClose();
   } catch (const std::exception& ex) {
     Application::showException(&ex);
   }
   if (ok) e->accept(); else e->ignore();
 }
 
-void TFormMain::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!activatedOnce_) {
     activatedOnce_ = true;
     // The customer page was made current before the master tables were read: fill it now.
-    if (PageControl1->activePage() == 0) Customer->TabSheet1Show();
-    FormActivate();
+    if (stepPages->activePage() == 0) Customer->onCustomerPageShown();
+    onActivate();
   }
 }
 
-void TFormMain::Exit1Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-void TFormMain::RzButton1Click() {
-  if (!::FormEnergy) return;
-  dialogs::ShowModal(*::FormEnergy);
-  FormActivate();
+void MainWindow::openEnergyWindow() {
+  if (!::energyPlanWindow) return;
+  dialogs::ShowModal(*::energyPlanWindow);
+  onActivate();
 }
 
 // Each dialog lives for one showing; the activation afterwards puts back the confirmed customer choices.
-void TFormMain::S2Click() {
-  TFormGSetup dialog(*this);
+void MainWindow::openGeneralSetUp() {
+  GeneralSetUpDialog dialog(*this);
   const int result = dialogs::ShowModal(dialog);
-  FormActivate();
+  onActivate();
   if (result == QDialog::Accepted) SaveSettings(SettingsPath());
 }
 
-void TFormMain::N1Click() {
+void MainWindow::openAdminSetUp() {
   {
-    TFormPassword password(*this);
+    PasswordDialog password(*this);
     const int result = dialogs::ShowModal(password);
-    FormActivate();
+    onActivate();
     if (result != QDialog::Accepted) return;
   }
-  TFormSetup setup(*this);
+  AdminSetUpDialog setup(*this);
   const int result = dialogs::ShowModal(setup);
-  FormActivate();
+  onActivate();
   if (result != QDialog::Accepted) return;
   SaveSettings(SettingsPath());
   for (int i = 0; i < 5; ++i)
-    if (QListWidgetItem* line = ListBox1->item(i)) line->setText(MasterMemo[i]);
+    if (QListWidgetItem* line = memoList->item(i)) line->setText(MasterMemo[i]);
 }
 
-void TFormMain::R1Click() {
-  TFormRoomMaster editor(*this);
+void MainWindow::openRoomMaster() {
+  RoomMasterDialog editor(*this);
   const int result = dialogs::ShowModal(editor);
-  FormActivate();
+  onActivate();
   if (result == QDialog::Accepted)
     msg::box(QStringLiteral("居室マスタが更新されました。\n更新を反映させるためにソフトの再起動を行ってください。"),
              QStringLiteral("確認"), msg::Buttons::Ok, msg::Icon::Information);
 }
 
-void TFormMain::About1Click() {
-  TAboutBox box(this);
+void MainWindow::showAbout() {
+  AboutDialog box(this);
   dialogs::ShowModal(box);
-  FormActivate();
+  onActivate();
 }

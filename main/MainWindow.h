@@ -13,7 +13,7 @@
 #include "ui_DkPage.h"
 #include "ui_DuctPage.h"
 #include "ui_ExhaustPage.h"
-#include "ui_FormMain.h"
+#include "ui_MainWindow.h"
 #include "ui_HousePage.h"
 #include "ui_LocalPartsPage.h"
 #include "ui_MasterDataPage.h"
@@ -43,9 +43,12 @@ enum Stage : int32_t {
 
 // The main window: owns the design state, every design table (as widgets of its pages) and the step flow.
 // Its state and components are public on purpose: the dialogs, steps and outputs read and write them directly.
-class TFormMain : public QMainWindow,
+// Widget names: a page's tables end in "Table", the hidden copies of the master sheets in "Master", the
+// hidden summaries in "Summary" (fan lists "FanList", hand-over tables "HandOver"), the drop-down lists in
+// "Choice", radio buttons in "Radio", buttons in "Button", red notices in "Notice".
+class MainWindow : public QMainWindow,
                   public DesignState,
-                  public Ui::FormMain,
+                  public Ui::MainWindow,
                   public Ui::CustomerPage,
                   public Ui::HousePage,
                   public Ui::SupplyFanPage,
@@ -60,28 +63,28 @@ class TFormMain : public QMainWindow,
   Q_OBJECT
  public:
   // programDir: the program's folder (settings file, master data, templates); tests give their own.
-  explicit TFormMain(const QString& programDir, QWidget* parent = nullptr);
-  ~TFormMain() override;
+  explicit MainWindow(const QString& programDir, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // ---- life cycle ----
-  void FormCreate();
+  void onCreate();
   void RemoveStaleTemporaries();  // left by saves of earlier runs that were killed part-way
   // Runs at the first showing and again after every modal dialog and the energy window return
   // (message boxes do not count: they must not undo a choice the user just confirmed).
-  void FormActivate();
-  bool FormCloseQuery();  // true: the window may close
+  void onActivate();
+  bool canClose();  // true: the window may close
   // A close that asks nothing (the session ends): writes the settings as a confirmed close does; the
   // destruction that follows writes the rest.
   void CloseWithoutQuestion();
-  void FormDestroy();
+  void onDestroy();
 
   // ---- menu ----
-  void Exit1Click();
-  void S2Click();
-  void N1Click();
-  void R1Click();
-  void About1Click();
-  void RzButton1Click();
+  void exitProgram();
+  void openGeneralSetUp();
+  void openAdminSetUp();
+  void openRoomMaster();
+  void showAbout();
+  void openEnergyWindow();
 
   // ---- settings file ----
   QString SettingsPath() const;
@@ -132,14 +135,14 @@ class TFormMain : public QMainWindow,
   bool RefuseOutdatedStep(int32_t stage);
   // The end of the supply-fan and supply-vent pages' "次へ": the duct question, then the duct or exhaust page.
   void AskDuctsAndGoOn(const QString& stepName);
-  void Button10Click();
-  void Button11Click();
-  void Button12Click();
-  void Button13Click();
-  void Button14Click();
-  void Button15Click();
-  void Button16Click();
-  void Button18Click();
+  void goToFirstStep();
+  void goToSecondStep();
+  void goToThirdStep();
+  void goToFourthStep();
+  void goToFifthStep();
+  void goToSixthStep();
+  void goToSeventhStep();
+  void goToEighthStep();
 
   // ---- shared helpers ----
   static QString RoundToText(int32_t mode, int32_t digits, double value);
@@ -158,15 +161,15 @@ class TFormMain : public QMainWindow,
   std::function<void()> MakeEstimate;
 
   // ---- components made in code ----
-  QWidget* TabSheet1 = nullptr; QWidget* TabSheet2 = nullptr; QWidget* TabSheet3 = nullptr;
-  QWidget* TabSheet4 = nullptr; QWidget* TabSheet5 = nullptr; QWidget* TabSheet6 = nullptr;
-  QWidget* TabSheet7 = nullptr; QWidget* TabSheet8 = nullptr; QWidget* TabSheet9 = nullptr;
-  QWidget* TabSheet10 = nullptr; QWidget* TabSheet11 = nullptr;
-  std::array<QPushButton*, 8> StepButtons{};  // Button10 .. Button16, Button18
-  std::array<QLabel*, 7> StepArrows{};        // Label30 .. Label35, Label42
-  QPushButton *Button10, *Button11, *Button12, *Button13, *Button14, *Button15, *Button16, *Button18;
-  QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35, *Label42;
-  QTimer* Timer1 = nullptr;
+  QWidget* customerPage = nullptr; QWidget* housePage = nullptr; QWidget* supplyFanPage = nullptr;
+  QWidget* supplyVentPage = nullptr; QWidget* ductPage = nullptr; QWidget* exhaustPage = nullptr;
+  QWidget* removalPage = nullptr; QWidget* dkPage = nullptr; QWidget* localPartsPage = nullptr;
+  QWidget* masterDataPage = nullptr; QWidget* summaryPage = nullptr;
+  std::array<QPushButton*, 8> StepButtons{};  // firstStepButton .. eighthStepButton
+  std::array<QLabel*, 7> StepArrows{};        // firstStepArrow .. seventhStepArrow
+  QPushButton *firstStepButton, *secondStepButton, *thirdStepButton, *fourthStepButton, *fifthStepButton, *sixthStepButton, *seventhStepButton, *eighthStepButton;
+  QLabel *firstStepArrow, *secondStepArrow, *thirdStepArrow, *fourthStepArrow, *fifthStepArrow, *sixthStepArrow, *seventhStepArrow;
+  QTimer* tickTimer = nullptr;
 
   // ---- the steps ----
   std::unique_ptr<CustomerStep> Customer;
@@ -197,10 +200,10 @@ class TFormMain : public QMainWindow,
 };
 
 // The master tables in their state before any load.
-void InitMainMasterTables(TFormMain& f);
+void InitMainMasterTables(MainWindow& f);
 
 // Installs the look rules of the design tables.
-void InstallTableLooks(TFormMain& f);
+void InstallTableLooks(MainWindow& f);
 
 // The one main window of the run (null before it exists).
-extern TFormMain* FormMain;
+extern MainWindow* mainWindow;
