@@ -99,6 +99,7 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
   runTool(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.path(), "--convert-to",
                     "pdf", "--outdir", out.path(), book});
   const QString pdf = out.path("長い見積.pdf");
+  QDir().mkpath(TV_BINARY_DIR "/samples");  // a fresh build has made no sample yet
   QFile::remove(QString(TV_BINARY_DIR "/samples/長い見積.pdf"));
   QFile::copy(pdf, QString(TV_BINARY_DIR "/samples/長い見積.pdf"));
   const QList<QStringList> pages = PageLines(pdf);
@@ -130,7 +131,9 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
         if (lines[i].contains(list.header)) header = i;
       // The header above the page's first line; on a page the list continues on, at the page's top.
       EXPECT_GE(header, 0) << "page " << p + 1 << ": " << lines.mid(0, first + 1).join('\n').toStdString();
-      if (pagesWithLines > 1) EXPECT_EQ(header, 0) << "page " << p + 1;
+      if (pagesWithLines > 1) {
+        EXPECT_EQ(header, 0) << "page " << p + 1;
+      }
       for (const QString& line : lines) printed += static_cast<int>(line.count(list.line));
     }
     EXPECT_EQ(printed, list.lines);
