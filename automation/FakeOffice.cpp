@@ -355,7 +355,7 @@ FakeBook& FakeOffice::addFile(const QString& path, const QStringList& sheetNames
   FakeBook& book = files_[path];
   book = FakeBook{};
   book.path = path;
-  for (const QString& name : sheetNames) book.sheets.append(FakeSheet{nextSheetId(), name, true, {}});
+  for (const QString& name : sheetNames) book.sheets.append(FakeSheet{nextSheetId(), name, true, {}, {}});
   return book;
 }
 

@@ -66,7 +66,7 @@ struct Sheet {
   QByteArray name;   // 8-bit
   QByteArray cells;  // the records between the sheet's BOF and EOF
   char visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
-  QString wideName;  // when set, the name in UTF-16 in place of `name`
+  QString wideName = {};  // when set, the name in UTF-16 in place of `name`
 };
 
 // A workbook stream: globals (BOF, `globals`, one BOUNDSHEET per sheet, EOF), then each sheet's substream.

@@ -328,7 +328,9 @@ TEST(TextGridLook, WrappingHeaderRowsGrowToHoldTheirTexts) {
       EXPECT_GE(g.rowHeight(0), lines.height());
       // Wide enough for the text, the row returns to its height.
       g.setColWidth(0, 400);
-      if (!shown.contains('\n')) EXPECT_EQ(g.rowHeight(0), 20);
+      if (!shown.contains('\n')) {
+        EXPECT_EQ(g.rowHeight(0), 20);
+      }
     } else {
       EXPECT_EQ(g.rowHeight(0), 20);
     }

@@ -75,7 +75,7 @@ using Cells = std::map<QString, QString>;  // "sheet!R,C" -> text
 
 // ---- the page actions (each one a user's click or edit) ----
 
-inline void PickSeries(MainWindow& f, ChoiceBox* c) {
+inline void PickSeries(MainWindow&, ChoiceBox* c) {
   c->userPick(0);
   c->userLeave();
 }

@@ -173,7 +173,9 @@ class Samples : public SampleRoad {
           wb->saveAs(copy);
         }
         pages[i] = pageCount(toPdf(copy, copies.path({})));
-        if (!Grows(sheets[i])) EXPECT_EQ(pages[i], 1) << sheets[i].toStdString() << ": on one page";
+        if (!Grows(sheets[i])) {
+          EXPECT_EQ(pages[i], 1) << sheets[i].toStdString() << ": on one page";
+        }
       }
     }
     EXPECT_EQ(std::accumulate(pages.begin(), pages.end(), 0), total) << pdf.toStdString();
@@ -339,7 +341,9 @@ class Samples : public SampleRoad {
     if (longestNames) longestExhaustChoices(f);
     else exhaustChoices(f);
     // A small unit by hand: the base units give way.
-    if (smallUnit) ASSERT_TRUE(f.exhaustFanTable->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
+    if (smallUnit) {
+      ASSERT_TRUE(f.exhaustFanTable->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, kCircle));
+    }
     placeExhaustUnits(f);
     if (withoutFan) script->answer(msg::Answer::Yes);
     f.Balance->onExhaustNext();
