@@ -34,6 +34,13 @@ inline void FillCells(TextGrid* t, int cols, const std::vector<CellsRow>& rows) 
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (const auto& [c, text] : rows[r]) t->setCell(c, r + 1, text);
 }
+// Rows of a design table from `first` on; the row count ends with them.
+inline void SetRowCells(TextGrid* t, int first, const std::vector<CellsRow>& rows) {
+  t->setRowCount(first + static_cast<int>(rows.size()));
+  t->clearRowsFrom(first);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (const auto& [c, text] : rows[r]) t->setCell(c, first + r, text);
+}
 
 // Header cells of a shown grid whose text is not drawn whole (merges as one): "" when all are.
 inline QString CutHeaders(const TextGrid* g) {

@@ -28,13 +28,6 @@ QString M(const QString& a, const QString& b) { return Range2(a, b, "MergeCells 
 QString C(const QString& a, const QString& b) { return Range2(a, b, "HorizontalAlignment = 3"); }
 QString R(const char* col, int row) { return QString(col) + QString::number(row); }
 
-// Rows of a design table from `first` on; the row count ends with them.
-void SetRows(TextGrid* t, int first, const std::vector<CellsRow>& rows) {
-  t->setRowCount(first + static_cast<int>(rows.size()));
-  t->clearRowsFrom(first);
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (const auto& [c, text] : rows[r]) t->setCell(c, first + r, text);
-}
 
 // A summary table as the build leaves it: columns from 1, and one empty row after the data unless
 // it is the pair table.
@@ -78,9 +71,9 @@ class EstimateTables : public MainFixture {
     FillCells(f.hoodMaster, 4, {{{0, "H1"}, {2, "SH-1"}, {3, "給気フード"}},
                                      {{0, "H2"}, {2, "EH-2"}, {3, "排気フード"}},
                                      {{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
-    SetRows(f.supplyFanTable, 2, {});
-    SetRows(f.supplyVentTable, 1, {});
-    SetRows(f.dkTable, 1, {});
+    SetRowCells(f.supplyFanTable, 2, {});
+    SetRowCells(f.supplyVentTable, 1, {});
+    SetRowCells(f.dkTable, 1, {});
     Summary(f.supplyFanSummary, {});
     Summary(f.dkFanSummary, {});
     Summary(f.fanHoodPairSummary, {}, false);
@@ -116,7 +109,7 @@ class EstimateTables : public MainFixture {
 // Plan 0 without DK fans: rooms by floor with 1 + "追加" units, power and cost, two distinct pairs.
 TEST_F(EstimateTables, SmallSupplyFanDesign) {
   MainWindow& f = ready(0);
-  SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {5, "1"}, {10, "20.5"}},
+  SetRowCells(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {5, "1"}, {10, "20.5"}},
                                 {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {5, ""}, {10, "13"}},
                                 {{0, "1階"}, {1, "和室"}, {4, "給気フード"}, {5, "0"}, {10, "9.5"}}});
   Summary(f.supplyFanSummary, {{"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}, {"F1", "2.5"}});
@@ -156,7 +149,7 @@ TEST_F(EstimateTables, SupplyFanUnitsForPlans0To2) {
   for (int plan : {0, 1, 2}) {
     SCOPED_TRACE(plan);
     MainWindow& f = ready(plan);
-    SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "A"}, {5, "1"}, {10, "=SUM(A1)"}},
+    SetRowCells(f.supplyFanTable, 2, {{{0, "1階"}, {1, "A"}, {5, "1"}, {10, "=SUM(A1)"}},
                                   {{0, "1階"}, {1, "B"}, {5, ""}},
                                   {{0, "1階"}, {1, "C"}, {5, "x"}},
                                   {{0, "1階"}, {1, "D"}, {5, "1.5"}},
@@ -172,7 +165,7 @@ TEST_F(EstimateTables, SupplyFanUnitsForPlans0To2) {
 // Plan 4 lists the vent table's rooms with their vent count; one floor of three rooms from row 45.
 TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
   MainWindow& f = ready(4);
-  SetRows(f.supplyVentTable, 1, {{{0, "2階"}, {1, "洋室1"}, {3, "給気口フード"}, {5, "2"}, {6, "12"}},
+  SetRowCells(f.supplyVentTable, 1, {{{0, "2階"}, {1, "洋室1"}, {3, "給気口フード"}, {5, "2"}, {6, "12"}},
                                 {{0, "2階"}, {1, "洋室2"}, {3, "給気口フード"}, {5, "1"}, {6, "9"}},
                                 {{0, "2階"}, {1, "洋室3"}, {3, "給気口フード"}, {5, "1.5"}, {6, "7"}}});
   const QStringList log = run();
@@ -190,11 +183,11 @@ TEST_F(EstimateTables, SupplyVentRoomsOnOneFloor) {
 TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
   MainWindow& f = ready(3);
   f.StepHistory << kDkStep;
-  SetRows(f.roomsTable, 1, {{{0, "1階"}, {1, "LDK"}, {4, "60.5"}},
+  SetRowCells(f.roomsTable, 1, {{{0, "1階"}, {1, "LDK"}, {4, "60.5"}},
                                 {{0, "2階"}, {1, "子供室"}, {4, "30"}},
                                 {{0, "2階"}, {1, "寝室"}, {4, "40"}}});
   f.roomsTable->setRowCount(60);
-  SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}, {6, "145.2"}},
+  SetRowCells(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}, {6, "145.2"}},
                                  {{0, "2階"}, {1, "子供室"}, {3, "DKフード"}, {5, "0"}, {6, "60"}},
                                  {{0, "2階"}, {1, "寝室"}, {3, "dkフード"}, {5, "200"}, {6, "80"}}});
   // No set was found for the children's room; one fan CD in two rooms is counted per room.
@@ -239,7 +232,7 @@ TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
   {
     SCOPED_TRACE("no DK step");
     MainWindow& f = ready(0);
-    SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {5, "150"}}});
+    SetRowCells(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {5, "150"}}});
     Summary(f.dkFanSummary, {{"D1", "1階LDK"}});
     setCell("A60", "テンプレート");
     setCell("A95", "テンプレート");
@@ -255,7 +248,7 @@ TEST_F(EstimateTables, DkBlocksFollowTheStepHistory) {
     SCOPED_TRACE("plan 0 with DK rooms");
     MainWindow& f = ready(0);
     f.StepHistory << kDkStep;
-    SetRows(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}}});
+    SetRowCells(f.dkTable, 1, {{{0, "1階"}, {1, "LDK"}, {3, "DKフード"}, {5, "150"}}});
     Summary(f.dkFanSummary, {{"D1", "1階LDK"}});
     run();
     EXPECT_EQ(cell("A60"), "2");
@@ -360,8 +353,8 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
     for (int i = 1; i <= c.dkRooms; ++i) dk.push_back({{0, "1階"}, {1, QString("DK%1").arg(i)}, {5, "100"}});
     for (int i = 1; i <= c.supplyRooms; ++i) supply.push_back({{0, "2階"}, {1, QString("R%1").arg(i)}});
     for (int i = 1; i <= c.pairs; ++i) pairs.push_back({QString("F%1,H1").arg(i), "40"});
-    SetRows(f.dkTable, 1, dk);
-    SetRows(f.supplyFanTable, 2, supply);
+    SetRowCells(f.dkTable, 1, dk);
+    SetRowCells(f.supplyFanTable, 2, supply);
     Summary(f.fanHoodPairSummary, pairs, false);
     setCell("A70", "【消費電力と電気代】");
     setCell("A71", "消費電力合計");
@@ -392,7 +385,7 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
 TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
   MainWindow& f = ready(3);
   f.StepHistory << kDkStep;
-  SetRows(f.dkTable, 1, {{{3, "DKフード"}, {5, "150"}}});
+  SetRowCells(f.dkTable, 1, {{{3, "DKフード"}, {5, "150"}}});
   Summary(f.dkFanSummary, {{"D2", ""}});
   const QStringList log = run();
   EXPECT_EQ(log.filter(R"(Range("AX)").filter("Value"), QStringList({V("AX96", "数量"), V("AX97", "1")}));
@@ -410,7 +403,7 @@ TEST_F(EstimateTables, DesignFollowsTheEstimateOnPageOneWhenItFits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.totalRow);
     MainWindow& f = ready(0);
-    SetRows(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
+    SetRowCells(f.supplyFanTable, 2, {{{0, "1階"}, {1, "LDK"}, {4, "給気フード"}, {10, "20.5"}},
                                   {{0, "2階"}, {1, "寝室"}, {4, "給気フード"}, {10, "13"}}});
     office.clearLog();
     WriteEstimateTables(f, *sheet, {0, c.totalRow});
@@ -455,9 +448,9 @@ TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
       house.push_back({{0, "1階"}, {1, room}, {4, "30"}});
       for (int k = 1; k <= c.fansPerDk; ++k) units.push_back({QString("D%1").arg(k), "1階" + room});
     }
-    SetRows(f.supplyFanTable, 2, supply);
-    SetRows(f.dkTable, 1, dk);
-    SetRows(f.roomsTable, 1, house);
+    SetRowCells(f.supplyFanTable, 2, supply);
+    SetRowCells(f.dkTable, 1, dk);
+    SetRowCells(f.roomsTable, 1, house);
     f.roomsTable->setRowCount(std::max(60, c.dkRooms + 2));
     FillCells(f.fanMaster, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}, {{0, "D2"}, {1, "DK-2"}, {2, "DKファンB"}},
                                      {{0, "D3"}, {1, "DK-3"}, {2, "DKファンC"}}, {{0, "D4"}, {1, "DK-4"}, {2, "DKファンD"}},

@@ -16,12 +16,6 @@ const QString kSheet = "見積シート";
 
 using testsupport::runTool;
 
-void SetRows(TextGrid* t, int first, const std::vector<CellsRow>& rows) {
-  t->setRowCount(first + static_cast<int>(rows.size()));
-  t->clearRowsFrom(first);
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (const auto& [c, text] : rows[r]) t->setCell(c, first + r, text);
-}
 
 // A summary table as the build leaves it: columns from 1, an empty row after the data unless `trailing` is off.
 void Summary(TextGrid* t, const std::vector<QStringList>& rows, bool trailing = true) {
@@ -79,9 +73,9 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
     units.push_back({"D1", "1階" + room});
     units.push_back({"D2", "1階" + room});
   }
-  SetRows(f.supplyFanTable, 2, supply);
-  SetRows(f.dkTable, 1, dk);
-  SetRows(f.roomsTable, 1, house);
+  SetRowCells(f.supplyFanTable, 2, supply);
+  SetRowCells(f.dkTable, 1, dk);
+  SetRowCells(f.roomsTable, 1, house);
   Summary(f.dkFanSummary, units);
   Summary(f.supplyFanSummary, {{"F1", "2.5"}});
   Summary(f.fanHoodPairSummary, {}, false);

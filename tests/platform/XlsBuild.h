@@ -92,6 +92,18 @@ inline QByteArray workbook(const std::vector<Sheet>& sheets, const QByteArray& g
 constexpr int kFatAt = 512, kDirAt = 1024, kStreamAt = 1536;
 inline int entryAt(int i) { return kDirAt + 128 * i; }
 
+// The fixed fields of a compound file's header (version 3, 512-byte sectors, 64-byte mini sectors).
+inline QByteArray compoundHeader() {
+  QByteArray h(512, '\0');
+  h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  set16(h, 0x18, 0x3E);
+  set16(h, 0x1A, 3);
+  set16(h, 0x1C, 0xFFFE);
+  set16(h, 0x1E, 9);
+  set16(h, 0x20, 6);
+  return h;
+}
+
 // An OLE2 compound file of 512-byte sectors: sector 0 the FAT, sector 1 the directory (root, the
 // stream, a spare storage entry "X"), the stream's sectors from sector 2 on. Without `mini` the mini
 // stream cutoff is 0, so the stream lives in ordinary sectors whatever its size; with it, sector 2 is
@@ -102,13 +114,7 @@ inline QByteArray compound(const QByteArray& stream, const QString& name = QStri
   const QByteArray data = mini ? stream + QByteArray(miniSectors * 64 - stream.size(), '\0') : stream;
   const int first = mini ? 3 : 2;  // first sector of the data
   const int sectors = int((data.size() + 511) / 512);
-  QByteArray h(512, '\0');
-  h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-  set16(h, 0x18, 0x3E);
-  set16(h, 0x1A, 3);
-  set16(h, 0x1C, 0xFFFE);
-  set16(h, 0x1E, 9);
-  set16(h, 0x20, 6);
+  QByteArray h = compoundHeader();
   set32(h, 0x2C, 1);  // FAT sectors
   set32(h, 0x30, 1);  // directory start
   set32(h, 0x38, mini ? 4096 : 0);  // mini stream cutoff
@@ -223,13 +229,7 @@ inline QByteArray compoundTree(const std::vector<Node>& top) {
     dir += e;
   }
   fat += QByteArray(fatSectors * 512 - fat.size(), '\xFF');
-  QByteArray h(512, '\0');
-  h.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-  set16(h, 0x18, 0x3E);
-  set16(h, 0x1A, 3);
-  set16(h, 0x1C, 0xFFFE);
-  set16(h, 0x1E, 9);
-  set16(h, 0x20, 6);
+  QByteArray h = compoundHeader();
   set32(h, 0x2C, quint32(fatSectors));
   set32(h, 0x30, quint32(fatSectors));
   set32(h, 0x38, 0);
