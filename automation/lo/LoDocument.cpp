@@ -1,5 +1,6 @@
 #include "automation/lo/LoDocument.h"
 
+#include "automation/lo/InOffice.h"
 #include "automation/lo/Office.h"
 
 #include <QDir>
@@ -180,39 +181,59 @@ void DocState::writeValues() {
     return blocks;
   };
 
-  guarded(QStringLiteral("セルへの書き込み"), [&] {
-    // Texts as they stand: never read as a number or formula.
-    for (const Block& b : blocksOf(true)) {
+  // Texts as they stand (never read as a number or formula) first, then the typed values.
+  std::vector<inoffice::Op> ops;
+  for (const bool literal : {true, false})
+    for (const Block& b : blocksOf(literal)) {
+      inoffice::Op op{literal ? inoffice::Op::Text : inoffice::Op::Formula, sheet, {b.col0, b.row0, b.col1, b.row1}, {}};
       if (b.row0 == b.row1 && b.col0 == b.col1) {
-        uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(b.col0, b.row0), uno::UNO_QUERY_THROW)
-            ->setString(ou(cells.at({b.row0, b.col0}).text));
-        continue;
+        op.data <<= ou(cells.at({b.row0, b.col0}).text);
+      } else if (literal) {
+        op.kind = inoffice::Op::Texts;
+        uno::Sequence<uno::Sequence<uno::Any>> rows(b.row1 - b.row0 + 1);
+        for (int r = b.row0; r <= b.row1; ++r) {
+          uno::Sequence<uno::Any> row(b.col1 - b.col0 + 1);
+          for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] <<= ou(cells.at({r, c}).text);
+          rows[r - b.row0] = row;
+        }
+        op.data <<= rows;
+      } else {
+        // Each text is taken as typed, as by setFormula: numbers become numbers.
+        op.kind = inoffice::Op::Formulas;
+        uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
+        for (int r = b.row0; r <= b.row1; ++r) {
+          uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
+          for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}).text);
+          rows[r - b.row0] = row;
+        }
+        op.data <<= rows;
       }
-      uno::Sequence<uno::Sequence<uno::Any>> rows(b.row1 - b.row0 + 1);
-      for (int r = b.row0; r <= b.row1; ++r) {
-        uno::Sequence<uno::Any> row(b.col1 - b.col0 + 1);
-        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] <<= ou(cells.at({r, c}).text);
-        rows[r - b.row0] = row;
-      }
-      uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(b.col0, b.row0, b.col1, b.row1),
-                                                 uno::UNO_QUERY_THROW)
-          ->setDataArray(rows);
+      ops.push_back(std::move(op));
     }
-    for (const Block& b : blocksOf(false)) {
-      if (b.row0 == b.row1 && b.col0 == b.col1) {
-        sheet->getCellByPosition(b.col0, b.row0)->setFormula(ou(cells.at({b.row0, b.col0}).text));
-        continue;
+
+  const QString what = QStringLiteral("セルへの書き込み");
+  if (inoffice::ready()) return inoffice::run(ops, what);
+  guarded(what, [&] {
+    for (const inoffice::Op& op : ops) {
+      const CellRect& r = op.rect;
+      switch (op.kind) {
+        case inoffice::Op::Text:
+          uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(r.col0, r.row0), uno::UNO_QUERY_THROW)
+              ->setString(op.data.get<rtl::OUString>());
+          break;
+        case inoffice::Op::Formula:
+          sheet->getCellByPosition(r.col0, r.row0)->setFormula(op.data.get<rtl::OUString>());
+          break;
+        case inoffice::Op::Texts:
+          uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
+                                                     uno::UNO_QUERY_THROW)
+              ->setDataArray(op.data.get<uno::Sequence<uno::Sequence<uno::Any>>>());
+          break;
+        default:
+          uno::Reference<css::sheet::XCellRangeFormula>(sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
+                                                        uno::UNO_QUERY_THROW)
+              ->setFormulaArray(op.data.get<uno::Sequence<uno::Sequence<rtl::OUString>>>());
       }
-      uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
-      for (int r = b.row0; r <= b.row1; ++r) {
-        uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
-        for (int c = b.col0; c <= b.col1; ++c) row[c - b.col0] = ou(cells.at({r, c}).text);
-        rows[r - b.row0] = row;
-      }
-      // Each text is taken as typed, as by setFormula: numbers become numbers.
-      uno::Reference<css::sheet::XCellRangeFormula>(sheet->getCellRangeByPosition(b.col0, b.row0, b.col1, b.row1),
-                                                    uno::UNO_QUERY_THROW)
-          ->setFormulaArray(rows);
     }
   });
 }
@@ -390,7 +411,8 @@ void LoSheet::insertRowsLikeAbove(int row, int count) {
   // The column spans of the row above's merged areas, one cursor walking the row from area to area.
   // Areas of several rows belong to a block, not to the row: they are left as they are.
   std::vector<std::pair<int, int>> spans;
-  guarded(QStringLiteral("行の結合の確認"), [&] {
+  if (inoffice::ready()) spans = inoffice::rowMergeSpans(sheet_, above);
+  else guarded(QStringLiteral("行の結合の確認"), [&] {
     auto cursor = sheet_->createCursor();
     uno::Reference<css::sheet::XCellRangeAddressable> addressable(cursor, uno::UNO_QUERY_THROW);
     uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);

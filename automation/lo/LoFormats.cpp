@@ -1,6 +1,7 @@
 // The format flush: each office call costs a round trip and a repaint of its cells, so formats with
 // one setting go out as one call over all their ranges.
 #include "automation/lo/LoDocument.h"
+#include "automation/lo/InOffice.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -106,6 +107,12 @@ void DocState::applyFormats() {
 void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes) {
   const PendingFormat& f = *group.first;
   if (f.kind != PendingFormat::Set) {
+    if (inoffice::ready()) {
+      std::vector<inoffice::Op> ops;
+      for (const CellRect& r : group.rects)
+        ops.push_back({f.kind == PendingFormat::Merge ? inoffice::Op::Merge : inoffice::Op::Unmerge, f.sheet, r, {}});
+      return inoffice::run(ops, QStringLiteral("結合"));
+    }
     guarded(QStringLiteral("セルの結合"), [&] {
       // One cursor walks the ranges: a new one for each would cost three more office calls.
       auto cursor = f.sheet->createCursor();

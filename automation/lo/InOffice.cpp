@@ -1,0 +1,199 @@
+#include "automation/lo/InOffice.h"
+
+#include "automation/lo/LoDocument.h"
+#include "automation/lo/Office.h"
+
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
+
+namespace automation::lo::inoffice {
+
+namespace {
+
+const char* const kLibrary = "TolvernaxisBatch";
+const char* const kModule = "Batch";
+
+// RunBatch takes ops as Array(kind, sheet, col0, row0, col1, row1, data) and answers "" or
+// "<index of the failing op>|<the office's reason>". RowSpans answers "first,last;" per merged area of the
+// row, or "!<reason>".
+const char* const kSource = R"(Option Explicit
+
+Function RunBatch(ops As Variant) As String
+  Dim i As Long
+  Dim op As Variant
+  Dim sheet As Object
+  RunBatch = ""
+  On Error GoTo Failed
+  For i = LBound(ops) To UBound(ops)
+    op = ops(i)
+    sheet = op(1)
+    Select Case op(0)
+      Case 0
+        sheet.getCellByPosition(op(2), op(3)).setFormula(op(6))
+      Case 1
+        sheet.getCellByPosition(op(2), op(3)).setString(op(6))
+      Case 2
+        sheet.getCellRangeByPosition(op(2), op(3), op(4), op(5)).setFormulaArray(op(6))
+      Case 3
+        sheet.getCellRangeByPosition(op(2), op(3), op(4), op(5)).setDataArray(op(6))
+      Case Else
+        MergeRange(sheet, op(0), op(2), op(3), op(4), op(5))
+    End Select
+  Next i
+  Exit Function
+Failed:
+  RunBatch = i & "|" & Error$
+End Function
+
+' A merge takes in the merged areas the range meets: they are unmerged first, or the office ignores it.
+Sub MergeRange(sheet As Object, ByVal kind As Integer, ByVal c0 As Long, ByVal r0 As Long, ByVal c1 As Long, ByVal r1 As Long)
+  Dim cursor As Object
+  Dim a As Variant
+  cursor = sheet.createCursorByRange(sheet.getCellRangeByPosition(c0, r0, c1, r1))
+  cursor.collapseToMergedArea()
+  a = cursor.getRangeAddress()
+  If kind = 5 Or a.StartColumn <> c0 Or a.StartRow <> r0 Or a.EndColumn <> c1 Or a.EndRow <> r1 Then cursor.merge(False)
+  If kind = 4 Then cursor.merge(True)
+End Sub
+
+Function RowSpans(sheet As Object, ByVal row As Long) As String
+  Dim cursor As Object
+  Dim a As Variant
+  Dim lastColumn As Long, col As Long
+  Dim spans As String
+  On Error GoTo Failed
+  cursor = sheet.createCursor()
+  cursor.gotoEndOfUsedArea(False)
+  lastColumn = cursor.getRangeAddress().EndColumn
+  spans = ""
+  col = 0
+  Do While col <= lastColumn
+    cursor = sheet.createCursorByRange(sheet.getCellByPosition(col, row))
+    cursor.collapseToMergedArea()
+    a = cursor.getRangeAddress()
+    If a.EndColumn > col And a.StartRow = row And a.EndRow = row Then spans = spans & col & "," & a.EndColumn & ";"
+    If a.EndColumn > col Then col = a.EndColumn
+    col = col + 1
+  Loop
+  RowSpans = spans
+  Exit Function
+Failed:
+  RowSpans = "!" & Error$
+End Function
+)";
+
+struct Scripts {
+  uno::Reference<uno::XComponentContext> context;  // of the connection they were set up for
+  uno::Reference<css::script::provider::XScript> run, spans;
+};
+// Never destroyed: at exit the connection its references belong to may be gone already.
+Scripts& scripts = *new Scripts;
+
+uno::Reference<css::script::provider::XScript> script(
+    const uno::Reference<css::script::provider::XScriptProvider>& provider, const char* name) {
+  return provider->getScript(ou(QStringLiteral("vnd.sun.star.script:%1.%2.%3?language=Basic&location=application")
+                                    .arg(QLatin1String(kLibrary), QLatin1String(kModule), QLatin1String(name))));
+}
+
+void setUp(const uno::Reference<uno::XComponentContext>& context) {
+  scripts = {context, {}, {}};
+  try {
+    uno::Reference<css::script::XLibraryContainer> libraries(
+        context->getServiceManager()->createInstanceWithContext("com.sun.star.script.ApplicationScriptLibraryContainer",
+                                                                context),
+        uno::UNO_QUERY_THROW);
+    const rtl::OUString library = rtl::OUString::createFromAscii(kLibrary);
+    const rtl::OUString module = rtl::OUString::createFromAscii(kModule);
+    if (!libraries->hasByName(library)) libraries->createLibrary(library);
+    libraries->loadLibrary(library);
+    uno::Reference<css::container::XNameContainer> modules(libraries->getByName(library), uno::UNO_QUERY_THROW);
+    const uno::Any source(rtl::OUString::createFromAscii(kSource));
+    if (modules->hasByName(module)) modules->replaceByName(module, source);
+    else modules->insertByName(module, source);
+    uno::Reference<css::script::provider::XScriptProviderFactory> factory(
+        context->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
+        uno::UNO_QUERY_THROW);
+    const auto provider = factory->createScriptProvider(uno::Any(rtl::OUString()));
+    scripts.run = script(provider, "RunBatch");
+    scripts.spans = script(provider, "RowSpans");
+  } catch (const uno::Exception&) {
+    // An office without Basic: every call goes on its own, as before.
+    scripts.run.clear();
+    scripts.spans.clear();
+  }
+}
+
+QString invoke(const uno::Reference<css::script::provider::XScript>& script, const uno::Sequence<uno::Any>& args,
+               const QString& what) {
+  return guarded(what, [&] {
+    uno::Sequence<sal_Int16> outIndexes;
+    uno::Sequence<uno::Any> out;
+    rtl::OUString answer;
+    script->invoke(args, outIndexes, out) >>= answer;
+    return qs(answer);
+  });
+}
+
+[[noreturn]] void fail(const QString& what, const QString& reason) {
+  throw Error(QStringLiteral("表計算アプリケーションの操作に失敗しました(%1)。\n%2").arg(what, plainOfficeReason(reason)));
+}
+
+}  // namespace
+
+bool ready() {
+  if (plainWrites) return false;
+  const auto context = Office::instance().context();
+  if (!context.is()) return false;
+  if (scripts.context.get() != context.get()) setUp(context);
+  return scripts.run.is() && scripts.spans.is();
+}
+
+void run(const std::vector<Op>& ops, const QString& what) {
+  if (ops.empty()) return;
+  uno::Sequence<uno::Any> batch(static_cast<sal_Int32>(ops.size()));
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    uno::Sequence<uno::Any> args(7);
+    args[0] <<= static_cast<sal_Int16>(op.kind);
+    args[1] <<= op.sheet;
+    args[2] <<= static_cast<sal_Int32>(op.rect.col0);
+    args[3] <<= static_cast<sal_Int32>(op.rect.row0);
+    args[4] <<= static_cast<sal_Int32>(op.rect.col1);
+    args[5] <<= static_cast<sal_Int32>(op.rect.row1);
+    args[6] = op.data;
+    batch[static_cast<sal_Int32>(i)] <<= args;
+  }
+  uno::Sequence<uno::Any> args(1);
+  args[0] <<= batch;
+  const QString answer = invoke(scripts.run, args, what);
+  if (answer.isEmpty()) return;
+  bool known = false;
+  const int failed = answer.section(QLatin1Char('|'), 0, 0).toInt(&known);
+  const QString reason = answer.section(QLatin1Char('|'), 1);
+  if (known && failed >= 0 && size_t(failed) < ops.size()) fail(QStringLiteral("%1 の%2").arg(rectName(ops[failed].rect), what), reason);
+  fail(what, reason);
+}
+
+std::vector<std::pair<int, int>> rowMergeSpans(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row) {
+  const QString what = QStringLiteral("行の結合の確認");
+  uno::Sequence<uno::Any> args(2);
+  args[0] <<= sheet;
+  args[1] <<= static_cast<sal_Int32>(row);
+  const QString answer = invoke(scripts.spans, args, what);
+  if (answer.startsWith(QLatin1Char('!'))) fail(what, answer.mid(1));
+  std::vector<std::pair<int, int>> spans;
+  for (const QString& span : answer.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    bool first = false, last = false;
+    const int from = span.section(QLatin1Char(','), 0, 0).toInt(&first);
+    const int to = span.section(QLatin1Char(','), 1, 1).toInt(&last);
+    if (!first || !last) fail(what, answer);
+    spans.emplace_back(from, to);
+  }
+  return spans;
+}
+
+}  // namespace automation::lo::inoffice
