@@ -16,6 +16,9 @@ void startOfficeInBackground(const QStringList& warmUp = {});
 // Plain writing, for tests comparing it with the usual way: every value and format goes to the office at
 // once, one call per cell or range as the caller made it, and every workbook is read from its own file.
 void setPlainWrites(bool plain);
+// Whether batched calls run inside the office, in one call per batch (the usual way). Off, each goes to the
+// office on its own, as when the office cannot run them itself; for tests comparing the two.
+void setOfficeBatches(bool on);
 
 // Ends our office process, unless it still shows the user a workbook (then it stays, with its
 // windows, after the program exits). Also runs at program exit; tests call it to leave no process.

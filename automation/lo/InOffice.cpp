@@ -40,8 +40,10 @@ Function RunBatch(ops As Variant) As String
         sheet.getCellRangeByPosition(op(2), op(3), op(4), op(5)).setFormulaArray(op(6))
       Case 3
         sheet.getCellRangeByPosition(op(2), op(3), op(4), op(5)).setDataArray(op(6))
-      Case Else
+      Case 4, 5
         MergeRange(sheet, op(0), op(2), op(3), op(4), op(5))
+      Case 6
+        SetFormat(sheet, op(6))
     End Select
   Next i
   Exit Function
@@ -58,6 +60,33 @@ Sub MergeRange(sheet As Object, ByVal kind As Integer, ByVal c0 As Long, ByVal r
   a = cursor.getRangeAddress()
   If kind = 5 Or a.StartColumn <> c0 Or a.StartRow <> r0 Or a.EndColumn <> c1 Or a.EndRow <> r1 Then cursor.merge(False)
   If kind = 4 Then cursor.merge(True)
+End Sub
+
+'  Each value keeps its own type (Basic would turn an enum into a number): spec is Array(document,
+' Array(col0, row0, col1, row1, ...), names, type names, values).
+Sub SetFormat(sheet As Object, spec As Variant)
+  Dim rects As Variant, names As Variant, types As Variant, values As Variant
+  Dim typed() As Variant
+  Dim target As Object
+  Dim i As Long, n As Long
+  rects = spec(1)
+  names = spec(2)
+  types = spec(3)
+  values = spec(4)
+  ReDim typed(UBound(values))
+  For i = 0 To UBound(values)
+    typed(i) = CreateUnoValue(types(i), values(i))
+  Next i
+  n = (UBound(rects) + 1) \ 4
+  If n = 1 Then
+    target = sheet.getCellRangeByPosition(rects(0), rects(1), rects(2), rects(3))
+  Else
+    target = spec(0).createInstance("com.sun.star.sheet.SheetCellRanges")
+    For i = 0 To n - 1
+      target.addRangeAddress(sheet.getCellRangeByPosition(rects(4 * i), rects(4 * i + 1), rects(4 * i + 2), rects(4 * i + 3)).getRangeAddress(), False)
+    Next i
+  End If
+  target.setPropertyValues(names, typed)
 End Sub
 
 Function RowSpans(sheet As Object, ByVal row As Long) As String
@@ -138,14 +167,22 @@ QString invoke(const uno::Reference<css::script::provider::XScript>& script, con
   });
 }
 
-[[noreturn]] void fail(const QString& what, const QString& reason) {
+// Basic words an office exception as "<an exception occurred>\nType: <class>\nMessage: <message>.": the
+// message alone is the office's reason, as a call of our own would have reported it.
+[[noreturn]] void fail(const QString& what, QString reason) {
+  if (const qsizetype message = reason.indexOf(QLatin1String("Message:")); message >= 0) {
+    reason = reason.mid(message + 8).trimmed();
+    if (reason.endsWith(QChar(0x3002)) || reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+  }
   throw Error(QStringLiteral("表計算アプリケーションの操作に失敗しました(%1)。\n%2").arg(what, plainOfficeReason(reason)));
 }
 
 }  // namespace
 
+bool enabled = true;
+
 bool ready() {
-  if (plainWrites) return false;
+  if (plainWrites || !enabled) return false;
   const auto context = Office::instance().context();
   if (!context.is()) return false;
   if (scripts.context.get() != context.get()) setUp(context);
@@ -174,8 +211,32 @@ void run(const std::vector<Op>& ops, const QString& what) {
   bool known = false;
   const int failed = answer.section(QLatin1Char('|'), 0, 0).toInt(&known);
   const QString reason = answer.section(QLatin1Char('|'), 1);
-  if (known && failed >= 0 && size_t(failed) < ops.size()) fail(QStringLiteral("%1 の%2").arg(rectName(ops[failed].rect), what), reason);
+  if (known && failed >= 0 && size_t(failed) < ops.size()) {
+    const Op& op = ops[size_t(failed)];
+    fail(op.what.isEmpty() ? QStringLiteral("%1 の%2").arg(rectName(op.rect), what) : op.what, reason);
+  }
   fail(what, reason);
+}
+
+uno::Any formatData(const uno::Reference<uno::XInterface>& document, const std::vector<CellRect>& ranges,
+                    const uno::Sequence<rtl::OUString>& names, const uno::Sequence<uno::Any>& values) {
+  uno::Sequence<sal_Int32> corners(static_cast<sal_Int32>(4 * ranges.size()));
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const CellRect& r = ranges[i];
+    corners[sal_Int32(4 * i)] = r.col0;
+    corners[sal_Int32(4 * i + 1)] = r.row0;
+    corners[sal_Int32(4 * i + 2)] = r.col1;
+    corners[sal_Int32(4 * i + 3)] = r.row1;
+  }
+  uno::Sequence<rtl::OUString> types(values.getLength());
+  for (sal_Int32 i = 0; i < values.getLength(); ++i) types[i] = values[i].getValueType().getTypeName();
+  uno::Sequence<uno::Any> data(5);
+  data[0] <<= document;
+  data[1] <<= corners;
+  data[2] <<= names;
+  data[3] <<= types;
+  data[4] <<= values;
+  return uno::Any(data);
 }
 
 std::vector<std::pair<int, int>> rowMergeSpans(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row) {

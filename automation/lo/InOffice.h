@@ -14,13 +14,22 @@
 namespace automation::lo::inoffice {
 
 struct Op {
-  enum Kind { Formula = 0, Text = 1, Formulas = 2, Texts = 3, Merge = 4, Unmerge = 5 };
+  enum Kind { Formula = 0, Text = 1, Formulas = 2, Texts = 3, Merge = 4, Unmerge = 5, Format = 6 };
   Kind kind;
   uno::Reference<css::sheet::XSpreadsheet> sheet;
   CellRect rect;
-  // Formula, Text: the OUString of the cell; Formulas: Sequence<Sequence<OUString>>; Texts: Sequence<Sequence<Any>>.
+  // Formula, Text: the OUString of the cell; Formulas: Sequence<Sequence<OUString>>; Texts: Sequence<Sequence<Any>>;
+  // Format: formatData().
   uno::Any data;
+  QString what;  // names the op in a failure; empty: its cells and the batch's `what`
 };
+
+// A Format op's data: the properties set on each of the ranges (each on its own, never joined).
+uno::Any formatData(const uno::Reference<uno::XInterface>& document, const std::vector<CellRect>& ranges,
+                    const uno::Sequence<rtl::OUString>& names, const uno::Sequence<uno::Any>& values);
+
+// Set: batches may run in the office (setOfficeBatches).
+extern bool enabled;
 
 // Whether batches run in the office: false when its Basic cannot be set up (then each call goes on its own).
 bool ready();

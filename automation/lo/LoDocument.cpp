@@ -185,7 +185,7 @@ void DocState::writeValues() {
   std::vector<inoffice::Op> ops;
   for (const bool literal : {true, false})
     for (const Block& b : blocksOf(literal)) {
-      inoffice::Op op{literal ? inoffice::Op::Text : inoffice::Op::Formula, sheet, {b.col0, b.row0, b.col1, b.row1}, {}};
+      inoffice::Op op{literal ? inoffice::Op::Text : inoffice::Op::Formula, sheet, {b.col0, b.row0, b.col1, b.row1}, {}, {}};
       if (b.row0 == b.row1 && b.col0 == b.col1) {
         op.data <<= ou(cells.at({b.row0, b.col0}).text);
       } else if (literal) {
@@ -213,8 +213,8 @@ void DocState::writeValues() {
 
   const QString what = QStringLiteral("セルへの書き込み");
   if (inoffice::ready()) return inoffice::run(ops, what);
-  guarded(what, [&] {
-    for (const inoffice::Op& op : ops) {
+  for (const inoffice::Op& op : ops) {
+    guarded(QStringLiteral("%1 の%2").arg(rectName(op.rect), what), [&] {
       const CellRect& r = op.rect;
       switch (op.kind) {
         case inoffice::Op::Text:
@@ -234,8 +234,8 @@ void DocState::writeValues() {
                                                         uno::UNO_QUERY_THROW)
               ->setFormulaArray(op.data.get<uno::Sequence<uno::Sequence<rtl::OUString>>>());
       }
-    }
-  });
+    });
+  }
 }
 
 void DocState::close() {

@@ -1,6 +1,7 @@
 #pragma once
 // Workbooks, sheets and ranges of the LibreOffice backend.
 #include "automation/Convert.h"
+#include "automation/lo/InOffice.h"
 #include "automation/lo/Uno.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -83,6 +84,8 @@ class DocState {
   void writeValues();
   void applyFormats();
   void apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes);
+  // The group as ops the office runs itself.
+  std::vector<inoffice::Op> opsOf(const FormatGroup& group) const;
   struct MergeCursor {
     uno::Reference<css::sheet::XSheetCellCursor> cursor;
     uno::Reference<css::table::XCellCursor> mover;

@@ -47,6 +47,16 @@ std::vector<std::pair<int, CellRect>> borderEdges(const CellRect& r, const uno::
   return edges;
 }
 
+std::pair<uno::Sequence<rtl::OUString>, uno::Sequence<uno::Any>> namesAndValues(const DocState::Properties& properties) {
+  uno::Sequence<rtl::OUString> names(properties.size());
+  uno::Sequence<uno::Any> values(properties.size());
+  for (size_t i = 0; i < properties.size(); ++i) {
+    names[i] = rtl::OUString::createFromAscii(properties[i].first);
+    values[i] = properties[i].second;
+  }
+  return {names, values};
+}
+
 bool bordersMeet(const CellRect& a, const uno::Any& av, const CellRect& b, const uno::Any& bv) {
   for (const auto& [side, cells] : borderEdges(a, av))
     for (const auto& [otherSide, otherCells] : borderEdges(b, bv))
@@ -85,8 +95,15 @@ void DocState::applyFormats() {
   QHash<const void*, sal_Int16> sheetIndexes;
   std::vector<FormatGroup> groups;
   std::vector<const PendingFormat*> collected;
+  // All of them in one batch when the office runs batches, in the same order.
+  std::vector<inoffice::Op> batch;
+  const bool inOffice = inoffice::ready();
   auto send = [&] {
-    for (const FormatGroup& g : groups) apply(g, sheetIndexes);
+    for (const FormatGroup& g : groups) {
+      if (!inOffice) apply(g, sheetIndexes);
+      else
+        for (inoffice::Op& op : opsOf(g)) batch.push_back(std::move(op));
+    }
     groups.clear();
     collected.clear();
   };
@@ -102,17 +119,27 @@ void DocState::applyFormats() {
     collected.push_back(&f);
   }
   send();
+  inoffice::run(batch, QStringLiteral("書式"));
+}
+
+std::vector<inoffice::Op> DocState::opsOf(const FormatGroup& group) const {
+  const PendingFormat& f = *group.first;
+  std::vector<inoffice::Op> ops;
+  if (f.kind != PendingFormat::Set) {
+    for (const CellRect& r : group.rects)
+      ops.push_back({f.kind == PendingFormat::Merge ? inoffice::Op::Merge : inoffice::Op::Unmerge, f.sheet, r, {},
+                     QStringLiteral("%1 の結合").arg(rectName(r))});
+    return ops;
+  }
+  const auto [names, values] = namesAndValues(f.properties);
+  ops.push_back({inoffice::Op::Format, f.sheet, group.rects[0], inoffice::formatData(component_, group.rects, names, values),
+                 group.rects.size() == 1 ? QStringLiteral("%1 の%2").arg(rectName(group.rects[0]), f.what) : f.what});
+  return ops;
 }
 
 void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes) {
   const PendingFormat& f = *group.first;
   if (f.kind != PendingFormat::Set) {
-    if (inoffice::ready()) {
-      std::vector<inoffice::Op> ops;
-      for (const CellRect& r : group.rects)
-        ops.push_back({f.kind == PendingFormat::Merge ? inoffice::Op::Merge : inoffice::Op::Unmerge, f.sheet, r, {}});
-      return inoffice::run(ops, QStringLiteral("結合"));
-    }
     guarded(QStringLiteral("セルの結合"), [&] {
       // One cursor walks the ranges: a new one for each would cost three more office calls.
       auto cursor = f.sheet->createCursor();
@@ -122,81 +149,11 @@ void DocState::apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sh
       cursor->collapseToSize(1, 1);  // from the whole sheet to A1, where it can move
       auto at = addressable->getRangeAddress();
       const MergeCursor walker{cursor, mover, addressable, mergeable};
-      // Ranges that overlap go in the order they were given, each with its look.
-      bool apart = true;
-      for (size_t i = 0; i < group.rects.size() && apart; ++i)
-        for (size_t j = 0; j < i && apart; ++j) apart = !overlap(group.rects[i], group.rects[j]);
-      if (f.kind != PendingFormat::Merge || !apart) {
-        for (const CellRect& r : group.rects) merge(f, r, walker, at);
-        return;
-      }
-      // Rows of new merges that meet no merged area yet (as rows just inserted) are merged without a
-      // look at each range first: one look at the rows saves two office calls per range.
-      std::vector<CellRect> rects = group.rects;
-      std::stable_sort(rects.begin(), rects.end(), [](const CellRect& a, const CellRect& b) { return a.row0 < b.row0; });
-      auto mergeRows = [&](size_t from, size_t to, auto& self) -> void {
-        CellRect box = rects[from];
-        for (size_t i = from; i < to; ++i) {
-          box = {std::min(box.col0, rects[i].col0), std::min(box.row0, rects[i].row0), std::max(box.col1, rects[i].col1),
-                 std::max(box.row1, rects[i].row1)};
-        }
-        if (to - from > 1) {
-          mover->gotoOffset(box.col0 - at.StartColumn, box.row0 - at.StartRow);
-          cursor->collapseToSize(box.width(), box.height());
-          const bool merged = mergeable->getIsMerged();
-          cursor->collapseToMergedArea();
-          at = addressable->getRangeAddress();
-          if (!merged && at.StartColumn == box.col0 && at.StartRow == box.row0 && at.EndColumn == box.col1 &&
-              at.EndRow == box.row1) {
-            // The ranges are apart, so their order does not matter: by size, the cursor keeps its size from
-            // one range to the next (a move keeps it) and is sized only when that changes.
-            std::stable_sort(rects.begin() + from, rects.begin() + to, [](const CellRect& a, const CellRect& b) {
-              return std::make_pair(a.width(), a.height()) < std::make_pair(b.width(), b.height());
-            });
-            for (size_t i = from; i < to; ++i) {
-              const CellRect& r = rects[i];
-              guarded(QStringLiteral("%1 の結合").arg(rectName(r)), [&] {
-                mover->gotoOffset(r.col0 - at.StartColumn, r.row0 - at.StartRow);
-                if (at.EndColumn - at.StartColumn + 1 != r.width() || at.EndRow - at.StartRow + 1 != r.height())
-                  cursor->collapseToSize(r.width(), r.height());
-                mergeable->merge(true);
-              });
-              at = css::table::CellRangeAddress(at.Sheet, r.col0, r.row0, r.col1, r.row1);
-            }
-            return;
-          }
-          // Rows that already hold merged areas: each row on its own, then each range with its look.
-          size_t first = from;
-          while (first < to && rects[first].row0 == rects[from].row0 && rects[first].row1 == rects[from].row1) ++first;
-          if (first < to) {
-            for (size_t i = from; i < to;) {
-              size_t j = i;
-              while (j < to && rects[j].row0 == rects[i].row0 && rects[j].row1 == rects[i].row1) ++j;
-              self(i, j, self);
-              i = j;
-            }
-            return;
-          }
-        }
-        for (size_t i = from; i < to; ++i) merge(f, rects[i], walker, at);
-      };
-      // Runs of ranges over touching rows.
-      for (size_t i = 0; i < rects.size();) {
-        size_t j = i + 1;
-        int lastRow = rects[i].row1;
-        while (j < rects.size() && rects[j].row0 <= lastRow + 1) lastRow = std::max(lastRow, rects[j++].row1);
-        mergeRows(i, j, mergeRows);
-        i = j;
-      }
+      for (const CellRect& r : group.rects) merge(f, r, walker, at);
     });
     return;
   }
-  uno::Sequence<rtl::OUString> names(f.properties.size());
-  uno::Sequence<uno::Any> values(f.properties.size());
-  for (size_t i = 0; i < f.properties.size(); ++i) {
-    names[i] = rtl::OUString::createFromAscii(f.properties[i].first);
-    values[i] = f.properties[i].second;
-  }
+  const auto [names, values] = namesAndValues(f.properties);
   guarded(group.rects.size() == 1 ? QStringLiteral("%1 の%2").arg(rectName(group.rects[0]), f.what) : f.what, [&] {
     if (group.rects.size() == 1) {  // one call costs less than collecting
       const CellRect& r = group.rects[0];

@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <functional>
 
@@ -346,22 +347,60 @@ TEST_F(Office, BatchedCallsLookAsSentOneByOne) {
          s.range("B10")->setInteriorColor(10092543);
        }},
   };
-  auto build = [&](bool plain, const QString& out) {
+  // Batched: run by the office in one call per batch, or (inOffice false) each call of a batch on its own.
+  auto build = [&](bool plain, bool inOffice, const QString& out) {
     setPlainWrites(plain);
+    setOfficeBatches(inOffice);
     auto book = openHiddenWorkbook(path);
     auto sheet = book->sheet("見積シート");
     for (const Step& step : steps) step.call(*sheet);
     book->saveAs(out);
     setPlainWrites(false);
+    setOfficeBatches(true);
     return storedXml(out);
   };
-  const QString plain = build(true, dir.path("plain.xls"));
-  const QString batched = build(false, dir.path("batched.xls"));
-  for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "A12", "A13", "A14", "A15", "A16", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
-    EXPECT_EQ(testing::cellLook(batched, "見積シート", cell), testing::cellLook(plain, "見積シート", cell)) << cell;
-  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A1").value("office:value-type"), "string");  // "0120" stays text
-  EXPECT_EQ(testing::cellLook(batched, "見積シート", "A14").value("office:value"), "-1.5");  // (12 - 12) / 2 - 1.5
-  EXPECT_EQ(testing::cellLook(batched, "見積シート", "C10").value("table:number-columns-spanned"), "");  // taken in
+  const QString plain = build(true, false, dir.path("plain.xls"));
+  for (const bool inOffice : {false, true}) {
+    const QString batched = build(false, inOffice, dir.path(inOffice ? "inoffice.xls" : "onebyone.xls"));
+    for (const char* cell : {"A1", "A2", "B2", "A3", "A4", "A5", "A12", "A13", "A14", "A15", "A16", "B7", "C7", "D7", "E7", "F7", "B9", "D9", "B10", "C10", "E10"})
+      EXPECT_EQ(testing::cellLook(batched, "見積シート", cell), testing::cellLook(plain, "見積シート", cell)) << cell << " " << inOffice;
+    EXPECT_EQ(testing::cellLook(batched, "見積シート", "A1").value("office:value-type"), "string");  // "0120" stays text
+    EXPECT_EQ(testing::cellLook(batched, "見積シート", "A14").value("office:value"), "-1.5");  // (12 - 12) / 2 - 1.5
+    EXPECT_EQ(testing::cellLook(batched, "見積シート", "C10").value("table:number-columns-spanned"), "");  // taken in
+  }
+}
+
+// A batch the office refuses part of (cells of a protected sheet) fails as the call would: naming the cells,
+// in plain words, whether the office runs the batch or takes its calls one by one.
+TEST_F(Office, ARefusedBatchNamesItsCellsPlainly) {
+  const QString path = dir.path("保護.fods");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(testing::flatOds({{"見積シート", {{"1"}}}})
+                 .replace("table:name=\"見積シート\"", "table:name=\"見積シート\" table:protected=\"true\"")
+                 .toUtf8());
+  file.close();
+  QStringList messages;
+  for (const bool inOffice : {false, true}) {
+    setOfficeBatches(inOffice);
+    auto book = openHiddenWorkbook(path);
+    auto sheet = book->sheet("見積シート");
+    sheet->range("B2")->setValue("1");
+    sheet->range("C2")->setValue("2");
+    try {
+      sheet->range("B2")->value();
+      ADD_FAILURE() << "no failure reported, in office: " << inOffice;
+    } catch (const Error& e) {
+      messages << e.message();
+    }
+    setOfficeBatches(true);
+  }
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[1], messages[0]);
+  for (const QString& m : messages) {
+    EXPECT_TRUE(m.contains("B2:C2")) << m.toStdString();
+    EXPECT_FALSE(m.contains("com.sun.star") || m.contains("Type:") || m.contains("Message:")) << m.toStdString();
+  }
 }
 
 }  // namespace automation

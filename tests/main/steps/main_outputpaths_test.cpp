@@ -199,16 +199,21 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
   }
 
   // The estimate and the energy workbook, stored in a folder of the way's own, as flat ODF text.
-  QStringList outputs(MainWindow& f, bool plain) {
-    const QString folder = out.path(plain ? "plain" : "usual");
+  // Plain: each call as it is made. One by one: batched, each call of a batch going to the office on its own
+  // (as when the office cannot run batches). Usual: batched, each batch run by the office in one call.
+  enum Way { Plain, OneByOne, Usual };
+  QStringList outputs(MainWindow& f, Way way) {
+    const QString folder = out.path(QStringList{"plain", "onebyone", "usual"}[way]);
     QDir().mkpath(folder);
-    automation::setPlainWrites(plain);
+    automation::setPlainWrites(way == Plain);
+    automation::setOfficeBatches(way == Usual);
     StoringOffice office(folder);
     {
       automation::ScopedBackend use(office);
       ExportEstimateWorkbook(f);
     }
     automation::setPlainWrites(false);
+    automation::setOfficeBatches(true);
     EXPECT_TRUE(script->shown.empty()) << script->texts().join(" / ").toStdString();
     QStringList xml;
     for (const QString& path : office.stored) {
@@ -221,26 +226,29 @@ class OutputPaths : public SampleRoad, public ::testing::WithParamInterface<Hous
   testsupport::TempDir out;
 };
 
-TEST_P(OutputPaths, BlocksAndPlainWritesGiveTheSameWorkbooks) {
+TEST_P(OutputPaths, PlainOneByOneAndOfficeBatchesGiveTheSameWorkbooks) {
   MainWindow& f = house(GetParam());
-  const QStringList plain = outputs(f, true);
-  const QStringList usual = outputs(f, false);
+  const QStringList plain = outputs(f, Plain);
   ASSERT_EQ(plain.size(), 2) << "the estimate and the energy workbook";
-  ASSERT_EQ(usual.size(), 2);
-  EXPECT_EQ(Looks(usual[1]).count("熱交換型データ"), GetParam().dkRoom ? 1u : 0u) << "the DK fans' sheet";
-  for (int i = 0; i < 2; ++i) {
-    const auto a = Looks(plain[i]), b = Looks(usual[i]);
-    EXPECT_GT(a.size(), 200u) << "workbook " << i + 1 << " read back";
-    int shown = 0;
-    for (const auto& [key, look] : a) {
-      const auto other = b.find(key);
-      const QString there = other == b.end() ? QStringLiteral("(none)") : other->second;
-      if (there != look && shown++ < 10)
-        ADD_FAILURE() << "workbook " << i + 1 << " " << key.toStdString() << "\n plain: " << look.toStdString()
-                      << "\n usual: " << there.toStdString();
+  for (const Way way : {OneByOne, Usual}) {
+    const char* name = way == Usual ? "usual" : "one by one";
+    const QStringList other = outputs(f, way);
+    ASSERT_EQ(other.size(), 2) << name;
+    EXPECT_EQ(Looks(other[1]).count("熱交換型データ"), GetParam().dkRoom ? 1u : 0u) << "the DK fans' sheet, " << name;
+    for (int i = 0; i < 2; ++i) {
+      const auto a = Looks(plain[i]), b = Looks(other[i]);
+      EXPECT_GT(a.size(), 200u) << "workbook " << i + 1 << " read back";
+      int shown = 0;
+      for (const auto& [key, look] : a) {
+        const auto it = b.find(key);
+        const QString there = it == b.end() ? QStringLiteral("(none)") : it->second;
+        if (there != look && shown++ < 10)
+          ADD_FAILURE() << "workbook " << i + 1 << " " << key.toStdString() << "\n plain: " << look.toStdString()
+                        << "\n " << name << ": " << there.toStdString();
+      }
+      for (const auto& [key, look] : b)
+        if (!a.count(key) && shown++ < 10) ADD_FAILURE() << "workbook " << i + 1 << " only " << name << ": " << key.toStdString();
     }
-    for (const auto& [key, look] : b)
-      if (!a.count(key) && shown++ < 10) ADD_FAILURE() << "workbook " << i + 1 << " only usual: " << key.toStdString();
   }
 }
 
