@@ -41,8 +41,8 @@ class DocState {
 
   using Properties = std::vector<std::pair<const char*, uno::Any>>;  // in name order
 
-  // Single-cell writes wait here until a call needs them written; typed ones go out in blocks (one
-  // office call per rectangle), literal texts one by one.
+  // Single-cell writes wait here until a call needs them written, then go out as blocks (a rectangle per
+  // call), all of them in one call when the office runs the batch itself (inoffice::ready).
   void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text,
              bool literal = false);
   // Cell formats and merges wait too and go out after the values. Calls with the same setting go out
