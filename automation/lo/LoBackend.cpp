@@ -1,6 +1,6 @@
 #include "automation/LibreOffice.h"
 #include "automation/MasterSave.h"
-#include "automation/lo/InOffice.h"
+#include "automation/lo/Batch.h"
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
 #include "automation/lo/QuickCopies.h"
@@ -211,7 +211,7 @@ Backend& libreOffice() {
 void startOfficeInBackground(const QStringList& warmUp) { lo::Office::instance().startInBackground(warmUp); }
 
 void setPlainWrites(bool plain) { lo::plainWrites = plain; }
-void setOfficeBatches(bool on) { lo::inoffice::enabled = on; }
+void setOfficeBatches(bool on) { lo::batch::enabled = on; }
 
 void shutdownOffice() { lo::Office::instance().shutdown(); }
 

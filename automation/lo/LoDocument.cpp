@@ -1,6 +1,6 @@
 #include "automation/lo/LoDocument.h"
 
-#include "automation/lo/InOffice.h"
+#include "automation/lo/Batch.h"
 #include "automation/lo/Office.h"
 
 #include <QDir>
@@ -182,14 +182,14 @@ void DocState::writeValues() {
   };
 
   // Texts as they stand (never read as a number or formula) first, then the typed values.
-  std::vector<inoffice::Op> ops;
+  std::vector<batch::Op> ops;
   for (const bool literal : {true, false})
     for (const Block& b : blocksOf(literal)) {
-      inoffice::Op op{literal ? inoffice::Op::Text : inoffice::Op::Formula, sheet, {b.col0, b.row0, b.col1, b.row1}, {}, {}};
+      batch::Op op{literal ? batch::Op::Text : batch::Op::Formula, sheet, {b.col0, b.row0, b.col1, b.row1}, {}, {}};
       if (b.row0 == b.row1 && b.col0 == b.col1) {
         op.data <<= ou(cells.at({b.row0, b.col0}).text);
       } else if (literal) {
-        op.kind = inoffice::Op::Texts;
+        op.kind = batch::Op::Texts;
         uno::Sequence<uno::Sequence<uno::Any>> rows(b.row1 - b.row0 + 1);
         for (int r = b.row0; r <= b.row1; ++r) {
           uno::Sequence<uno::Any> row(b.col1 - b.col0 + 1);
@@ -199,7 +199,7 @@ void DocState::writeValues() {
         op.data <<= rows;
       } else {
         // Each text is taken as typed, as by setFormula: numbers become numbers.
-        op.kind = inoffice::Op::Formulas;
+        op.kind = batch::Op::Formulas;
         uno::Sequence<uno::Sequence<rtl::OUString>> rows(b.row1 - b.row0 + 1);
         for (int r = b.row0; r <= b.row1; ++r) {
           uno::Sequence<rtl::OUString> row(b.col1 - b.col0 + 1);
@@ -211,31 +211,7 @@ void DocState::writeValues() {
       ops.push_back(std::move(op));
     }
 
-  const QString what = QStringLiteral("セルへの書き込み");
-  if (inoffice::ready()) return inoffice::run(ops, what);
-  for (const inoffice::Op& op : ops) {
-    guarded(QStringLiteral("%1 の%2").arg(rectName(op.rect), what), [&] {
-      const CellRect& r = op.rect;
-      switch (op.kind) {
-        case inoffice::Op::Text:
-          uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(r.col0, r.row0), uno::UNO_QUERY_THROW)
-              ->setString(op.data.get<rtl::OUString>());
-          break;
-        case inoffice::Op::Formula:
-          sheet->getCellByPosition(r.col0, r.row0)->setFormula(op.data.get<rtl::OUString>());
-          break;
-        case inoffice::Op::Texts:
-          uno::Reference<css::sheet::XCellRangeData>(sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
-                                                     uno::UNO_QUERY_THROW)
-              ->setDataArray(op.data.get<uno::Sequence<uno::Sequence<uno::Any>>>());
-          break;
-        default:
-          uno::Reference<css::sheet::XCellRangeFormula>(sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
-                                                        uno::UNO_QUERY_THROW)
-              ->setFormulaArray(op.data.get<uno::Sequence<uno::Sequence<rtl::OUString>>>());
-      }
-    });
-  }
+  batch::run(ops, QStringLiteral("セルへの書き込み"));
 }
 
 void DocState::close() {
@@ -408,26 +384,8 @@ void LoSheet::insertRowsLikeAbove(int row, int count) {
   insertRows(row, count);
   if (row < 2 || count == 0) return;
   const int above = row - 2;
-  // The column spans of the row above's merged areas, one cursor walking the row from area to area.
   // Areas of several rows belong to a block, not to the row: they are left as they are.
-  std::vector<std::pair<int, int>> spans;
-  if (inoffice::ready()) spans = inoffice::rowMergeSpans(sheet_, above);
-  else guarded(QStringLiteral("行の結合の確認"), [&] {
-    auto cursor = sheet_->createCursor();
-    uno::Reference<css::sheet::XCellRangeAddressable> addressable(cursor, uno::UNO_QUERY_THROW);
-    uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);
-    uno::Reference<css::sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-    auto at = addressable->getRangeAddress();
-    const int lastColumn = at.EndColumn;
-    for (int col = 0; col <= lastColumn;) {
-      mover->gotoOffset(col - at.StartColumn, above - at.StartRow);
-      if (at.EndColumn != at.StartColumn || at.EndRow != at.StartRow) cursor->collapseToSize(1, 1);  // a move keeps the size
-      cursor->collapseToMergedArea();
-      at = addressable->getRangeAddress();
-      if (at.EndColumn > col && at.StartRow == above && at.EndRow == above) spans.emplace_back(col, at.EndColumn);
-      col = std::max<int>(col, at.EndColumn) + 1;
-    }
-  });
+  const auto spans = batch::rowMergeSpans(sheet_, above);
   for (int r = above + 1; r <= above + count; ++r)
     for (const auto& [from, to] : spans) doc_->queueMerge(sheet_, CellRect{from, r, to, r}, true);
 }

@@ -1,19 +1,14 @@
 #pragma once
 // Workbooks, sheets and ranges of the LibreOffice backend.
 #include "automation/Convert.h"
-#include "automation/lo/InOffice.h"
+#include "automation/lo/Batch.h"
 #include "automation/lo/Uno.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
-#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
-#include <com/sun/star/sheet/XSheetCellCursor.hpp>
-#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
-#include <com/sun/star/util/XMergeable.hpp>
 
 #include <QHash>
 
@@ -42,7 +37,7 @@ class DocState {
   using Properties = std::vector<std::pair<const char*, uno::Any>>;  // in name order
 
   // Single-cell writes wait here until a call needs them written, then go out as blocks (a rectangle per
-  // call), all of them in one call when the office runs the batch itself (inoffice::ready).
+  // call), all of them in one call when the office runs the batch itself (batch::ready).
   void queue(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row, int col, const QString& text,
              bool literal = false);
   // Cell formats and merges wait too and go out after the values. Calls with the same setting go out
@@ -83,18 +78,8 @@ class DocState {
   void flush();
   void writeValues();
   void applyFormats();
-  void apply(const FormatGroup& group, QHash<const void*, sal_Int16>& sheetIndexes);
-  // The group as ops the office runs itself.
-  std::vector<inoffice::Op> opsOf(const FormatGroup& group) const;
-  struct MergeCursor {
-    uno::Reference<css::sheet::XSheetCellCursor> cursor;
-    uno::Reference<css::table::XCellCursor> mover;
-    uno::Reference<css::sheet::XCellRangeAddressable> address;
-    uno::Reference<css::util::XMergeable> mergeable;
-  };
-  // Merges or unmerges the range at the cursor, which is at `at` and moves on to the merged area.
-  void merge(const PendingFormat& format, const CellRect& rect, const MergeCursor& cursor,
-             css::table::CellRangeAddress& at);
+  // The group as the calls that make it.
+  std::vector<batch::Op> opsOf(const FormatGroup& group) const;
 
   uno::Reference<css::lang::XComponent> component_;
   uno::Reference<css::sheet::XSpreadsheetDocument> document_;

@@ -1,16 +1,34 @@
-#include "automation/lo/InOffice.h"
+#include "automation/lo/Batch.h"
 
 #include "automation/lo/LoDocument.h"
 #include "automation/lo/Office.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
 #include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 
-namespace automation::lo::inoffice {
+#include <algorithm>
+
+namespace automation::lo::batch {
+
+bool enabled = true;
 
 namespace {
 
@@ -177,10 +195,6 @@ QString invoke(const uno::Reference<css::script::provider::XScript>& script, con
   throw Error(QStringLiteral("表計算アプリケーションの操作に失敗しました(%1)。\n%2").arg(what, plainOfficeReason(reason)));
 }
 
-}  // namespace
-
-bool enabled = true;
-
 bool ready() {
   if (plainWrites || !enabled) return false;
   const auto context = Office::instance().context();
@@ -189,8 +203,7 @@ bool ready() {
   return scripts.run.is() && scripts.spans.is();
 }
 
-void run(const std::vector<Op>& ops, const QString& what) {
-  if (ops.empty()) return;
+void runInOffice(const std::vector<Op>& ops, const QString& what) {
   uno::Sequence<uno::Any> batch(static_cast<sal_Int32>(ops.size()));
   for (size_t i = 0; i < ops.size(); ++i) {
     const Op& op = ops[i];
@@ -218,6 +231,115 @@ void run(const std::vector<Op>& ops, const QString& what) {
   fail(what, reason);
 }
 
+std::vector<std::pair<int, int>> spansInOffice(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row,
+                                               const QString& what) {
+  uno::Sequence<uno::Any> args(2);
+  args[0] <<= sheet;
+  args[1] <<= static_cast<sal_Int32>(row);
+  const QString answer = invoke(scripts.spans, args, what);
+  if (answer.startsWith(QLatin1Char('!'))) fail(what, answer.mid(1));
+  std::vector<std::pair<int, int>> spans;
+  for (const QString& span : answer.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    bool first = false, last = false;
+    const int from = span.section(QLatin1Char(','), 0, 0).toInt(&first);
+    const int to = span.section(QLatin1Char(','), 1, 1).toInt(&last);
+    if (!first || !last) fail(what, answer);
+    spans.emplace_back(from, to);
+  }
+  return spans;
+}
+
+// The same calls, each on its own.
+void runHere(const std::vector<Op>& ops, const QString& what) {
+  for (const Op& op : ops) {
+    const CellRect& r = op.rect;
+    guarded(op.what.isEmpty() ? QStringLiteral("%1 の%2").arg(rectName(r), what) : op.what, [&] {
+      switch (op.kind) {
+        case Op::Formula:
+          op.sheet->getCellByPosition(r.col0, r.row0)->setFormula(op.data.get<rtl::OUString>());
+          break;
+        case Op::Text:
+          uno::Reference<css::text::XTextRange>(op.sheet->getCellByPosition(r.col0, r.row0), uno::UNO_QUERY_THROW)
+              ->setString(op.data.get<rtl::OUString>());
+          break;
+        case Op::Formulas:
+          uno::Reference<css::sheet::XCellRangeFormula>(
+              op.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1), uno::UNO_QUERY_THROW)
+              ->setFormulaArray(op.data.get<uno::Sequence<uno::Sequence<rtl::OUString>>>());
+          break;
+        case Op::Texts:
+          uno::Reference<css::sheet::XCellRangeData>(op.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1),
+                                                     uno::UNO_QUERY_THROW)
+              ->setDataArray(op.data.get<uno::Sequence<uno::Sequence<uno::Any>>>());
+          break;
+        case Op::Merge:
+        case Op::Unmerge: {
+          // Merged areas the range meets are taken in: the office would otherwise ignore the merge.
+          auto cursor = op.sheet->createCursorByRange(uno::Reference<css::sheet::XSheetCellRange>(
+              op.sheet->getCellRangeByPosition(r.col0, r.row0, r.col1, r.row1), uno::UNO_QUERY_THROW));
+          cursor->collapseToMergedArea();
+          const auto at = uno::Reference<css::sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+          uno::Reference<css::util::XMergeable> mergeable(cursor, uno::UNO_QUERY_THROW);
+          if (op.kind == Op::Unmerge || at.StartColumn != r.col0 || at.StartRow != r.row0 || at.EndColumn != r.col1 ||
+              at.EndRow != r.row1)
+            mergeable->merge(false);
+          if (op.kind == Op::Merge) mergeable->merge(true);
+          break;
+        }
+        case Op::Format: {
+          const auto data = op.data.get<uno::Sequence<uno::Any>>();
+          const auto corners = data[1].get<uno::Sequence<sal_Int32>>();
+          const auto names = data[2].get<uno::Sequence<rtl::OUString>>();
+          const auto values = data[4].get<uno::Sequence<uno::Any>>();
+          if (corners.getLength() == 4) {  // one call costs less than collecting
+            uno::Reference<css::beans::XMultiPropertySet>(
+                op.sheet->getCellRangeByPosition(corners[0], corners[1], corners[2], corners[3]), uno::UNO_QUERY_THROW)
+                ->setPropertyValues(names, values);
+            break;
+          }
+          const sal_Int16 sheet =
+              uno::Reference<css::sheet::XCellRangeAddressable>(op.sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+          uno::Sequence<css::table::CellRangeAddress> addresses(corners.getLength() / 4);
+          for (sal_Int32 i = 0; i < addresses.getLength(); ++i)
+            addresses[i] = css::table::CellRangeAddress(sheet, corners[4 * i], corners[4 * i + 1], corners[4 * i + 2],
+                                                        corners[4 * i + 3]);
+          uno::Reference<css::lang::XMultiServiceFactory> factory(data[0], uno::UNO_QUERY_THROW);
+          uno::Reference<css::sheet::XSheetCellRangeContainer> ranges(
+              factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
+          ranges->addRangeAddresses(addresses, false);  // kept apart: each range takes the setting on its own
+          uno::Reference<css::beans::XMultiPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValues(names, values);
+          break;
+        }
+      }
+    });
+  }
+}
+
+// One cursor walks the row from area to area.
+std::vector<std::pair<int, int>> spansHere(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row,
+                                           const QString& what) {
+  std::vector<std::pair<int, int>> spans;
+  guarded(what, [&] {
+    auto cursor = sheet->createCursor();
+    uno::Reference<css::sheet::XCellRangeAddressable> addressable(cursor, uno::UNO_QUERY_THROW);
+    uno::Reference<css::table::XCellCursor> mover(cursor, uno::UNO_QUERY_THROW);
+    uno::Reference<css::sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+    auto at = addressable->getRangeAddress();
+    const int lastColumn = at.EndColumn;
+    for (int col = 0; col <= lastColumn;) {
+      mover->gotoOffset(col - at.StartColumn, row - at.StartRow);
+      if (at.EndColumn != at.StartColumn || at.EndRow != at.StartRow) cursor->collapseToSize(1, 1);  // a move keeps the size
+      cursor->collapseToMergedArea();
+      at = addressable->getRangeAddress();
+      if (at.EndColumn > col && at.StartRow == row && at.EndRow == row) spans.emplace_back(col, at.EndColumn);
+      col = std::max<int>(col, at.EndColumn) + 1;
+    }
+  });
+  return spans;
+}
+
+}  // namespace
+
 uno::Any formatData(const uno::Reference<uno::XInterface>& document, const std::vector<CellRect>& ranges,
                     const uno::Sequence<rtl::OUString>& names, const uno::Sequence<uno::Any>& values) {
   uno::Sequence<sal_Int32> corners(static_cast<sal_Int32>(4 * ranges.size()));
@@ -239,22 +361,15 @@ uno::Any formatData(const uno::Reference<uno::XInterface>& document, const std::
   return uno::Any(data);
 }
 
-std::vector<std::pair<int, int>> rowMergeSpans(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row) {
-  const QString what = QStringLiteral("行の結合の確認");
-  uno::Sequence<uno::Any> args(2);
-  args[0] <<= sheet;
-  args[1] <<= static_cast<sal_Int32>(row);
-  const QString answer = invoke(scripts.spans, args, what);
-  if (answer.startsWith(QLatin1Char('!'))) fail(what, answer.mid(1));
-  std::vector<std::pair<int, int>> spans;
-  for (const QString& span : answer.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    bool first = false, last = false;
-    const int from = span.section(QLatin1Char(','), 0, 0).toInt(&first);
-    const int to = span.section(QLatin1Char(','), 1, 1).toInt(&last);
-    if (!first || !last) fail(what, answer);
-    spans.emplace_back(from, to);
-  }
-  return spans;
+void run(const std::vector<Op>& ops, const QString& what) {
+  if (ops.empty()) return;
+  if (ready()) runInOffice(ops, what);
+  else runHere(ops, what);
 }
 
-}  // namespace automation::lo::inoffice
+std::vector<std::pair<int, int>> rowMergeSpans(const uno::Reference<css::sheet::XSpreadsheet>& sheet, int row) {
+  const QString what = QStringLiteral("行の結合の確認");
+  return ready() ? spansInOffice(sheet, row, what) : spansHere(sheet, row, what);
+}
+
+}  // namespace automation::lo::batch
