@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,14 @@ QString lockFolder() {
   if (cache.isEmpty()) return {};
   const QString folder = cache + QStringLiteral("/tolvernaxis/run");
   QDir().mkpath(cache + QStringLiteral("/tolvernaxis"));
-  mkdir(QFile::encodeName(folder).constData(), 0700);
+  const QByteArray path = QFile::encodeName(folder);
+  if (mkdir(path.constData(), 0700) != 0 && !privateFolder(folder)) {
+    // The user's own folder opened up by hand is closed again; a link or another's folder is never used.
+    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0700);
+    if (fd >= 0) close(fd);
+  }
   return privateFolder(folder) ? folder : QString();
 }
 

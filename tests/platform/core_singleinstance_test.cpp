@@ -158,3 +158,42 @@ TEST(SingleInstance, LocksPlantedByAnotherUserDoNotStopAStart) {
     EXPECT_TRUE(first.waitFor("raised")) << first.out.toStdString();
   }
 }
+
+// Without a runtime folder the lock lies in a folder of the program's own in the user's cache folder: made
+// mode 700, closed again when opened up, never used when it is a link.
+TEST(SingleInstance, TheCacheLockFolderIsTheUsersAlone) {
+  struct Env {
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME");
+    bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    ~Env() {
+      if (hadRuntime) qputenv("XDG_RUNTIME_DIR", runtime);
+      else qunsetenv("XDG_RUNTIME_DIR");
+      if (hadCache) qputenv("XDG_CACHE_HOME", cache);
+      else qunsetenv("XDG_CACHE_HOME");
+    }
+  } restore;
+  qunsetenv("XDG_RUNTIME_DIR");
+  enum Before { Nothing, OpenFolder, Link };
+  for (const Before before : {Nothing, OpenFolder, Link}) {
+    SCOPED_TRACE(before);
+    testsupport::TempDir tmp;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(tmp.path("cache")));
+    const QString run = tmp.path("cache/tolvernaxis/run");
+    ASSERT_TRUE(QDir().mkpath(tmp.path("cache/tolvernaxis")));
+    ASSERT_TRUE(QDir().mkpath(tmp.path("elsewhere")));
+    if (before == OpenFolder) {
+      ASSERT_TRUE(QDir().mkpath(run));
+      ASSERT_EQ(chmod(QFile::encodeName(run).constData(), 0755), 0);
+    }
+    if (before == Link) ASSERT_TRUE(QFile::link(tmp.path("elsewhere"), run));
+    SingleInstance guard(tmp.path("Tolvernaxis"));
+    EXPECT_EQ(guard.acquired(), before != Link);
+    EXPECT_EQ(QDir(tmp.path("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(run).constData(), &st), 0);
+    if (before != Link) {
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(QDir(run).entryList({"tolvernaxis-*.lock"}, QDir::Files | QDir::Hidden).size(), 1);
+    }
+  }
+}
