@@ -30,11 +30,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
-#include <ctime>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -435,7 +434,7 @@ void Office::startGuardian() {
     // does not wait for that.
     if (fork() == 0) {
       const struct timespec pause = {0, 500 * 1000 * 1000};
-      while (kill(-group, 0) == 0 || errno != ESRCH) nanosleep(&pause, nullptr);
+      while (kill(-group, 0) == 0) nanosleep(&pause, nullptr);
       const int folder = ::open(pipeBase.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (folder >= 0) saferemove::removeAt(folder, pipeName.constData());
     }
