@@ -9,6 +9,7 @@
 #include "main/Columns.h"
 #include "main/MainWindow.h"
 #include "main/MasterColumns.h"
+#include "platform/SafeRemove.h"
 
 namespace {
 const QString kTemplateName = QStringLiteral("エネルギー消費性能計算表_雛形.xlsx");
@@ -238,16 +239,26 @@ QString BuildEnergyWorkbook(MainWindow& f, int kind, int frequency) {
   QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("tolvernaxis-energy-XXXXXX")));
   if (!folder.isValid())
     throw automation::Error(QStringLiteral("作業用フォルダを作れません(%1)。").arg(QDir::toNativeSeparators(QDir::tempPath())));
+  folder.setAutoRemove(false);  // removed without following links
   const QString path = folder.filePath(kOutputName);
-  book->saveAs(path);  // a failure removes the folder with `folder`
-  folder.setAutoRemove(false);
+  try {
+    book->saveAs(path);
+  } catch (...) {
+    const QFileInfo made(folder.path());
+    saferemove::remove(made.absolutePath(), made.fileName());
+    throw;
+  }
   return path;
 }
 
 void RemoveBuiltWorkbook(const QString& path) {
   const QFileInfo file(path);
-  QFile::remove(path);
   // Only a build folder of our own goes with it; it is left alone while anything else is in it.
-  if (file.fileName() == kOutputName && file.dir().dirName().startsWith(QStringLiteral("tolvernaxis-energy-")))
-    QDir().rmdir(file.absolutePath());
+  if (file.fileName() == kOutputName && file.dir().dirName().startsWith(QStringLiteral("tolvernaxis-energy-"))) {
+    const QFileInfo build(file.absolutePath());
+    saferemove::remove(build.absolutePath(), build.fileName() + QLatin1Char('/') + file.fileName());
+    QDir().rmdir(build.filePath());  // never follows a link
+  } else {
+    saferemove::remove(file.absolutePath(), file.fileName());
+  }
 }

@@ -9,16 +9,40 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QWidget>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The user's runtime folder is private and never cleaned by age, unlike /tmp.
+// A folder no one else may write to: the user's own, not a link, mode 700.
+bool privateFolder(const QString& path) {
+  struct stat st {};
+  return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The lock and its socket lie where no other user can put a file in their place: the user's runtime
+// folder, else a folder of the program's own in the user's cache folder. "" when neither can be had.
 QString lockFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
-  return QDir::tempPath();
+  if (privateFolder(runtime)) return runtime;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty()) return {};
+  const QString folder = cache + QStringLiteral("/tolvernaxis/run");
+  QDir().mkpath(cache + QStringLiteral("/tolvernaxis"));
+  const QByteArray path = QFile::encodeName(folder);
+  if (mkdir(path.constData(), 0700) != 0 && !privateFolder(folder)) {
+    // The user's own folder opened up by hand is closed again; a link or another's folder is never used.
+    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0700);
+    if (fd >= 0) close(fd);
+  }
+  return privateFolder(folder) ? folder : QString();
 }
 
 void bringForward(QWidget* w) {
@@ -43,11 +67,18 @@ struct SingleInstance::Impl {
 
 SingleInstance::SingleInstance(const QString& programPath) : impl_(std::make_unique<Impl>()) {
   name_ = lockName(programPath);
-  // Per user, as a session's named objects are; the hash keeps the file name short and plain.
-  const QByteArray key = QByteArray::number(uint(getuid())) + ':' + name_.toUtf8();
+  const QString folder = lockFolder();
+  if (folder.isEmpty()) {
+    failed_ = true;
+    return;
+  }
+  // Per user and machine (a home folder may be shared), as a session's named objects are; the hash
+  // keeps the file name short and plain.
+  const QByteArray key = QByteArray::number(uint(getuid())) + ':' + QSysInfo::machineHostName().toUtf8() + ':' +
+                         name_.toUtf8();
   const QString hash =
       QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
-  impl_->base = lockFolder() + QStringLiteral("/tolvernaxis-") + hash;
+  impl_->base = folder + QStringLiteral("/tolvernaxis-") + hash;
 
   impl_->lock = std::make_unique<QLockFile>(impl_->base + QStringLiteral(".lock"));
   // Never stale by age: a long run keeps its lock. A dead holder's lock is still taken over.

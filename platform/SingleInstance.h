@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// One running program per program file: a named lock derived from the program's full path. A copy in
-// another folder is another lock; a lock left by a crashed process does not block the next start.
+// One running program per program file: a named lock derived from the program's full path, in a folder
+// of the user's own where no other user can put a file. A copy in another folder is another lock; a lock
+// left by a crashed process does not block the next start.
 class SingleInstance {
  public:
   explicit SingleInstance(const QString& programPath);

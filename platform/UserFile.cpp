@@ -1,4 +1,5 @@
 #include "platform/UserFile.h"
+#include "platform/SafeRemove.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,15 +411,10 @@ void removeStaleTemporaries(const QString& folder, const QStringList& names) {
                  << QStringLiteral("\\.~%1\\.[0-9]+\\.%2").arg(pattern(n.completeBaseName()), pattern(n.suffix()));
   }
   const QRegularExpression temporary(QStringLiteral("^(?:%1)$").arg(alternatives.join(QLatin1Char('|'))));
-  const QDir dir(folder);
-  for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (!temporary.match(entry).hasMatch()) continue;
-    const QByteArray file = native(dir.filePath(entry));
-    struct stat st {};
-    // Only the user's own plain files: a link or another user's file is not a temporary file of ours.
-    if (lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < kStarted)
-      unlink(file.constData());
-  }
+  // Only the user's own plain files: a link or another user's file is not a temporary file of ours.
+  saferemove::removeEntries(folder, [&](const QString& entry, const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_mtime < kStarted && temporary.match(entry).hasMatch();
+  });
 }
 
 }  // namespace userfile

@@ -4,6 +4,8 @@ find_package(Qt6 REQUIRED COMPONENTS Network)  # local socket of the single-inst
 # that the spreadsheet layer can share it).
 add_library(tv_userfile STATIC ${CMAKE_CURRENT_LIST_DIR}/UserFile.cpp)
 target_link_libraries(tv_userfile PUBLIC Qt6::Core)
+# Removing the program's own leftovers without following links.
+target_sources(tv_userfile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SafeRemove.cpp)
 
 add_library(tv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/NumText.cpp

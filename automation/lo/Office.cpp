@@ -1,5 +1,7 @@
 #include "automation/lo/Office.h"
+#include "automation/lo/PipeFolders.h"
 #include "automation/lo/QuickCopies.h"
+#include "platform/SafeRemove.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,10 +30,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -142,23 +144,6 @@ void writeJapaneseSettings(const QString& profileDir) {
     throw Error(QStringLiteral("%1 に書き込めません").arg(path));
 }
 
-// The office makes its connection socket as <tmp>/OSL_PIPE_<uid>_<name> with its umask: under 002 anyone
-// of the user's group could connect and drive the office as the user. A name that passes through a folder
-// of the user's alone (mode 700) puts the socket where no one else can reach it, whatever the umask, while
-// the files the office stores for the user keep the user's permissions.
-bool privatePipeFolder(const QString& name, QString& folder) {
-  const char* base = access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";  // where the office puts its sockets
-  const QByteArray path = QByteArray(base) + "/OSL_PIPE_" + QByteArray::number(getuid()) + '_' + name.toUtf8();
-  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
-  // One already there is used only when it is the user's own folder: never another's, never a link.
-  struct stat st {};
-  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-    return false;
-  unlink((path + "/socket").constData());  // of an office of a killed run that had this process id
-  folder = QString::fromUtf8(path);
-  return true;
-}
-
 }  // namespace
 
 QString fileUrl(const QString& path) {
@@ -251,6 +236,8 @@ void Office::start() {
   if (!QFileInfo(program_).isExecutable()) startFailed(QStringLiteral("%1 が見つかりません").arg(program_));
 
   reapLeftLaunchers();
+  static std::once_flag swept;
+  std::call_once(swept, [] { pipefolders::removeEnded(pipefolders::base()); });
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (base.isEmpty()) base = QDir::tempPath();
   base += QStringLiteral("/tolvernaxis/office");
@@ -278,16 +265,21 @@ void Office::launch() {
     startFailed(e.message());
   }
 
+  // The office makes its connection socket with its umask: under 002 anyone of the user's group could
+  // connect and drive the office as the user. In a folder of the user's alone no one else reaches it,
+  // whatever the umask, while the files the office stores for the user keep the user's permissions.
   static int starts = 0;
+  QString name;
   for (int tries = 0; pipeFolder_.isEmpty(); ++tries) {
     if (tries == 100) startFailed(QStringLiteral("接続用のフォルダを作れません"));
-    const QString name = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
-    if (privatePipeFolder(name, pipeFolder_)) pipeName_ = name + QStringLiteral("/socket");
+    name = QStringLiteral("tolvernaxis_%1_%2").arg(getpid()).arg(++starts);
+    pipeFolder_ = pipefolders::make(pipefolders::base(), name);
   }
+  pipeName_ = name + QStringLiteral("/socket");
   const std::vector<std::string> args = {
       program_.toStdString(),
       "-env:UserInstallation=" + fileUrl(profileDir_).toStdString(),
-      "--accept=pipe,name=" + pipeName_.toStdString() + ";urp;StarOffice.ComponentContext",
+      pipefolders::acceptArgument(name).toStdString(),
       "--norestore", "--nologo", "--nodefault", "--nolockcheck",
       headless_ ? "--headless" : "--invisible"};
   std::vector<char*> argv;
@@ -421,6 +413,8 @@ void Office::startGuardian() {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
   const pid_t group = pid_;
+  const QFileInfo pipe(pipeFolder_);
+  const QByteArray pipeBase = QFile::encodeName(pipe.absolutePath()), pipeName = QFile::encodeName(pipe.fileName());
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t guardian = fork();
   if (guardian == 0) {
@@ -436,6 +430,14 @@ void Office::startGuardian() {
       else if (errno != EINTR) break;
     }
     if (last != 'k') kill(-group, SIGKILL);
+    // Once the office has ended, also one left to the user, its pipe folder goes; this program's end
+    // does not wait for that.
+    if (fork() == 0) {
+      const struct timespec pause = {0, 500 * 1000 * 1000};
+      while (kill(-group, 0) == 0) nanosleep(&pause, nullptr);
+      const int folder = ::open(pipeBase.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) saferemove::removeAt(folder, pipeName.constData());
+    }
     _exit(0);
   }
   ::close(fds[0]);
@@ -467,8 +469,8 @@ void Office::endProcess() {
 
 void Office::forgetPipeFolder(bool remove) {
   if (remove && !pipeFolder_.isEmpty()) {
-    QFile::remove(pipeFolder_ + QStringLiteral("/socket"));
-    rmdir(QFile::encodeName(pipeFolder_).constData());
+    const QFileInfo folder(pipeFolder_);
+    saferemove::remove(folder.absolutePath(), folder.fileName());
   }
   pipeFolder_.clear();
 }

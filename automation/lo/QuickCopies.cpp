@@ -1,18 +1,18 @@
 #include "automation/lo/QuickCopies.h"
 
 #include "automation/lo/LoDocument.h"
+#include "platform/SafeRemove.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
 
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
 namespace automation::lo::quickcopies {
@@ -29,7 +29,22 @@ struct Copies {
   QHash<QString, Seen> seen;  // by absolute path
   std::unique_ptr<QTemporaryDir> folder;
   int stored = 0;
+  ~Copies() {
+    if (folder && folder->isValid()) {
+      const QFileInfo made(folder->path());
+      saferemove::remove(made.absolutePath(), made.fileName());
+    }
+  }
 };
+
+// Folders of copies that killed runs of the program left behind: only the user's own, of ended processes.
+void removeLeftovers() {
+  static const QRegularExpression leftover(QStringLiteral("^tolvernaxis-copies-([0-9]+)-[A-Za-z0-9]+$"));
+  saferemove::removeEntries(QDir::tempPath(), [](const QString& name, const struct stat&) {
+    const QRegularExpressionMatch m = leftover.match(name);
+    return m.hasMatch() && m.captured(1).toLongLong() != getpid() && saferemove::processGone(m.captured(1).toLongLong());
+  });
+}
 
 Copies& copies() {
   static Copies c;
@@ -66,13 +81,10 @@ void keep(const QString& path, const uno::Reference<css::lang::XComponent>& load
   s.copy.clear();
   if (!now && !again) return;
   if (!c.folder) {
-    // Folders that a killed run of the program left behind go first.
-    const QString mine = QStringLiteral("tolvernaxis-copies-%1-").arg(getpid());
-    for (const QFileInfo& left : QDir::temp().entryInfoList({QStringLiteral("tolvernaxis-copies-*")}, QDir::Dirs)) {
-      const qint64 pid = left.fileName().section(u'-', 2, 2).toLongLong();
-      if (pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH) QDir(left.filePath()).removeRecursively();
-    }
-    c.folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(mine + QStringLiteral("XXXXXX")));
+    removeLeftovers();
+    c.folder = std::make_unique<QTemporaryDir>(
+        QDir::temp().filePath(QStringLiteral("tolvernaxis-copies-%1-XXXXXX").arg(getpid())));
+    c.folder->setAutoRemove(false);  // removed at exit without following links
   }
   if (!c.folder->isValid()) return;
   const QString copy = c.folder->filePath(QStringLiteral("%1.fods").arg(++c.stored));

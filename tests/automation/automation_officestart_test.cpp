@@ -3,6 +3,7 @@
 #include "WorkbookFiles.h"
 #include "tests/automation/X11Windows.h"
 #include "automation/LibreOffice.h"
+#include "automation/lo/PipeFolders.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -36,6 +37,19 @@ int running(qint64 group) {
     if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") ++count;
   }
   return count;
+}
+
+// The pipe folders of the offices a program run `pid` started, gone within the time given.
+bool pipeFoldersGone(qint64 pid, int waitMs) {
+  const QString pattern = lo::pipefolders::folderName(QStringLiteral("tolvernaxis_%1_*").arg(pid));
+  const auto left = [&] { return QDir(lo::pipefolders::base()).entryList({pattern}, QDir::AllEntries | QDir::System); };
+  QElapsedTimer clock;
+  clock.start();
+  while (!left().isEmpty()) {
+    if (clock.elapsed() > waitMs) return false;
+    usleep(50000);
+  }
+  return true;
 }
 
 bool groupGone(qint64 group, int waitMs) {
@@ -103,11 +117,14 @@ TEST(OfficeStart, CrashedProgramLeavesNoOffice) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
   child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.ThatDies"});
+  ASSERT_TRUE(child.waitForStarted());
+  const qint64 pid = child.processId();
   ASSERT_TRUE(child.waitForFinished(90000));  // also: nothing the office spawned holds our output open
   const QString output = QString::fromUtf8(child.readAllStandardOutput());
   const qint64 group = output.section("office group ", 1).section('\n', 0, 0).toLongLong();
   ASSERT_GT(group, 0) << output.toStdString();
   EXPECT_TRUE(groupGone(group, 10000));
+  EXPECT_TRUE(pipeFoldersGone(pid, 10000)) << "the killed office's pipe folder stays";
 }
 
 // Run only as the child of the next tests (kept out of the test list), with a display: starts the office with a
@@ -216,6 +233,8 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
     env.insert("TV_OFFICE_TEMPLATE", book);
     child.setProcessEnvironment(env);
     child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.WithADisplay"});
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
     QString out;
     while (!out.section("office group ", 1).contains('\n') && child.waitForReadyRead(90000))
       out += QString::fromUtf8(child.readAllStandardOutput());
@@ -238,6 +257,7 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
       closeWorkbook();
     }
     EXPECT_TRUE(groupGone(group, 10000));
+    EXPECT_TRUE(pipeFoldersGone(pid, 10000)) << "the pipe folder stays after the office";
     EXPECT_EQ(windowsOf("LibreOffice"), QStringList());  // no Start Center
     ::kill(-group, SIGKILL);
   }
