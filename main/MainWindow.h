@@ -133,6 +133,11 @@ class MainWindow : public QMainWindow,
   // The same for a page's "次へ": the pages before that step in the history. Called before anything else
   // the button does, so a refused "次へ" asks nothing and changes nothing.
   bool RefuseOutdatedStep(int32_t stage);
+  // Whether a page holds entries of the user's own that a rebuild would not give back.
+  bool PageHoldsEntries(int32_t stage) const;
+  // A page's "次へ" that would empty later pages of the history holding the user's entries asks first;
+  // true to go on (also when nothing would be lost).
+  bool ConfirmClearingLaterPages(int32_t stage);
   // The end of the supply-fan and supply-vent pages' "次へ": the duct question, then the duct or exhaust page.
   void AskDuctsAndGoOn(const QString& stepName);
   void goToFirstStep();

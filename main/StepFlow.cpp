@@ -126,6 +126,22 @@ bool MainWindow::AskRedesign(const QString& s) {
   return msg::box(text, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes;
 }
 
+bool MainWindow::ConfirmClearingLaterPages(int32_t stage) {
+  const qsizetype at = IndexOfText(StepHistory, StepName(stage));
+  if (at < 0) return true;
+  QStringList names;
+  for (qsizetype i = at + 1; i < StepHistory.size(); ++i)
+    for (int32_t s = stage + 1; s < 9; ++s)
+      if (StepHistory[i] == StepName(s) && PageHoldsEntries(s)) names << StepHistory[i];
+  if (names.isEmpty()) return true;
+  const QString text = QStringLiteral("「次へ」で進むと、") + StepName(stage) + QStringLiteral("より後のページ(") +
+                       names.join(QStringLiteral("、")) +
+                       QStringLiteral(")に入力したデータが\nすべてクリアされます。\n"
+                                      "入力したデータを残す場合は、「いいえ」を押して下の履歴ボタンからお進みください。\n"
+                                      "よろしいですか?");
+  return msg::box(text, QStringLiteral("確認"), msg::Buttons::YesNo, msg::Icon::Question) == msg::Answer::Yes;
+}
+
 void MainWindow::AskDuctsAndGoOn(const QString& stepName) {
   TruncateStepHistory(stepName);
   const bool ducts = msg::box(QStringLiteral("ダクトの設計を行いますか?"), QStringLiteral("確認"), msg::Buttons::YesNo,

@@ -17,6 +17,7 @@
 
 #include "main/Columns.h"
 #include "main/MainWindow.h"
+#include "main/Marks.h"
 #include "main/steps/FanRemoval.h"
 #include "platform/Messages.h"
 
@@ -137,6 +138,41 @@ QStringList MainWindow::PageInputs(int32_t stage) const {
       return Rows(dkTable, DkRow::FirstData, {DkCol::FanType, DkCol::Hood, DkCol::Colour});
     default:
       return {};
+  }
+}
+
+bool MainWindow::PageHoldsEntries(int32_t stage) const {
+  auto anyCell = [](const TextGrid* g, int firstRow, std::initializer_list<int> cols) {
+    for (int r = firstRow; r < g->rowCount(); ++r)
+      for (int c : cols)
+        if (!g->cell(c, r).trimmed().isEmpty()) return true;
+    return false;
+  };
+  switch (stage) {
+    case StageDuct:
+      for (int r = DuctRow::FirstData; r < ductTable->rowCount(); ++r)
+        if (ductTable->isChecked(DuctRowCol::Designed, r)) return true;
+      return anyCell(ductTable, DuctRow::FirstData,
+                     {DuctRowCol::Length, DuctRowCol::Elbows, DuctRowCol::Fan, DuctRowCol::Bend, DuctRowCol::Wall});
+    case StageExhaustFan: {
+      // The count places the base units again; rooms, sensor fans and units of the other types are the user's.
+      if (anyCell(exhaustFanTable, ExhaustRow::FirstData,
+                  {ExhaustCol::SensorRoom, ExhaustCol::SensorFan, ExhaustCol::LargeRoom, ExhaustCol::MediumRoom,
+                   ExhaustCol::SmallRoom, ExhaustCol::SmallMark}))
+        return true;
+      return anyCell(exhaustFanTable, ExhaustRow::FirstData,
+                     {FanUpType == 0 ? int(ExhaustCol::LargeMark) : int(ExhaustCol::MediumMark)});
+    }
+    case StageFanRemoval:
+      return SupplyFanRemoved || anyCell(removalTable, RemovalRow::FirstData, {RemovalCol::Chosen});
+    case StageDkFan:
+      return anyCell(dkTable, DkRow::FirstData, {DkCol::FanType, DkCol::Hood, DkCol::Colour});
+    case StageLocalParts:
+      return localSeries150Choice->itemIndex() >= 0 || localSeries100Choice->itemIndex() >= 0 ||
+             anyCell(localParts150Table, LocalRow::FirstData, {LocalCol::Place, LocalCol::Product}) ||
+             anyCell(localParts100Table, LocalRow::FirstData, {LocalCol::Place, LocalCol::Product});
+    default:
+      return false;
   }
 }
 

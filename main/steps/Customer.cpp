@@ -69,6 +69,7 @@ void CustomerStep::onCustomerNext() {
              msg::Buttons::Ok, msg::Icon::Warning);
     return;
   }
+  if (!f.ConfirmClearingLaterPages(StageCustomer)) return;
   f.ResetStepsAfter(StageCustomer);
   f.PlanTypeFlag = f.planChoice->itemIndex();
   f.FrequencyFlag = f.frequencyChoice->itemIndex();

@@ -250,6 +250,7 @@ void DkFanStep::CollectPriceExcludedItems() {
 
 void DkFanStep::onDkNext() {
   if (f.RefuseOutdatedStep(StageDkFan)) return;
+  if (!f.ConfirmClearingLaterPages(StageDkFan)) return;
   f.ResetStepsAfter(StageDkFan);
   f.TakePageInputs(StageDkFan);
   CollectPriceExcludedItems();

@@ -329,6 +329,7 @@ void DuctStep::onDuctNext() {
              QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return;
   }
+  if (!f.ConfirmClearingLaterPages(StageDuct)) return;
   TextGrid* list = f.ductRoomsTable;
   list->clearRowsFrom(DuctRoomRow::FirstData);
   list->setRowCount(DuctRoomRow::FirstData + 1);

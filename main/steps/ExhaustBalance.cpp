@@ -204,7 +204,9 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
       return;
     }
     place(1);
-    while (n * u <= upper && n * u <= lower && (plan != 2 || n * u < f.RequiredVolume) && n < maxUnits) {
+    // Plan 2's lower bound is at least the required volume the ducts leave over: above it, the units and the
+    // ducts exhaust more than required, so the count goes on into the window like the other plans.
+    while (n * u <= upper && n * u <= lower && n < maxUnits) {
       place(++n);
       if (n * u > upper) {
         unplace(n--);
@@ -213,7 +215,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
       }
     }
     // The table is full before the window is reached: as short as a unit too many.
-    if (n == maxUnits && n * u <= upper && n * u <= lower && (plan != 2 || n * u < f.RequiredVolume))
+    if (n == maxUnits && n * u <= upper && n * u <= lower)
       ReportShortCount(plan);
   }
   dropRoomsBelow(n);
@@ -377,7 +379,11 @@ void ExhaustBalance::RebalanceExhaustFans(int c, int r) {
       return;
     }
     while (total > upper)
-      if (!TrimOtherUnit(total)) return;
+      if (!TrimOtherUnit(total)) {
+        // The table keeps the units placed so far: the designed volume is theirs, not the one before the edit.
+        finish(numtext::general(total));
+        return;
+      }
   }
   f.noAutoCountNotice->hide();
   finish(numtext::general(total));
@@ -402,6 +408,7 @@ void ExhaustBalance::onExhaustNext() {
   if (f.RefuseOutdatedStep(StageExhaustFan)) return;
   // The window follows the supply as it is now: a supply edit since the count may have moved it.
   if (RefuseOutOfWindow()) return;
+  if (!f.ConfirmClearingLaterPages(StageExhaustFan)) return;
   f.ResetStepsAfter(StageExhaustFan);  // gives back a pending supply-fan removal first
 
   // The designed volumes stay as they are: V is the supply target without the ducted exhaust and E

@@ -135,6 +135,7 @@ bool FanRemovalStep::removalTableValidate(int col, int row, QString& text) {
 
 void FanRemovalStep::onRemovalNext() {
   if (f.RefuseOutdatedStep(StageFanRemoval)) return;
+  if (!f.ConfirmClearingLaterPages(StageFanRemoval)) return;
   f.ResetStepsAfter(StageFanRemoval);
   // Never two units: a removal still pending is given back first.
   UndoPendingRemoval();

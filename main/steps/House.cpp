@@ -247,6 +247,7 @@ void HouseStep::onHouseNext() {
              QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return;
   }
+  if (!f.ConfirmClearingLaterPages(StageHouse)) return;
   f.ResetStepsAfter(StageHouse);
   f.TakePageInputs(StageHouse);
   f.StartPriceExcludedItems();

@@ -291,6 +291,7 @@ void SupplyFanStep::RecalcSupplyFanRow(int row) {
 
 void SupplyFanStep::onSupplyFanNext() {
   if (f.RefuseOutdatedStep(StageSupplyFan)) return;
+  if (!f.ConfirmClearingLaterPages(StageSupplyFan)) return;
   f.ResetStepsAfter(StageSupplyFan);
   f.TakePageInputs(StageSupplyFan);
   // The exhaust window is centred on the supply of this table, never on one lowered by an earlier duct pass.

@@ -225,6 +225,7 @@ void SupplyVentStep::onSupplyVentNext() {
              QStringLiteral("エラー"), msg::Buttons::Ok, msg::Icon::Stop);
     return;
   }
+  if (!f.ConfirmClearingLaterPages(StageSupplyVent)) return;
   f.ResetStepsAfter(StageSupplyVent);
   f.supplyFanTable->clearRowsFrom(SupplyRow::FirstData);
   f.TakePageInputs(StageSupplyVent);

@@ -24,6 +24,9 @@ inline const QStringList kSheets = {"見積シート", "機材選定表", "局�
 inline const QString kExcludeRooms = QStringLiteral("を換気対象から除外しますか?");
 inline const QString kExhaustAgain = QStringLiteral("もう一度排気ファンの設計");
 inline const QString kThinSupplyFan = QStringLiteral("薄型給気ファン SF100T");
+// Small enough for one unit to go while the exhaust stays within 30 m3/h of the supply.
+inline const QString kSmallSupplyFan = QStringLiteral("小型給気ファン SF030");
+inline const QString kClearLater = QStringLiteral("「次へ」で進むと、");
 
 // What the boxes ask, answered by a rule; every box is kept.
 class Answerer : public msg::Service {
@@ -112,11 +115,11 @@ inline void FillDuctRun(MainWindow& f) {
   }
 }
 
-// A supply row gets the thin fan with `extra` units more.
-inline void ThinSupplyFan(MainWindow& f, int row, int extra) {
+// A supply row gets that fan (the thin one unless named) with `extra` units more.
+inline void ThinSupplyFan(MainWindow& f, int row, int extra, const QString& fan = kThinSupplyFan) {
   TextGrid* s = f.supplyFanTable;
   if (row >= s->rowCount()) return;
-  s->userEdit(SupplyCol::Fan, row, kThinSupplyFan);
+  s->userEdit(SupplyCol::Fan, row, fan);
   s->userEdit(SupplyCol::Extra, row, QString::number(extra));
 }
 
@@ -198,14 +201,6 @@ class RoadWalk : public SampleRoad {
     }
     MainWindow& f = create();
     f.show();
-    // The thin supply fan moves 12 m3/h here (13 at 60 Hz): no unit of the sample master moves 60 m3/h
-    // or less, and only such a unit can go while the exhaust stays within 30 m3/h of the supply.
-    TextGrid* air = f.airflowMaster;
-    for (int r = MasterRow::FirstData; r < air->rowCount(); ++r)
-      if (air->cell(AirflowCol::FanCode, r) == QStringLiteral("F004"))
-        for (auto [col, value] : {std::pair{int(AirflowCol::Airflow50), "12"}, std::pair{int(AirflowCol::Airflow60), "13"},
-                                  std::pair{int(AirflowCol::Effective50), "12"}, std::pair{int(AirflowCol::Effective60), "13"}})
-          air->setCell(col, r, QString::fromLatin1(value));
     f.PrintFileDirectory = dir.path("templates");
     if (!office.file(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls")) {
       office.addFile(f.PrintFileDirectory + "/トルヴェルナ見積シート.xls", kSheets);

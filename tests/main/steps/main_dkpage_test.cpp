@@ -339,7 +339,7 @@ TEST_F(DkPage, NextKeepsEarlierPriceExcludedItemsAndReplacesItsOwn) {
     ASSERT_TRUE(grid()->userEdit(3, 1, p.hood));
     ASSERT_EQ(grid()->cell(12, 1), "A:0,B:1,");
     script->shown.clear();
-    script->answer(msg::Answer::Yes);
+    script->answer(msg::Answer::Yes).answer(msg::Answer::Yes);  // the earlier local parts go, then local parts again
     f.dkNextButton->click();
     EXPECT_EQ(f.PriceExcludedItems, p.items);
     EXPECT_TRUE(f.HasPriceExcludedItems);

@@ -78,7 +78,9 @@ TEST_F(Exhaust, AutomaticCountByPlan) {
       {"plan 4 D 250", 4, 0, 0, 250, 0, 100, 3, 300, 9999, None, "300 m3/h"},
       {"plan 4 D 300 through ducts", 4, 0, 0, 330, 30, 100, 3, 300, 9999, None, "300 m3/h"},
       {"plan 2 lower bound D", 2, 0, 300, 310, 20, 100, 3, 300, 30, None, "300 m3/h"},
-      {"plan 2 stops at required volume", 2, 0, 500, 300, 0, 100, 3, 300, 230, None, "300 m3/h"},
+      // Above the required volume is not enough: the count goes on into the plan's own window.
+      {"plan 2 goes past the required volume into its window", 2, 0, 500, 300, 0, 100, 5, 500, 30, None, "500 m3/h"},
+      {"plan 2 window out of reach", 2, 0, 400, 66.3, 0, 150, 2, 300, 130, Short, "300 m3/h"},
       {"plan 0 large base", 0, 1, 400, 400, 0, 200, 2, 400, 30, None, "400 m3/h"},
       // The table is full before the window is reached: short, as when one more unit would overshoot.
       {"plan 4 stops at the last row", 4, 0, 0, 2000, 0, 100, 12, 1200, 9999, Short, "1200 m3/h"},
@@ -282,7 +284,7 @@ TEST_F(Exhaust, RebalanceAfterHandEdits) {
       {"a base type of airflow 0 adds no base units", 0, 0, 400, 0, 150, 0, 60, false, {},
        9, 3, false, {}, {}, {}, {3}, 60, false, "60 m3/h", ""},
       {"nothing left to trim", 0, 0, 400, 0, 150, 110, 60, false, {{6, 3}, {6, 4}, {6, 5}, {9, 3}},
-       9, 3, true, {}, {}, {3, 4, 5, 6}, {}, 999, false, "999 m3/h",
+       9, 3, true, {}, {}, {3, 4, 5, 6}, {}, 440, false, "440 m3/h",
        "風量自動計算エラー。\n手動で排気ファンを設計して下さい。"},
   };
   for (const Case& c : cases) {

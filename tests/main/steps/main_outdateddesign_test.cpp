@@ -74,7 +74,8 @@ TEST_F(OutdatedDesign, PlanSwitchLeavesNothingOfTheOldExhaust) {
 TEST_F(OutdatedDesign, ExhaustNextChecksTheSupplyAsItIsNow) {
   MainWindow& f = window();
   Answerer a;
-  a.ask = [](const QString&) { return Answer::No; };
+  // The supply page's "次へ" passed again clears the exhaust rooms given: Yes.
+  a.ask = [](const QString& q) { return q.startsWith(QStringLiteral("「次へ」で進むと")) ? Answer::Yes : Answer::No; };
   ASSERT_NO_FATAL_FAILURE(ToTheExhaustNext(f));
   const double v = f.DesignedSupplyVolume;
 
@@ -155,6 +156,7 @@ TEST_F(OutdatedDesign, EditsBehindTheCurrentPageRefuseTheEstimate) {
 
     // Passed again from the house page, the estimate is that of a fresh design of 60 m2.
     f.GoToStep("住宅情報");
+    script->answer(Answer::Yes);  // the DK choices made go
     f.House->onHouseNext();
     DkChoices(f, 0);
     script->answer(Answer::No);
@@ -280,4 +282,73 @@ TEST_F(OutdatedDesign, PlanSwitchRoadReadBackFromTheOffice) {
   const auto fresh = estimateIn(lo.folder);
   ASSERT_FALSE(fresh.empty());
   for (const QString& sheet : kSheets) EXPECT_EQ(road.at(sheet), fresh.at(sheet)) << sheet.toStdString();
+}
+
+// A finished design, back to the exhaust page through the history and its 「次へ」 pressed without a change: the
+// DK choices and local parts made after it are not emptied unasked. No keeps everything; Yes goes on as before.
+TEST_F(OutdatedDesign, NextAsksBeforeItEmptiesLaterPagesWithEntries) {
+  const QString question =
+      "「次へ」で進むと、排気ファン設計より後のページ(DKファン設計、局所換気部材)に入力したデータが\nすべてクリアされます。\n"
+      "入力したデータを残す場合は、「いいえ」を押して下の履歴ボタンからお進みください。\nよろしいですか?";
+  for (const Answer clear : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(clear == Answer::Yes ? "yes" : "no");
+    MainWindow& f = window();
+    Answerer a;
+    a.ask = [&](const QString& q) {
+      if (q.startsWith(kClearLater)) return clear;
+      return q.startsWith(QStringLiteral("局所換気部材")) ? Answer::Yes : Answer::No;
+    };
+    Begin(f, 0, 0);
+    f.Customer->onCustomerNext();
+    Rooms(kThreeRooms).run(f);
+    ASSERT_TRUE(f.roomsTable->userEdit(RoomCol::Name, 4, "キッチン"));
+    ASSERT_TRUE(f.roomsTable->userEdit(RoomCol::Floor, 4, "1階"));
+    ASSERT_TRUE(f.roomsTable->userEdit(RoomCol::Area, 4, "8"));
+    ASSERT_TRUE(f.roomsTable->userEdit(RoomCol::Dk, 4, kCircle));
+    f.House->onHouseNext();
+    supplyFans(f);
+    f.SupplyFans->onSupplyFanNext();
+    exhaustChoices(f);
+    // Back to the supply page before any exhaust unit has a room: nothing of the user's would go, no question.
+    f.GoToStep("給気ファン設計");
+    f.SupplyFans->onSupplyFanNext();
+    exhaustChoices(f);
+    ExhaustRooms(f);
+    f.Balance->onExhaustNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageDkFan) << a.texts.join("\n").toStdString();
+    DkChoices(f, 0);
+    f.DkFans->onDkNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageLocalParts);
+    LocalPartsRow(f, 1, 0);
+    const int before = office.instanceCount();
+    f.LocalParts->onEstimate();
+    ASSERT_FALSE(lastEstimate(before).empty()) << a.texts.join("\n").toStdString();
+    EXPECT_TRUE(a.texts.filter(kClearLater).isEmpty());
+
+    const QStringList history = f.StepHistory;
+    const QStringList dk = f.dkTable->rowTexts(DkRow::FirstData);
+    const QStringList local = f.localParts150Table->rowTexts(LocalRow::FirstData);
+    ASSERT_FALSE(f.dkTable->cell(DkCol::FanType, DkRow::FirstData).isEmpty());
+    f.GoToStep("排気ファン設計");
+    a.texts.clear();
+    f.Balance->onExhaustNext();
+    ASSERT_EQ(a.texts.value(0), question);
+    if (clear == Answer::No) {
+      EXPECT_EQ(a.texts.size(), 1);
+      EXPECT_EQ(f.stepPages->activePage(), StageExhaustFan);
+      EXPECT_EQ(f.StepHistory, history);
+      const QPushButton* last = f.StepButtons[size_t(history.size() - 1)];
+      EXPECT_EQ(last->text(), "局所換気部材");
+      EXPECT_TRUE(last->isVisibleTo(&f));
+      EXPECT_EQ(f.dkTable->rowTexts(DkRow::FirstData), dk);
+      EXPECT_EQ(f.localParts150Table->rowTexts(LocalRow::FirstData), local);
+      EXPECT_TRUE(f.dkNextButton->isEnabled());
+    } else {
+      EXPECT_EQ(f.stepPages->activePage(), StageDkFan);
+      EXPECT_EQ(f.StepHistory.back(), "DKファン設計");
+      EXPECT_TRUE(f.dkTable->cell(DkCol::FanType, DkRow::FirstData).isEmpty());
+      EXPECT_TRUE(f.localParts150Table->cell(LocalCol::Place, LocalRow::FirstData).isEmpty());
+    }
+    form.reset();
+  }
 }

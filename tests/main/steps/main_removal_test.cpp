@@ -151,14 +151,17 @@ TEST_F(Removal, RemoveThenUndoOnTheExhaustPagesNext) {
 
   // Back to the exhaust page and on again: the unit returns before the test runs again.
   f.GoToStep("排気ファン設計");
-  script->answer(msg::Answer::No).answer(msg::Answer::Yes);
+  script->answer(msg::Answer::Yes).answer(msg::Answer::No).answer(msg::Answer::Yes);
   f.Balance->onExhaustNext();
   EXPECT_EQ(supplyRow(2), QStringList({"2", "390"}));
   EXPECT_FALSE(f.SupplyFanRemoved);
   EXPECT_DOUBLE_EQ(f.DesignedSupplyVolume, 520);  // not raised by the ducts a second time
   EXPECT_DOUBLE_EQ(f.DesignedExhaustVolume, 400);
   EXPECT_EQ(f.removalTable->cell(6, 1), "");
-  EXPECT_EQ(script->texts().mid(2), QStringList({removalQuestion, localQuestion}));
+  EXPECT_EQ(script->texts().mid(2),
+            QStringList({"「次へ」で進むと、排気ファン設計より後のページ(給気ファン削除)に入力したデータが\nすべてクリアされます。\n"
+                         "入力したデータを残す場合は、「いいえ」を押して下の履歴ボタンからお進みください。\nよろしいですか?",
+                         removalQuestion, localQuestion}));
   EXPECT_EQ(f.StepHistory.mid(4), QStringList({"排気ファン設計", "局所換気部材"}));
 }
 

@@ -73,6 +73,11 @@ class Walker {
       redesign_ = a;
       return a;
     }
+    if (q.startsWith(kClearLater)) {
+      clearLater_ = Pick(0, 2) == 0 ? Answer::No : Answer::Yes;
+      log_ << (clearLater_ == Answer::Yes ? "clear later yes" : "clear later no");
+      return clearLater_;
+    }
     if (q.startsWith(QStringLiteral("ダクトの設計"))) return pendingDucts_ = Pick(0, 1) ? Answer::Yes : Answer::No;
     if (q.startsWith(QStringLiteral("設計にチェック"))) return Answer::Yes;
     if (q.startsWith(QStringLiteral("給気ファンを削除"))) return pendingRemoval_ = Pick(0, 3) ? Answer::Yes : Answer::No;
@@ -115,6 +120,16 @@ class Walker {
   }
 
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  // The cells of the pages a "次へ" may empty.
+  static Cells LaterPages(const MainWindow& f) {
+    Cells cells;
+    const TextGrid* tables[] = {f.exhaustFanTable, f.removalTable, f.dkTable, f.localParts150Table, f.localParts100Table};
+    for (int i = 0; i < 5; ++i)
+      for (int r = 0; r < tables[i]->rowCount(); ++r)
+        cells[QStringLiteral("%1,%2").arg(i).arg(r)] = tables[i]->rowTexts(r).join(u'|');
+    return cells;
+  }
 
   // The customer page's plan, its re-design answered Yes: the road designs a house of that plan.
   void NewPlan() {
@@ -161,12 +176,20 @@ class Walker {
 
   void PressNext(int page) {
     MainWindow& f = *f_;
-    pendingDucts_ = pendingRemoval_ = pendingLocal_ = pendingExclude_ = Answer::Cancel;
+    pendingDucts_ = pendingRemoval_ = pendingLocal_ = pendingExclude_ = clearLater_ = Answer::Cancel;
     log_ << QStringLiteral("next %1").arg(page);
     const QStringList history = f.StepHistory;
     const int texts = int(answerer_.texts.size());
+    const Cells pagesBefore = LaterPages(f);
     if (!RoadWalk::Next(f)) return;
     const QStringList shown = answerer_.texts.mid(texts);
+    // Keeping the later pages' entries: nothing of the design changed.
+    if (clearLater_ == Answer::No) {
+      EXPECT_EQ(f.StepHistory, history) << log_.join("\n").toStdString();
+      EXPECT_EQ(f.stepPages->activePage(), page);
+      EXPECT_TRUE(LaterPages(f) == pagesBefore) << log_.join("\n").toStdString();
+      return;
+    }
     // A "次へ" refused for an earlier page's changes did nothing at all.
     const bool refusedHere = !shown.filter(kOutdated).isEmpty() ||
                              !shown.filter(QStringLiteral("できません")).isEmpty() ||
@@ -233,11 +256,14 @@ class Walker {
       }
       case StageSupplyFan:
         if (f.DesignStage == StageSupplyFan && f.supplyFanSeriesChoice->itemIndex() < 0) {
-          // Mostly with two thin fans in the second room, which can give one back after the exhaust page.
-          const bool thin = Pick(0, 2) > 0;
-          return Do(in_.pages[StageSupplyFan], {QStringLiteral("supply page %1").arg(thin), [thin](MainWindow& f) {
+          // Mostly with two small fans in the second and third rooms, which can give one back after the
+          // exhaust page.
+          const bool small = Pick(0, 2) > 0;
+          return Do(in_.pages[StageSupplyFan], {QStringLiteral("supply page %1").arg(small), [small](MainWindow& f) {
                                                   PickSeries(f, f.supplyFanSeriesChoice);
-                                                  if (thin) ThinSupplyFan(f, SupplyRow::FirstData + 1, 1);
+                                                  if (small)
+                                                    for (int row : {SupplyRow::FirstData + 1, SupplyRow::FirstData + 2})
+                                                      ThinSupplyFan(f, row, 1, kSmallSupplyFan);
                                                   SupplyExtras(f);
                                                 }});
         }
@@ -327,7 +353,7 @@ class Walker {
   std::optional<Answer> redesign_;
   bool forceYes_ = false;
   Answer pendingDucts_ = Answer::Cancel, pendingRemoval_ = Answer::Cancel, pendingLocal_ = Answer::Cancel,
-         pendingExclude_ = Answer::Cancel;
+         pendingExclude_ = Answer::Cancel, clearLater_ = Answer::Cancel;
   QStringList pendingExcluded_, excluded_;  // rooms taken out since the house page was last passed
   size_t excludedAt_ = 0;                   // the house edits made before the first of them
 };
@@ -381,6 +407,16 @@ TEST_F(RoadWalk, EveryEstimateIsRefusedOrEqualsTheStraightRoad) {
          return e.inputs.exclude == Answer::Yes || e.road.contains(QStringLiteral("exclude yes"));
        }},
       {"exhaust design again", [](const Walker::Made& e) { return e.road.contains(QStringLiteral("again yes")); }},
+      {"later pages kept (asked, No)", [](const Walker::Made& e) { return e.road.contains(QStringLiteral("clear later no")); }},
+      {"later pages cleared (asked, Yes)", [](const Walker::Made& e) { return e.road.contains(QStringLiteral("clear later yes")); }},
+      // Plan 2 balanced by the count alone: no unit placed by hand on the exhaust page.
+      {"plan 2 counted into its window",
+       [](const Walker::Made& e) {
+         if (e.inputs.plan != 2) return false;
+         for (const auto& a : e.inputs.pages[StageExhaustFan])
+           if (a.name.startsWith(QStringLiteral("small"))) return false;
+         return true;
+       }},
   };
   std::array<int, 5> plans{};
   int withoutEnergy = 0;
