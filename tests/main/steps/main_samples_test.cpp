@@ -602,7 +602,9 @@ TEST_F(Samples, ThreeStoreysWithLongestNamesThreeDuctsAndLocalParts) {
     ASSERT_EQ(d->cell(2, r), duct.room);
     ASSERT_TRUE(d->userEdit(3, r, duct.length));
     ASSERT_TRUE(d->userEdit(4, r, duct.elbows));
-    if (*duct.fan) ASSERT_TRUE(d->userEdit(5, r, duct.fan));
+    if (*duct.fan) {
+      ASSERT_TRUE(d->userEdit(5, r, duct.fan));
+    }
     pickFirst(d, r, {5, 6, 7});
     d->userToggle(0, r);
     EXPECT_FALSE(d->cell(8, r).isEmpty()) << "the duct's airflow from the pressure-loss workbook";
