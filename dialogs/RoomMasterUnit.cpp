@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QScrollBar>
+
 #include "automation/Automation.h"
 #include "automation/MasterSave.h"
 #include "main/MainWindow.h"
@@ -14,6 +16,8 @@
 
 namespace {
 const QString kSheet = QStringLiteral("居室マスタ");
+constexpr int kLongName = 20;       // characters of the longest room name shown whole
+constexpr int kBesideTable = 368;  // the window's width beside the table: margins and the note
 }
 
 RoomMasterDialog::RoomMasterDialog(MainWindow& form) : QDialog(&form), f(form) {
@@ -30,7 +34,14 @@ RoomMasterDialog::RoomMasterDialog(MainWindow& form) : QDialog(&form), f(form) {
   g->setDefaultRowHeight(22);
   // The mark columns.
   for (int c = RoomMasterCol::Habitable; c < RoomMasterCol::Count; ++c) g->setColWidth(c, 72);
+  // The name column never narrower than a name of twenty full-width characters; the window opens wide
+  // enough to show it beside the note.
+  const int nameWidth = g->fontMetrics().horizontalAdvance(QString(kLongName, QChar(0x5BA4))) + 12;
+  g->setColWidth(RoomMasterCol::Name, nameWidth);
   g->setStretchCol(RoomMasterCol::Name);
+  const int tableWidth = nameWidth + (RoomMasterCol::Count - 1) * 72 + 2 * g->frameWidth() +
+                         g->verticalScrollBar()->sizeHint().width();
+  resize(std::max(width(), tableWidth + kBesideTable), height());
   g->editorKind = [this](int col, int row) { return roomMasterEditorType(col, row); };
   g->listItems = [](int, int) { return QStringList{kCircle, QStringLiteral(" ")}; };
 
@@ -50,7 +61,7 @@ void RoomMasterDialog::showEvent(QShowEvent* e) {
 void RoomMasterDialog::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   const int w = width(), h = height();
-  roomMasterTable->setGeometry(8, 8, std::max(100, w - 368), std::max(100, h - 16));
+  roomMasterTable->setGeometry(8, 8, std::max(100, w - kBesideTable), std::max(100, h - 16));
   noteGroup->move(w - 348, 8);
   okButton->move(w - 220, h - 40);
   cancelButton->move(w - 112, h - 40);

@@ -497,6 +497,52 @@ TEST_F(PressureLossOffice, PrintedSheetsStartFromTheTemplate) {
   for (const char* cell : {"AA9", "AA27", "AA29"}) EXPECT_EQ(At(calc, cell), "") << cell;
 }
 
+// Each printed sheet's loss row comes from its own duct: a later duct, filled into the same form and
+// computation sheet, leaves an earlier copy as it was. Each row is worked out here from the sheet's own
+// inputs: loss = (hood + friction * length / diameter + bends) * 1.2 / 2 * (airflow / 3600 / area)^2.
+TEST_F(PressureLossOffice, EachPrintedSheetShowsItsOwnDuctsLoss) {
+  MainWindow& f = sampleTemplate();
+  FillMasters(f);
+  f.ductHoodChoice->setItemIndex(0);  // hood loss 1.4
+  f.DuctHoodCode = "H1";
+  TextGrid* g = f.ductTable;
+  g->setRowCount(3);
+  for (int r : {1, 2}) g->addCheckBox(0, r);
+  SetRow(f, 1, {"1階", "トイレ", "4", "2", "ダクトファンA", "0.5", "塩ビ管"});
+  SetRow(f, 2, {"2階", "浴室", "5", "3", "ダクトファンA", "0.75", "塩ビ管"});
+  for (int r : {1, 2}) g->setChecked(0, r, true);
+  HandOverOffice office(dir.path("printed.ods"));
+  automation::ScopedBackend use{office};
+  f.Ducts->openPressureLossSheets();
+  ASSERT_TRUE(script->shown.empty()) << script->texts().join("|").toStdString();
+  ASSERT_TRUE(office.handedOver);
+
+  const struct {
+    QString sheet;
+    double zeta;               // 1.4 + 0.02 * length / 0.1 + bends
+    const char *at60, *at210;  // the loss row at 60 and 210 m3/h, as printed
+  } cases[] = {{"1階トイレ_圧力損失計算表", 1.4 + 0.8 + 2 * 0.71, "9.8", "119.8"},
+               {"2階浴室_圧力損失計算表", 1.4 + 1.0 + 3 * 0.33, "9.2", "112.2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet.toStdString());
+    const QList<QStringList> sheet = automation::libreOffice().readSheet(dir.path("printed.ods"), c.sheet);
+    const auto number = [&](const QString& cell) { return numtext::parse(At(sheet, cell)); };
+    const double diameter = number("B18");
+    ASSERT_GT(diameter, 0);
+    const double zeta = number("B10") + number("K6") * number("B17") / diameter + number("B19");
+    EXPECT_NEAR(zeta, c.zeta, 1e-9);
+    EXPECT_NEAR(number("B20"), zeta, 1e-9);
+    const double area = std::numbers::pi * diameter * diameter / 4;
+    for (char col = 'B'; col <= 'W'; ++col) {
+      const QString at = QString(QLatin1Char(col));
+      const double v = number(at + "26") / 3600 / area;
+      EXPECT_NEAR(number(at + "28"), zeta * 0.6 * v * v, 1e-9) << col << "28";
+    }
+    EXPECT_EQ(QString::number(number("H28"), 'f', 1), c.at60);
+    EXPECT_EQ(QString::number(number("W28"), 'f', 1), c.at210);
+  }
+}
+
 // Part numbers and names that an office would take for numbers or dates read back as they stand.
 TEST_F(PressureLossOffice, PartNumbersAndNamesStayTexts) {
   MainWindow& f = sampleTemplate();

@@ -3,6 +3,7 @@
 // what a user gets. The printed text must show every value the workbooks hold, whole.
 #include <map>
 #include <numeric>
+#include <tuple>
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,49 @@ const printcheck::Figure kFigures[] = {
     {"large", "見積シート", "必要換気量(m3/h)", "340.8"},
     {"large", "機材選定表", "エリア1合計", "340.8"},
     {"large", "機材選定表", "総合計", "924400"},
+    // Three storeys, 93.5 m², 224.4 m³; the 20-character living room (72 m³) and トイレ on 2階 and 3階 with DK
+    // fans: 81.6 m³. Five supply units of 100 m³/h; three ducts under the hood HS100E (1.4) in 塩ビ管 (0.02) with
+    // bends of r/D 0.5 (0.71): トイレ 4 m, 2 bends, 1.4 + 0.8 + 1.42 = 3.62; 洗面所 5 m, 3 bends, 4.53; 浴室 6 m,
+    // 1 bend, 3.31. Loss = coefficient x 0.6 x (airflow / 3600 / 0.0078540)^2; the operating airflow where the
+    // fan's margin, taken linearly between the curve's points, first reaches 0: SE100H 54 and 52, DF100Q 113.
+    // Three EP100MS with HS100E (100 m³/h, 5.8 W) exhaust the 281 m³/h left: 519 m³/h in all.
+    {"longnames", "1階トイレ_圧力損失計算表", "合計損失係数", "3.620"},
+    {"longnames", "1階トイレ_圧力損失計算表", "システム圧損(Pa)",
+     "0.0 0.3 1.1 2.4 4.3 6.8 9.8 13.3 17.4 22.0 27.2 32.9 39.1 45.9 53.3 61.1 69.6 78.5 88.0 98.1 108.7 119.8"},
+    {"longnames", "1階トイレ_圧力損失計算表", "風量", "54"},
+    {"longnames", "1階洗面所_圧力損失計算表", "合計損失係数", "4.530"},
+    {"longnames", "1階洗面所_圧力損失計算表", "システム圧損(Pa)",
+     "0.0 0.3 1.4 3.1 5.4 8.5 12.2 16.7 21.8 27.5 34.0 41.1 49.0 57.5 66.6 76.5 87.0 98.3 110.2 122.7 136.0 149.9"},
+    {"longnames", "1階洗面所_圧力損失計算表", "風量", "52"},
+    {"longnames", "1階浴室_圧力損失計算表", "合計損失係数", "3.310"},
+    {"longnames", "1階浴室_圧力損失計算表", "システム圧損(Pa)",
+     "0.0 0.2 1.0 2.2 4.0 6.2 8.9 12.2 15.9 20.1 24.8 30.1 35.8 42.0 48.7 55.9 63.6 71.8 80.5 89.7 99.4 109.6"},
+    {"longnames", "1階浴室_圧力損失計算表", "風量", "113"},
+    // 92,500 + 33,600 + 27,600 + 36,900 + 34,000 (five supply hoods) + 40,800 (six exhaust hoods) + 90,000 + 36,000.
+    {"longnames", "見積シート", "給気ファン SF100", "TV-SF100-A 18500 5 92500"},
+    {"longnames", "見積シート", "ダクト用ファン DF100Q(静音)", "TV-DF100Q 27600 1 27600"},
+    {"longnames", "見積シート", "パイプファン EP100MS(中風量・スイッチ付)", "TV-EP100MS 12300 3 36900"},
+    {"longnames", "見積シート", "ステンレス排気フード HS100E", "TV-HS100E-W 6800 6 40800"},
+    {"longnames", "見積シート", "同時給排ファン DK100", "TV-DK100 30000 3 90000"},
+    {"longnames", "見積シート", "合計", "391400"},
+    {"longnames", "見積シート", "延べ容積(m3)", "224.4"},
+    {"longnames", "見積シート", "DK設置室容積(m3)", "81.6"},
+    {"longnames", "見積シート", "必要換気量(m3/h)", "71.4"},  // (224.4 - 81.6) x 0.5
+    {"longnames", "見積シート", "計画排気量(m3/h)", "519"},
+    {"longnames", "見積シート", "計画給気量(m3/h)", "500"},
+    // 21 + 5.6 + 9 + 17.4 + 24 W; 77 W x 720 h x 27 円/kWh = 1,496.88 円.
+    {"longnames", "見積シート", "消費電力合計", "77 W"},
+    {"longnames", "見積シート", "電気代目安(30日間24時間運転)", "1497 円"},
+    {"longnames", "機材選定表", "洗面所", "2.4 3.5 8.4 4.2 ○ 4.2 TV-SE100H 52 1 52 TV-HS100E-W 23600"},
+    {"longnames", "機材選定表", "浴室", "2.4 3 7.2 3.6 ○ 3.6 TV-DF100Q 113 1 113 TV-HS100E-W 34400"},
+    {"longnames", "機材選定表", "エリア1合計", "71.4 265400"},
+    {"longnames", "機材選定表", "総合計", "391400"},
+    // 8,800 + 2,400 in the living room, 6,800 + 2,500 in the closet.
+    {"longnames", "局所換気部材", "合計金額", "20500 円"},
+    {"longnames", "局所換気部材", "合計", "20500 円"},
+    {"longnames", "第1種データ", "消費電力合計(W)", "53"},
+    {"longnames", "第1種データ", "給気量合計(m3/h)", "500"},
+    {"longnames", "第1種データ", "ダクト用ファン DF100Q(静音)", "TV-DF100Q 9 113 1 9 113"},
 };
 
 }  // namespace
@@ -525,4 +569,69 @@ TEST_F(Samples, HouseLargerThanEveryList) {
   rooms(list);
   for (int row : dk) markDk(row);
   ventsToEstimate(f, office, true);
+}
+
+// Three storeys with the sample master's two longest room names (20 characters), three ducts of different
+// lengths and bends, a DK room called トイレ on two floors, and local parts placed in the long-named rooms.
+TEST_F(Samples, ThreeStoreysWithLongestNamesThreeDuctsAndLocalParts) {
+  const QString living = "リビングダイニングキッチン（吹抜け付き）", closet = "ウォークインクローゼット（北側納戸兼用）";
+  CapturingOffice office(folder("longnames"));
+  automation::ScopedBackend use(office);
+  MainWindow& f = begin(0, "longnames");
+  rooms({{"1階", living, "30"}, {"1階", "和室", "10"},   {"1階", "トイレ", "2"},   {"1階", "洗面所", "3.5"},
+         {"1階", "浴室", "3"},  {"1階", closet, "4"},    {"2階", "主寝室", "13"}, {"2階", "子供室", "10"},
+         {"2階", "トイレ", "2"}, {"3階", "洋室", "8"},    {"3階", "トイレ", "2"},  {"3階", "書斎", "6"}});
+  for (int row : {1, 9, 11}) markDk(row);
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
+  supplyFans(f);
+  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
+  script->answer(msg::Answer::Yes);  // ducts
+  f.SupplyFans->onSupplyFanNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageDuct);
+
+  f.ductHoodChoice->userPick(0);
+  TextGrid* d = f.ductTable;
+  // Two ducts with the list's first fan and one with a duct fan: 54 + 52 + 113 m3/h of the 500 supplied leave
+  // 281 m3/h to three exhaust units of 100.
+  const struct {
+    const char *room, *length, *elbows, *fan;
+  } ducts[] = {{"トイレ", "4", "2", ""}, {"洗面所", "5", "3", ""}, {"浴室", "6", "1", "ダクト用ファン DF100Q(静音)"}};
+  for (int r = 1; r <= 3; ++r) {
+    const auto& duct = ducts[r - 1];
+    ASSERT_EQ(d->cell(2, r), duct.room);
+    ASSERT_TRUE(d->userEdit(3, r, duct.length));
+    ASSERT_TRUE(d->userEdit(4, r, duct.elbows));
+    if (*duct.fan) {
+      ASSERT_TRUE(d->userEdit(5, r, duct.fan));
+    }
+    pickFirst(d, r, {5, 6, 7});
+    d->userToggle(0, r);
+    EXPECT_FALSE(d->cell(8, r).isEmpty()) << "the duct's airflow from the pressure-loss workbook";
+  }
+  f.Ducts->openPressureLossSheets();
+  ASSERT_EQ(office.saved.size(), 1);
+  f.Ducts->onDuctNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
+
+  exhaustChoices(f);
+  placeExhaustUnits(f);
+  f.Balance->onExhaustNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageDkFan) << script->texts().join(" / ").toStdString();
+  dkRooms(f);
+  script->answer(msg::Answer::Yes);  // local parts
+  f.DkFans->onDkNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageLocalParts);
+  for (auto [grid, series, place] : {std::tuple{f.localParts150Table, f.localSeries150Choice, living},
+                                     std::tuple{f.localParts100Table, f.localSeries100Choice, closet}}) {
+    series->userPick(0);
+    series->userLeave();
+    ASSERT_TRUE(grid->userEdit(1, 1, place));
+    pickFirst(grid, 1, {3, 4});
+    pickFirst(grid, 2, {3, 4});
+  }
+  f.LocalParts->onEstimate();
+  EXPECT_EQ(script->texts().filter("エラー").size(), 0) << script->texts().join(" / ").toStdString();
+  EXPECT_EQ(office.saved.size(), 3);  // pressure loss, estimate and energy
+  checkOutputs(office, true);
 }
