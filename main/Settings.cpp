@@ -1,6 +1,7 @@
 #include "main/MainWindow.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/IniFile.h"
+#include "platform/Messages.h"
 
 #include <stdexcept>
 
@@ -53,5 +54,6 @@ void MainWindow::SaveSettings(const QString& path) {
   ini.writeInteger(kSetUp, QStringLiteral("ElectricPrice"), ElectricPrice);
   for (int i = 0; i < 4; ++i) ini.writeFloat(kSetUp, QStringLiteral("NeedAirCount%1").arg(i), NeedAirCount[i]);
   for (int i = 0; i < 5; ++i) ini.writeString(kSetUp, QStringLiteral("MasterMemo%1").arg(i), MasterMemo[i]);
-  ini.save();
+  const QString notice = ini.save();
+  if (!notice.isEmpty()) msg::box(notice, QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Warning);
 }

@@ -221,3 +221,30 @@ TEST_F(Settings, TheStartRemovesTemporariesOfEarlierKilledSaves) {
     EXPECT_FALSE(QFile::exists(dir.path(name))) << name.toStdString();
   EXPECT_TRUE(QFile::exists(dir.path("共有/設定.ini")));
 }
+
+// A settings file in the Windows Japanese code page: 〜 is written as Windows writes it; a character the
+// code page cannot hold keeps that setting as it was, the others are saved, and one box says which.
+TEST_F(Settings, ACharacterTheCodePageCannotHoldCostsOnlyItsOwnSetting) {
+  const QString path = dir.path("Tolvernaxis.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\nMasterMemo1=\x8A\xB7\x8B\x43\r\n");  // 換気
+  }
+  MainWindow& f = create();
+  script->shown.clear();
+  f.MasterMemo[0] = QStringLiteral("10〜20");
+  f.MasterMemo[1] = QStringLiteral("Café");
+  f.ElectricPrice = 31;
+  f.SaveSettings(path);
+  ASSERT_EQ(script->shown.size(), 1u) << script->texts().join('|').toStdString();
+  EXPECT_EQ(script->shown[0].text,
+            QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n"
+                           "・MasterMemo1(「é」を書けません)").arg(path));
+  EXPECT_EQ(script->shown[0].caption, "警告");
+  MainWindow g(dir.path());
+  g.LoadSettings(path);
+  EXPECT_EQ(g.MasterMemo[0], QStringLiteral("10～20"));
+  EXPECT_EQ(g.MasterMemo[1], QStringLiteral("換気"));
+  EXPECT_EQ(g.ElectricPrice, 31);
+}
