@@ -1,4 +1,7 @@
 #include "main/MainWindow.h"
+
+#include <QDir>
+
 #include "platform/ErrorDisplay.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
@@ -8,6 +11,21 @@
 namespace {
 const QString kCustomer = QStringLiteral("Customer");
 const QString kSetUp = QStringLiteral("SetUp");
+}
+
+QString MainWindow::ProgramPath(const QString& setting) const {
+  if (setting.isEmpty() || QDir::isAbsolutePath(setting)) return setting;
+  return QDir::cleanPath(ProgramDir + QLatin1Char('/') + setting);
+}
+
+// Relative to the program folder when inside it, so that a copied program folder uses its own master
+// and templates; a path elsewhere stays as it is.
+QString MainWindow::SettingOfPath(const QString& path) const {
+  if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(ProgramDir)) return path;
+  const QString clean = QDir::cleanPath(path);
+  if (clean == ProgramDir) return QStringLiteral(".");
+  const QString inside = ProgramDir.endsWith(QLatin1Char('/')) ? ProgramDir : ProgramDir + QLatin1Char('/');
+  return clean.startsWith(inside) ? clean.mid(inside.size()) : path;
 }
 
 void MainWindow::LoadSettings(const QString& path) {
@@ -20,10 +38,10 @@ void MainWindow::LoadSettings(const QString& path) {
 
   AutoInputFlag = ini.readBool(kSetUp, QStringLiteral("AutoInputFlag"), true);
   AutoPrintSaveFlag = ini.readBool(kSetUp, QStringLiteral("AutoPrintSaveFlag"), true);
-  MasterDirectory = ini.readString(kSetUp, QStringLiteral("MasterDirectory"), QString());
+  MasterDirectory = ProgramPath(ini.readString(kSetUp, QStringLiteral("MasterDirectory"), QString()));
   if (MasterDirectory.isEmpty())
     MasterDirectory = ProgramDir + QStringLiteral("/MasterData/Tolvernaxis_Master.xls");
-  PrintFileDirectory = ini.readString(kSetUp, QStringLiteral("PrintFileDirectory"), QString());
+  PrintFileDirectory = ProgramPath(ini.readString(kSetUp, QStringLiteral("PrintFileDirectory"), QString()));
   if (PrintFileDirectory.isEmpty()) PrintFileDirectory = ProgramDir + QStringLiteral("/印刷用雛形ファイル");
   AirPocketFlag = ini.readInteger(kSetUp, QStringLiteral("AirPocketFlag"), 1);
   MasterPassword = ini.readString(kSetUp, QStringLiteral("MasterPassword"), QStringLiteral("qzv"));
@@ -47,8 +65,8 @@ void MainWindow::SaveSettings(const QString& path) {
 
   ini.writeBool(kSetUp, QStringLiteral("AutoInputFlag"), AutoInputFlag);
   ini.writeBool(kSetUp, QStringLiteral("AutoPrintSaveFlag"), AutoPrintSaveFlag);
-  ini.writeString(kSetUp, QStringLiteral("MasterDirectory"), MasterDirectory);
-  ini.writeString(kSetUp, QStringLiteral("PrintFileDirectory"), PrintFileDirectory);
+  ini.writeString(kSetUp, QStringLiteral("MasterDirectory"), SettingOfPath(MasterDirectory));
+  ini.writeString(kSetUp, QStringLiteral("PrintFileDirectory"), SettingOfPath(PrintFileDirectory));
   ini.writeInteger(kSetUp, QStringLiteral("AirPocketFlag"), AirPocketFlag);
   ini.writeString(kSetUp, QStringLiteral("MasterPassword"), MasterPassword);
   ini.writeInteger(kSetUp, QStringLiteral("ElectricPrice"), ElectricPrice);
