@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Saving a sheet of the master workbook without an office, and keeping two users' saves apart.
 namespace automation {
@@ -33,5 +34,8 @@ class MasterLock {
 // the master; any difference, or texts beyond the format's limits, leave the master untouched and throw
 // Error with the reason.
 void writeMasterSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows);
+
+// For tests: a fault planted in what the writer produced, before it is read back; empty: none.
+void plantWriterFault(std::function<void(QByteArray&)> fault);
 
 }  // namespace automation

@@ -461,11 +461,13 @@ std::vector<XlsSheet> readWorkbookStream(const QByteArray& stream) {
 
 const QString kNoMemory = QStringLiteral("メモリが不足しています");
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-  throw std::runtime_error(QStringLiteral("マスタファイルを読み込めません: %1 (%2)").arg(path, reason).toStdString());
-}
+[[noreturn]] void fail(const QString& path, const QString& reason) { throw XlsReadError(path, reason); }
 
 }  // namespace
+
+XlsReadError::XlsReadError(const QString& path, const QString& reason)
+    : std::runtime_error(QStringLiteral("マスタファイルを読み込めません: %1 (%2)").arg(path, reason).toStdString()),
+      reason_(reason) {}
 
 XlsWorkbook XlsWorkbook::read(const QByteArray& bytes, const QString& path) {
   if (!xls::Container::hasSignature(bytes)) fail(path, kNotXls);
