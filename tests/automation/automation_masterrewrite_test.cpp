@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -252,6 +253,54 @@ TEST_F(MasterRewrite, AMasterTheReaderRefusesIsRefusedWithItsReason) {
     }
     EXPECT_EQ(fileBytes(path), c.file);
   }
+}
+
+// Height and visibility of the sheet's first rows as the office reads the file: "<height>|<visibility>".
+QStringList officeRows(const QString& xls, const QString& sheet, int count, const QString& flat) {
+  QFile::remove(flat);
+  openHiddenWorkbook(xls)->saveAs(flat);
+  QMap<QString, QString> heights;  // row style → height
+  QStringList rows;
+  QString style, inSheet;
+  QXmlStreamReader r(fileBytes(flat));
+  while (!r.atEnd() && rows.size() < count) {
+    if (!r.readNextStartElement()) continue;
+    const QString name = r.qualifiedName().toString();
+    const auto a = r.attributes();
+    if (name == "style:style") style = a.value("style:name").toString();
+    if (name == "style:table-row-properties") heights[style] = a.value("style:row-height").toString();
+    if (name == "table:table") inSheet = a.value("table:name").toString();
+    if (name != "table:table-row" || inSheet != sheet) continue;
+    const int repeat = std::max(1, a.value("table:number-rows-repeated").toInt());
+    for (int i = 0; i < repeat && rows.size() < count; ++i)
+      rows << heights.value(a.value("table:style-name").toString()) + "|" + a.value("table:visibility").toString();
+  }
+  return rows;
+}
+
+// The office sees the room sheet's row heights and hidden rows after a save as before it.
+TEST_F(MasterRewrite, TheOfficeSeesTheSameRowHeightsAndHiddenRowsAfterASave) {
+  using namespace xlsbuild;
+  const auto row = [](int r, int height, int flags) {
+    return record(0x0208, le16(r) + le16(0) + le16(1) + le16(height) + le16(0) + le16(0) + le16(flags | 0x100) + le16(15));
+  };
+  std::vector<xlsbuild::Sheet> sheets(2);
+  sheets[0].wideName = QStringLiteral("居室マスタ");
+  sheets[0].cells = record(0x0200, le32(0) + le32(4) + le16(0) + le16(1) + le16(0)) + row(0, 600, 0x40) +
+                    row(1, 255, 0x20) + row(3, 900, 0x40) + label(0, 0, "室名") + label(1, 0, "居間") + label(3, 0, "納戸");
+  sheets[1].wideName = QStringLiteral("ファンマスタ");
+  sheets[1].cells = label(0, 0, "CD");
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, compound(workbook(sheets), QStringLiteral("Workbook"), true));
+  const QStringList before = officeRows(path, "居室マスタ", 4, dir.path("before.fods"));
+  ASSERT_EQ(before.size(), 4);
+  EXPECT_TRUE(before[1].endsWith("|collapse")) << before.join(' ').toStdString();
+  EXPECT_NE(before[0], before[2]);
+  EXPECT_NE(before[3], before[2]);
+
+  writeMasterSheet(path, "居室マスタ", {{"室名"}, {"書斎"}, {"和室"}, {"物置"}});
+  EXPECT_EQ(officeRows(path, "居室マスタ", 4, dir.path("after.fods")), before);
+  EXPECT_EQ(readSheet(path, "居室マスタ"), (QList<QStringList>{{"室名"}, {"書斎"}, {"和室"}, {"物置"}}));
 }
 
 // Every other sheet reads back cell for cell as it read before, whether the office or the hand made it.
