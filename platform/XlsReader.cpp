@@ -29,6 +29,12 @@ const XlsSheet::Cell* XlsSheet::find(int row, int col) const {
   return it != cells_.end() && it->row == row && it->col == col ? &*it : nullptr;
 }
 
+bool XlsSheet::sameCells(const XlsSheet& other) const {
+  return std::equal(cells_.begin(), cells_.end(), other.cells_.begin(), other.cells_.end(), [](const Cell& a, const Cell& b) {
+    return a.row == b.row && a.col == b.col && a.kind == b.kind && a.text == b.text;
+  });
+}
+
 XlsSheet::Kind XlsSheet::kind(int row, int col) const {
   const Cell* c = find(row, col);
   return c ? c->kind : Kind::Missing;

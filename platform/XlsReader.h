@@ -23,6 +23,10 @@ class XlsSheet {
   // errors as written ("#DIV/0!"), "" when missing.
   QString text(int row, int col) const;
 
+  // Every cell the same (place, kind and text), the caption aside: one pass over the cells, however far
+  // apart they lie.
+  bool sameCells(const XlsSheet& other) const;
+
   // Builds a sheet in memory; Kind::Missing removes the cell.
   void setCell(int row, int col, const QString& text, Kind kind = Kind::Text);
 
