@@ -15,6 +15,7 @@ QString shown(const XlsSheet& s, int row, int col) {
 }
 
 QString firstChange(const XlsSheet& a, const XlsSheet& b) {
+  if (a.sameCells(b)) return {};  // the usual case, without a look at every place of a sparse sheet
   const int rows = std::max(a.rowCount(), b.rowCount()), cols = std::max(a.colCount(), b.colCount());
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 #include "automation/Automation.h"
@@ -54,7 +55,11 @@ bool sameFile(int fd, const QString& path) {
          a.st_ino == b.st_ino;
 }
 
+std::function<void(QByteArray&)> writerFault;
+
 }  // namespace
+
+void plantWriterFault(std::function<void(QByteArray&)> fault) { writerFault = std::move(fault); }
 
 QByteArray masterBytes(const QString& path) {
   const int fd = openPlain(path);
@@ -110,6 +115,8 @@ void writeMasterSheet(const QString& path, const QString& sheet, const QList<QSt
   std::optional<XlsWorkbook> before;
   try {
     before = XlsWorkbook::read(old, real);
+  } catch (const XlsReadError& e) {
+    throw Error(cannotWrite(path, e.reason()));
   } catch (const std::exception&) {
     throw Error(cannotWrite(path, QStringLiteral("今のマスタファイルを読み込めないため、保存後の内容を確かめられません")));
   }
@@ -123,6 +130,7 @@ void writeMasterSheet(const QString& path, const QString& sheet, const QList<QSt
   } catch (const std::bad_alloc&) {
     throw Error(cannotWrite(path, QStringLiteral("メモリが不足しています")));
   }
+  if (writerFault) writerFault(written);
   // The master file is the user's only copy: what replaces it must read back as meant.
   QString change;
   try {

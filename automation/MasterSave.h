@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Saving a sheet of the master workbook without an office, and keeping two users' saves apart.
 namespace automation {
@@ -31,7 +32,11 @@ class MasterLock {
 // Writes the texts as the cells of the sheet, keeping every other sheet and stream of the file as it
 // was. The new file is read back and compared with the old one and with the texts before it replaces
 // the master; any difference, or texts beyond the format's limits, leave the master untouched and throw
-// Error with the reason.
+// Error with the reason; a master the reader refuses (a password, an old format, damage) gives the
+// reader's reason.
 void writeMasterSheet(const QString& path, const QString& sheet, const QList<QStringList>& rows);
+
+// For tests: a fault planted in what the writer produced, before it is read back; empty: none.
+void plantWriterFault(std::function<void(QByteArray&)> fault);
 
 }  // namespace automation

@@ -34,8 +34,8 @@ void GeneralSetUpDialog::onOk() {
   if (msg::box(QStringLiteral("変更内容を保存しますか?"), QStringLiteral("確認"), msg::Buttons::OkCancel,
                msg::Icon::Question) != msg::Answer::Ok)
     return;
-  f.MasterDirectory = masterFileEdit->text();
-  f.PrintFileDirectory = templateFolderEdit->text();
+  f.MasterDirectory = f.ProgramPath(masterFileEdit->text());
+  f.PrintFileDirectory = f.ProgramPath(templateFolderEdit->text());
   f.AutoPrintSaveFlag = askSaveAsCheck->isChecked();
   accept();
 }

@@ -9,6 +9,7 @@
 #include "main/MainWindow.h"
 #include "platform/EventGuard.h"
 #include "platform/IniFile.h"
+#include "platform/Messages.h"
 #include "platform/UserFile.h"
 #include "platform/XlsReader.h"
 
@@ -166,7 +167,8 @@ void EnergyPlanWindow::SaveSettings(const QString& path) {
   text("PoolColWidthList", PoolColWidthList);
   text("InputColWidthList", InputColWidthList);
   text("OutputColWidthList", OutputColWidthList);
-  ini.save();
+  const QString notice = ini.save();
+  if (!notice.isEmpty()) msg::box(notice, QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Warning);
 }
 
 // ---- column widths ----

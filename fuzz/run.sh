@@ -15,6 +15,8 @@ for t in $targets; do
   work=$build/fuzz-work/$t
   found=$build/fuzz-artifacts/$t
   mkdir -p "$work" "$found"
+  # What an earlier run found was kept in the corpus then: only this run's findings count.
+  rm -f "$found"/crash-* "$found"/timeout-* "$found"/oom-* "$found"/leak-*
   seeds="$here/seeds/$t $here/corpus/$t"
   if [ "$t" = xls ] || [ "$t" = xlswrite ]; then seeds="$seeds $build/program/MasterData $build/fixtures"; fi
   dirs=""

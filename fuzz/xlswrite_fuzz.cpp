@@ -18,14 +18,6 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool sameSheet(const XlsSheet& a, const XlsSheet& b) {
-  if (a.rowCount() != b.rowCount() || a.colCount() != b.colCount()) return false;
-  for (int r = 0; r < a.rowCount(); ++r)
-    for (int c = 0; c < a.colCount(); ++c)
-      if (a.kind(r, c) != b.kind(r, c) || a.text(r, c) != b.text(r, c)) return false;
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const XlsSheet& a = before->sheet(i);
     const XlsSheet& b = after.sheet(i);
     if (a.caption() != kRooms || roomsSeen) {
-      check(sameSheet(a, b));
+      check(a.sameCells(b));
       continue;
     }
     roomsSeen = true;

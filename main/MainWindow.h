@@ -90,6 +90,10 @@ class MainWindow : public QMainWindow,
   QString SettingsPath() const;
   void LoadSettings(const QString& path);
   void SaveSettings(const QString& path);
+  // A path setting as the program uses it: a relative one leads into the program folder.
+  QString ProgramPath(const QString& setting) const;
+  // A path as the settings file holds it: relative to the program folder when inside it.
+  QString SettingOfPath(const QString& path) const;
 
   // ---- master workbook ----
   void LoadMasterTables();

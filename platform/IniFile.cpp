@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/Cp932Fold.h"
 #include "platform/NumText.h"
 #include "platform/UserFile.h"
 
@@ -129,16 +130,22 @@ struct Lines {
 
   QString decoded(const QByteArray& raw) const { return userfile::decode(raw, encoding).text; }
 
+  // The text as it reads back once written: the Japanese code page gives the characters Windows folds
+  // (〜 typed on Linux) as the ones its codes stand for (～).
+  QString readBack(const QString& text) const {
+    return encoding == userfile::Encoding::Cp932 ? userfile::cp932Folded(text) : text;
+  }
+
   // The line's bytes in the file's encoding; nothing, with the first character it cannot hold, when
   // the bytes would read back as other text.
   std::optional<QByteArray> encoded(const QString& text, QString& unwritable) const {
     const QByteArray raw = userfile::encode(text, encoding, false);
     const userfile::Text back = userfile::decode(raw, encoding);
-    if (back.valid && back.text == text) return raw;
+    if (back.valid && back.text == readBack(text)) return raw;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QString c = text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
       const userfile::Text one = userfile::decode(userfile::encode(c, encoding, false), encoding);
-      if (!one.valid || one.text != c) {
+      if (!one.valid || one.text != readBack(c)) {
         unwritable = c;
         break;
       }
@@ -305,11 +312,25 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
   writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::save() {
+QString IniFile::save() {
   QString why;
   std::optional<Lines> merged = Impl::load(path_, why);
   if (!merged) throw saveError(path_, why);
-  for (const auto& w : impl_->pending) merged->set(w.section, w.key, w.value);
+  // A value the file's code page cannot hold keeps what the file has; every other value is written.
+  QStringList unkept;
+  const auto& pending = impl_->pending;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const auto& w = pending[i];
+    size_t last = i;
+    for (size_t j = i + 1; j < pending.size(); ++j)
+      if (sameName(pending[j].section, w.section) && sameName(pending[j].key, w.key)) last = j;
+    QString c;
+    if (!merged->encoded(pending[last].value, c)) {
+      if (last == i) unkept << QStringLiteral("・%1(「%2」を書けません)").arg(w.key, c);
+      continue;
+    }
+    merged->set(w.section, w.key, w.value);
+  }
   QString unwritable;
   const std::optional<QByteArray> bytes = merged->bytes(unwritable);
   if (!bytes)
@@ -321,4 +342,7 @@ void IniFile::save() {
   }
   impl_->file = *std::move(merged);  // now also holds what others wrote meanwhile
   impl_->pending.clear();
+  if (unkept.isEmpty()) return {};
+  return QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n%2")
+      .arg(path_, unkept.join(QLatin1Char('\n')));
 }

@@ -8,7 +8,8 @@
 // written and keeps every other line byte for byte (comments, lines that are no key, other sections); a
 // value never puts a line break into the file; the file's encoding is found once for the whole file
 // (UTF-8, or the Windows Japanese code page of the earlier installation) and changed lines are written
-// in it; save() replaces the file through a temporary file and a rename, so a crash never leaves it
+// in it (characters that Windows folds into its Japanese code page, such as 〜, with the codes Windows
+// writes for them); save() replaces the file through a temporary file and a rename, so a crash never leaves it
 // truncated, keeping its permissions and symbolic link and refusing a read-only file. Save errors throw
 // std::runtime_error with a Japanese message that names the file.
 class IniFile {
@@ -33,7 +34,10 @@ class IniFile {
   void writeFloat(const QString& section, const QString& key, double value);  // general number format
   void writeBool(const QString& section, const QString& key, bool value);     // "1" / "0"
 
-  void save();  // writes the file (temporary file + rename)
+  // Writes the file (temporary file + rename). A value the file's encoding cannot hold is not written
+  // (the file keeps the value it had) and costs no other value: the answer then names each such setting
+  // and its character, plain Japanese for the caller to show; empty when every value was written.
+  QString save();
   const QString& path() const { return path_; }
 
  private:

@@ -1,6 +1,8 @@
 #include "platform/UserFile.h"
 #include "platform/SafeRemove.h"
 
+#include "platform/Cp932Fold.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +140,7 @@ QByteArray encode(const QString& text, Encoding encoding, bool bom) {
     }
     case Encoding::Cp932: {
       QStringEncoder e(kCp932);
-      return e.encode(text);
+      return e.encode(cp932Folded(text));
     }
   }
   return out;

@@ -29,6 +29,12 @@ const XlsSheet::Cell* XlsSheet::find(int row, int col) const {
   return it != cells_.end() && it->row == row && it->col == col ? &*it : nullptr;
 }
 
+bool XlsSheet::sameCells(const XlsSheet& other) const {
+  return std::equal(cells_.begin(), cells_.end(), other.cells_.begin(), other.cells_.end(), [](const Cell& a, const Cell& b) {
+    return a.row == b.row && a.col == b.col && a.kind == b.kind && a.text == b.text;
+  });
+}
+
 XlsSheet::Kind XlsSheet::kind(int row, int col) const {
   const Cell* c = find(row, col);
   return c ? c->kind : Kind::Missing;
@@ -461,11 +467,13 @@ std::vector<XlsSheet> readWorkbookStream(const QByteArray& stream) {
 
 const QString kNoMemory = QStringLiteral("メモリが不足しています");
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-  throw std::runtime_error(QStringLiteral("マスタファイルを読み込めません: %1 (%2)").arg(path, reason).toStdString());
-}
+[[noreturn]] void fail(const QString& path, const QString& reason) { throw XlsReadError(path, reason); }
 
 }  // namespace
+
+XlsReadError::XlsReadError(const QString& path, const QString& reason)
+    : std::runtime_error(QStringLiteral("マスタファイルを読み込めません: %1 (%2)").arg(path, reason).toStdString()),
+      reason_(reason) {}
 
 XlsWorkbook XlsWorkbook::read(const QByteArray& bytes, const QString& path) {
   if (!xls::Container::hasSignature(bytes)) fail(path, kNotXls);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 // One worksheet of an .xls workbook, held in memory. Cells are addressed (row, column) from 0.
@@ -22,6 +23,10 @@ class XlsSheet {
   // errors as written ("#DIV/0!"), "" when missing.
   QString text(int row, int col) const;
 
+  // Every cell the same (place, kind and text), the caption aside: one pass over the cells, however far
+  // apart they lie.
+  bool sameCells(const XlsSheet& other) const;
+
   // Builds a sheet in memory; Kind::Missing removes the cell.
   void setCell(int row, int col, const QString& text, Kind kind = Kind::Text);
 
@@ -40,6 +45,17 @@ class XlsSheet {
   int rowCount_ = 0, colCount_ = 0;
 };
 
+// A workbook that could not be read: what() names the file and the reason, reason() is the reason alone
+// (plain Japanese, e.g. "パスワードで保護されています").
+class XlsReadError : public std::runtime_error {
+ public:
+  XlsReadError(const QString& path, const QString& reason);
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString reason_;
+};
+
 // All worksheets of an .xls workbook (hidden ones too), in workbook order, read once and kept in memory so that a
 // sheet can be copied again without touching the file.
 class XlsWorkbook {
@@ -50,7 +66,7 @@ class XlsWorkbook {
   XlsWorkbook() = default;
   explicit XlsWorkbook(std::vector<XlsSheet> sheets, QString path = {});
 
-  // Reads the whole file, up to kMaxMasterBytes. Throws std::runtime_error naming the file and the reason when it cannot.
+  // Reads the whole file, up to kMaxMasterBytes. Throws XlsReadError when it cannot.
   static XlsWorkbook load(const QString& path);
   // The same for the file's bytes already in memory; errors name `path`.
   static XlsWorkbook read(const QByteArray& bytes, const QString& path);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QtEndian>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/XlsContainer.h"
@@ -95,11 +96,36 @@ QHash<quint32, quint16> formats(const QByteArray& s, qint64 from, qint64 end) {
   return out;
 }
 
+// The sheet's ROW records (height, hidden flag, row format) of the rows below `rows`, by row; the first
+// of a row counts.
+std::map<int, QByteArray> rowRecords(const QByteArray& s, qint64 from, qint64 end, int rows) {
+  std::map<int, QByteArray> out;
+  Rec r;
+  int depth = 0;
+  for (qint64 at = from; at < end && recordAt(s, at, r); at = r.next()) {
+    if (r.type == kBof) ++depth;
+    if (r.type == kEof) --depth;
+    if (depth != 1 || r.type != kRow || r.len < 16) continue;
+    const int row = u16(r.data);
+    if (row < rows) out.emplace(row, QByteArray(r.data, r.len));
+  }
+  return out;
+}
+
 struct Cell {
   int row, col;
   quint16 format;
   QString text;  // empty: a blank cell keeping its format
 };
+
+// Characters of text from `at` that fit in `room` bytes, a surrogate pair never split between records.
+qsizetype fitting(const QString& text, qsizetype at, qsizetype room) {
+  qsizetype take = std::min<qsizetype>(text.size() - at, room / 2);
+  if (take > 0 && at + take < text.size() && text.at(at + take - 1).isHighSurrogate() &&
+      text.at(at + take).isLowSurrogate())
+    --take;
+  return take;
+}
 
 QByteArray label(const Cell& c) {
   // 16-bit characters; a long text goes on in CONTINUE records, each opening with its flag byte.
@@ -107,7 +133,7 @@ QByteArray label(const Cell& c) {
   QByteArray data = le16(c.row) + le16(c.col) + le16(c.format) + le16(int(c.text.size())) + '\x01';
   int type = kLabel;
   for (qsizetype i = 0; i < c.text.size() || type == kLabel;) {
-    const qsizetype take = std::min<qsizetype>(c.text.size() - i, (kMaxRecord - data.size()) / 2);
+    const qsizetype take = fitting(c.text, i, kMaxRecord - data.size());
     for (qsizetype k = 0; k < take; ++k) data += le16(c.text.at(i + k).unicode());
     i += take;
     out += record(type, data);
@@ -117,10 +143,30 @@ QByteArray label(const Cell& c) {
   return out;
 }
 
-QByteArray cellRecords(const std::vector<Cell>& cells) {
+// The cells (by row) in blocks of 32 rows, each block's ROW records first as the format lays them out;
+// a kept ROW record gets the new first and last column of its row.
+QByteArray cellRecords(const std::vector<Cell>& cells, const std::map<int, QByteArray>& rows) {
+  constexpr int kBlockRows = 32;
   QByteArray out;
-  for (const Cell& c : cells)
-    out += c.text.isEmpty() ? record(kBlank, le16(c.row) + le16(c.col) + le16(c.format)) : label(c);
+  auto c = cells.cbegin();
+  auto r = rows.cbegin();
+  while (c != cells.cend() || r != rows.cend()) {
+    const int first = std::min(c != cells.cend() ? c->row : kMaxRows, r != rows.cend() ? r->first : kMaxRows);
+    const int blockEnd = (first / kBlockRows + 1) * kBlockRows;
+    for (; r != rows.cend() && r->first < blockEnd; ++r) {
+      QByteArray data = r->second;
+      int colMin = 0, colEnd = 0;
+      for (auto k = c; k != cells.cend() && k->row <= r->first; ++k) {
+        if (k->row != r->first) continue;
+        if (colEnd == 0) colMin = k->col;
+        colEnd = k->col + 1;
+      }
+      data.replace(2, 4, le16(colMin) + le16(colEnd));
+      out += record(kRow, data);
+    }
+    for (; c != cells.cend() && c->row < blockEnd; ++c)
+      out += c->text.isEmpty() ? record(kBlank, le16(c->row) + le16(c->col) + le16(c->format)) : label(*c);
+  }
   return out;
 }
 
@@ -158,7 +204,8 @@ void checkLimits(const QList<QStringList>& rows) {
 
 // The sheet's records with its cells in place of the old ones: the first cell record after DIMENSIONS
 // (an office reads cells only after it), else before the window settings or the sheet's end.
-QByteArray rebuiltSheet(const QByteArray& s, qint64 from, qint64& end, const std::vector<Cell>& cells) {
+QByteArray rebuiltSheet(const QByteArray& s, qint64 from, qint64& end, const std::vector<Cell>& cells,
+                        const std::map<int, QByteArray>& rows) {
   Rec r;
   if (!recordAt(s, from, r) || r.type != kBof) damaged("sheet BOF");
   QByteArray out = s.mid(from, 4 + r.len);
@@ -180,7 +227,7 @@ QByteArray rebuiltSheet(const QByteArray& s, qint64 from, qint64& end, const std
     }
     dropping = false;
     if (r.type == kEof || (r.type == kWindow2 && !inserted)) {
-      if (!inserted) out += (dims ? QByteArray() : dimensions(cells)) + cellRecords(cells);
+      if (!inserted) out += (dims ? QByteArray() : dimensions(cells)) + cellRecords(cells, rows);
       inserted = dims = true;
       out += whole;
       if (r.type == kEof) {
@@ -192,7 +239,7 @@ QByteArray rebuiltSheet(const QByteArray& s, qint64 from, qint64& end, const std
       dims = true;
     } else if (r.type == kIndex || isCellRecord(r.type)) {
       if (!inserted && dims && r.type != kIndex) {
-        out += cellRecords(cells);
+        out += cellRecords(cells, rows);
         inserted = true;
       }
       dropping = true;
@@ -264,12 +311,11 @@ QByteArray withSheetTexts(const QByteArray& file, const QString& caption, const 
   const qint64 from = target->offset;
   if (from < globalsEnd) damaged("sheet inside the globals");
 
-  const QHash<quint32, quint16> kept = [&] {
-    qint64 end = s.size();
-    for (const Sheet& sheet : sheets)
-      if (sheet.offset > from) end = std::min<qint64>(end, sheet.offset);
-    return formats(s, from, end);
-  }();
+  qint64 sheetEnd = s.size();
+  for (const Sheet& sheet : sheets)
+    if (sheet.offset > from) sheetEnd = std::min<qint64>(sheetEnd, sheet.offset);
+  const QHash<quint32, quint16> kept = formats(s, from, sheetEnd);
+  const std::map<int, QByteArray> keptRows = rowRecords(s, from, sheetEnd, int(std::min<qsizetype>(rows.size(), kMaxRows)));
   std::vector<Cell> cells;
   int keptCols = 0;
   for (auto it = kept.cbegin(); it != kept.cend(); ++it) keptCols = std::max(keptCols, int(it.key() & 0xFF) + 1);
@@ -282,7 +328,7 @@ QByteArray withSheetTexts(const QByteArray& file, const QString& caption, const 
     }
 
   qint64 end = 0;
-  const QByteArray sheet = rebuiltSheet(s, from, end, cells);
+  const QByteArray sheet = rebuiltSheet(s, from, end, cells, keptRows);
   for (const Sheet& other : sheets)
     if (&other != target && other.offset >= from && other.offset < end) damaged("sheets sharing records");
   const qint64 delta = sheet.size() - (end - from);

@@ -25,7 +25,8 @@ class WriteRefused : public std::runtime_error {
 
 // The file with the cells of its first worksheet named `caption` replaced by `rows`, each text a text
 // cell (an empty text writes no cell, or a blank one where a cell with a format of its own was). The sheet keeps its
-// other records (column widths, window, notes) and each kept place its cell format. Every other sheet,
+// other records (column widths, window, notes), the row records (height, hidden, format) of its rows
+// up to the last of `rows`, and each kept place its cell format. Every other sheet,
 // the workbook globals and every other stream of the compound file keep their bytes; only the sheet
 // offsets after the rewritten sheet move. Throws WriteRefused, or Damaged for a broken file.
 QByteArray withSheetTexts(const QByteArray& file, const QString& caption, const QList<QStringList>& rows);

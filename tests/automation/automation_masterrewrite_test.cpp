@@ -6,13 +6,16 @@
 #include "automation/MasterCheck.h"
 #include "automation/MasterSave.h"
 #include "platform/XlsReader.h"
+#include "platform/XlsSheetWrite.h"
 #include "tests/platform/XlsBuild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -156,26 +159,148 @@ TEST_F(MasterRewrite, MoreRowsThanASheetHoldsAreRefusedBeforeAnythingIsWritten) 
 }
 
 // A save that starts while another is replacing the master waits for it and sees the file it wrote.
+// What the other save throws fails this test; it never ends the test program.
 TEST_F(MasterRewrite, SavesNeverInterleave) {
   const QString path = dir.path("Tolvernaxis_Master.xls");
   writeFile(path, handMadeMaster(false));
-  std::atomic<bool> locked{false};
+  std::atomic<bool> locked{false}, done{false};
+  QString thrown;  // by the other save
   std::thread other([&] {
-    const MasterLock lock(path);
-    locked = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    writeMasterSheet(path, "居室マスタ", {{"室名"}, {"納戸"}});
+    try {
+      const MasterLock lock(path);
+      locked = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writeMasterSheet(path, "居室マスタ", {{"室名"}, {"納戸"}});
+    } catch (const std::exception& e) {
+      thrown = QString::fromUtf8(e.what());
+    } catch (...) {
+      thrown = "an exception of no known type";
+    }
+    done = true;
   });
-  while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  QElapsedTimer waited;
-  waited.start();
-  {
+  struct Join {
+    std::thread& t;
+    ~Join() { t.join(); }
+  } join{other};
+  while (!locked && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (locked) {
+    QElapsedTimer waited;
+    waited.start();
     const MasterLock mine(path);
     EXPECT_GE(waited.elapsed(), 250);
     EXPECT_EQ(mine.bytes(), fileBytes(path));
     EXPECT_EQ(XlsWorkbook::read(mine.bytes(), path).findSheet("居室マスタ")->text(1, 0), "納戸");
   }
-  other.join();
+  while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(thrown, "") << "the other save threw";
+}
+
+// What the writer produced is read back before it replaces the master: a writer that touched another
+// sheet, wrote other room texts or a file the program cannot read is refused, the master untouched.
+TEST_F(MasterRewrite, AWriteThatReadsBackOtherwiseIsRefusedAndTheMasterKept) {
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, handMadeMaster(false));
+  const QByteArray before = fileBytes(path);
+  const QList<QStringList> rows = {{"室名"}, {"書斎"}};
+  const struct Case {
+    const char* name;
+    std::function<void(QByteArray&)> fault;
+  } cases[] = {
+      {"another sheet changed", [](QByteArray& b) { b = xls::withSheetTexts(b, "ファンマスタ", {{"CD"}, {"F9"}}); }},
+      {"other room texts", [](QByteArray& b) { b = xls::withSheetTexts(b, "居室マスタ", {{"室名"}, {"書庫"}}); }},
+      {"a cut file", [](QByteArray& b) { b.truncate(b.size() / 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plantWriterFault(c.fault);
+    try {
+      writeMasterSheet(path, "居室マスタ", rows);
+      ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("%1 を書き換えられません。(保存すると").arg(path))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().endsWith(QStringLiteral("マスタファイルは元のままです)"))) << e.message().toStdString();
+    }
+    plantWriterFault({});
+    EXPECT_EQ(fileBytes(path), before);
+  }
+  writeMasterSheet(path, "居室マスタ", rows);  // without the fault it is saved
+  EXPECT_EQ(XlsWorkbook::load(path).findSheet("居室マスタ")->text(1, 0), "書斎");
+}
+
+// A master the reader refuses is refused with the reader's own reason.
+TEST_F(MasterRewrite, AMasterTheReaderRefusesIsRefusedWithItsReason) {
+  using namespace xlsbuild;
+  std::vector<xlsbuild::Sheet> rooms(1);
+  rooms[0].wideName = QStringLiteral("居室マスタ");
+  const struct Case {
+    const char* name;
+    QByteArray file;
+    QString reason;
+  } cases[] = {
+      {"a password", compound(workbook(rooms, record(0x002F, le16(1)))), "パスワードで保護されています"},
+      {"Excel 5.0", compound(handMadeStream(false), QStringLiteral("Book")), "Excel 5.0/95 以前の形式のブックには対応していません"},
+      {"cut short", handMadeMaster(false).left(1800), "ファイルが壊れています"},
+  };
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, c.file);
+    try {
+      writeMasterSheet(path, "居室マスタ", {{"室名"}, {"書斎"}});
+      ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("%1 を書き換えられません。(%2)").arg(path, c.reason));
+    }
+    EXPECT_EQ(fileBytes(path), c.file);
+  }
+}
+
+// Height and visibility of the sheet's first rows as the office reads the file: "<height>|<visibility>".
+QStringList officeRows(const QString& xls, const QString& sheet, int count, const QString& flat) {
+  QFile::remove(flat);
+  openHiddenWorkbook(xls)->saveAs(flat);
+  QMap<QString, QString> heights;  // row style → height
+  QStringList rows;
+  QString style, inSheet;
+  QXmlStreamReader r(fileBytes(flat));
+  while (!r.atEnd() && rows.size() < count) {
+    if (!r.readNextStartElement()) continue;
+    const QString name = r.qualifiedName().toString();
+    const auto a = r.attributes();
+    if (name == "style:style") style = a.value("style:name").toString();
+    if (name == "style:table-row-properties") heights[style] = a.value("style:row-height").toString();
+    if (name == "table:table") inSheet = a.value("table:name").toString();
+    if (name != "table:table-row" || inSheet != sheet) continue;
+    const int repeat = std::max(1, a.value("table:number-rows-repeated").toInt());
+    for (int i = 0; i < repeat && rows.size() < count; ++i)
+      rows << heights.value(a.value("table:style-name").toString()) + "|" + a.value("table:visibility").toString();
+  }
+  return rows;
+}
+
+// The office sees the room sheet's row heights and hidden rows after a save as before it.
+TEST_F(MasterRewrite, TheOfficeSeesTheSameRowHeightsAndHiddenRowsAfterASave) {
+  using namespace xlsbuild;
+  const auto row = [](int r, int height, int flags) {
+    return record(0x0208, le16(r) + le16(0) + le16(1) + le16(height) + le16(0) + le16(0) + le16(flags | 0x100) + le16(15));
+  };
+  std::vector<xlsbuild::Sheet> sheets(2);
+  sheets[0].wideName = QStringLiteral("居室マスタ");
+  sheets[0].cells = record(0x0200, le32(0) + le32(4) + le16(0) + le16(1) + le16(0)) + row(0, 600, 0x40) +
+                    row(1, 255, 0x20) + row(3, 900, 0x40) + label(0, 0, "室名") + label(1, 0, "居間") + label(3, 0, "納戸");
+  sheets[1].wideName = QStringLiteral("ファンマスタ");
+  sheets[1].cells = label(0, 0, "CD");
+  const QString path = dir.path("Tolvernaxis_Master.xls");
+  writeFile(path, compound(workbook(sheets), QStringLiteral("Workbook"), true));
+  const QStringList before = officeRows(path, "居室マスタ", 4, dir.path("before.fods"));
+  ASSERT_EQ(before.size(), 4);
+  EXPECT_TRUE(before[1].endsWith("|collapse")) << before.join(' ').toStdString();
+  EXPECT_NE(before[0], before[2]);
+  EXPECT_NE(before[3], before[2]);
+
+  writeMasterSheet(path, "居室マスタ", {{"室名"}, {"書斎"}, {"和室"}, {"物置"}});
+  EXPECT_EQ(officeRows(path, "居室マスタ", 4, dir.path("after.fods")), before);
+  EXPECT_EQ(readSheet(path, "居室マスタ"), (QList<QStringList>{{"室名"}, {"書斎"}, {"和室"}, {"物置"}}));
 }
 
 // Every other sheet reads back cell for cell as it read before, whether the office or the hand made it.

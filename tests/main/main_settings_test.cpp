@@ -221,3 +221,69 @@ TEST_F(Settings, TheStartRemovesTemporariesOfEarlierKilledSaves) {
     EXPECT_FALSE(QFile::exists(dir.path(name))) << name.toStdString();
   EXPECT_TRUE(QFile::exists(dir.path("共有/設定.ini")));
 }
+
+// The master and the template folder inside the program folder are written relative to it, so a copy
+// of the folder uses its own; a path elsewhere, even one that merely begins with the folder's name,
+// stays absolute.
+TEST_F(Settings, PathsInsideTheProgramFolderFollowACopyOfIt) {
+  MainWindow& f = create();
+  const QString base = dir.path();
+  const struct Case {
+    const char* name;
+    QString master, templates;   // as set
+    QString masterIni, templatesIni;  // as the file holds them
+  } cases[] = {
+      {"inside", base + "/MasterData/店舗用.xls", base + "/雛形", "MasterData/店舗用.xls", "雛形"},
+      {"the folder itself", base + "/./m.xls", base, "m.xls", "."},
+      {"elsewhere", "/data/master.xls", base + "2/雛形", "/data/master.xls", base + "2/雛形"},
+  };
+  testsupport::TempDir copies;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.MasterDirectory = c.master;
+    f.PrintFileDirectory = c.templates;
+    f.SaveSettings(f.SettingsPath());
+    IniFile ini(f.SettingsPath());
+    EXPECT_EQ(ini.readString("SetUp", "MasterDirectory", ""), c.masterIni);
+    EXPECT_EQ(ini.readString("SetUp", "PrintFileDirectory", ""), c.templatesIni);
+
+    const QString copy = copies.path(QString::number(++n));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::copy(f.SettingsPath(), copy + "/Tolvernaxis.ini"));
+    MainWindow g(copy);
+    g.LoadSettings(g.SettingsPath());
+    const auto moved = [&](const QString& path) {
+      return path.startsWith(base + "/") || path == base ? copy + QDir::cleanPath(path).mid(base.size()) : path;
+    };
+    EXPECT_EQ(g.MasterDirectory, moved(c.master));
+    EXPECT_EQ(g.PrintFileDirectory, moved(c.templates));
+  }
+}
+
+// A settings file in the Windows Japanese code page: 〜 is written as Windows writes it; a character the
+// code page cannot hold keeps that setting as it was, the others are saved, and one box says which.
+TEST_F(Settings, ACharacterTheCodePageCannotHoldCostsOnlyItsOwnSetting) {
+  const QString path = dir.path("Tolvernaxis.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\nMasterMemo1=\x8A\xB7\x8B\x43\r\n");  // 換気
+  }
+  MainWindow& f = create();
+  script->shown.clear();
+  f.MasterMemo[0] = QStringLiteral("10〜20");
+  f.MasterMemo[1] = QStringLiteral("Café");
+  f.ElectricPrice = 31;
+  f.SaveSettings(path);
+  ASSERT_EQ(script->shown.size(), 1u) << script->texts().join('|').toStdString();
+  EXPECT_EQ(script->shown[0].text,
+            QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n"
+                           "・MasterMemo1(「é」を書けません)").arg(path));
+  EXPECT_EQ(script->shown[0].caption, "警告");
+  MainWindow g(dir.path());
+  g.LoadSettings(path);
+  EXPECT_EQ(g.MasterMemo[0], QStringLiteral("10～20"));
+  EXPECT_EQ(g.MasterMemo[1], QStringLiteral("換気"));
+  EXPECT_EQ(g.ElectricPrice, 31);
+}

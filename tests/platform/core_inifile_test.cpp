@@ -263,22 +263,64 @@ TEST(IniFile, TheFileKeepsItsEncodingAndEveryLineNotChanged) {
   }
 }
 
-// A value the file's code page cannot hold would come back as other characters: the save is refused.
-TEST(IniFile, AValueTheCodePageCannotHoldIsRefusedAndTheFileKept) {
+// Characters typed on Linux that Windows folds into its Japanese code page go out with the codes Windows
+// writes for them, and read back as the characters Windows users see at those codes.
+TEST(IniFile, CharactersWindowsFoldsAreWrittenWithItsCodesInTheJapaneseCodePage) {
+  const struct Case {
+    const char* name;
+    char16_t typed;
+    QByteArray code;
+    char16_t read;
+  } cases[] = {
+      {"wave dash", u'\u301C', "\x81\x60", u'\uFF5E'},    {"double vertical line", u'\u2016', "\x81\x61", u'\u2225'},
+      {"minus sign", u'\u2212', "\x81\x7C", u'\uFF0D'},   {"cent", u'\u00A2', "\x81\x91", u'\uFFE0'},
+      {"pound", u'\u00A3', "\x81\x92", u'\uFFE1'},        {"not sign", u'\u00AC', "\x81\xCA", u'\uFFE2'},
+      {"em dash", u'\u2014', "\x81\x5C", u'\u2015'},      {"broken bar", u'\u00A6', "\xFA\x55", u'\uFFE4'},
+      {"fullwidth tilde as it is", u'\uFF5E', "\x81\x60", u'\uFF5E'},
+  };
   testsupport::TempDir tmp;
   const QString path = tmp.path("Tolvernaxis.ini");
-  const QByteArray before = "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\n";
-  writeText(path, before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(path, "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\n");  // 換気, CP932
+    IniFile ini(path);
+    ini.writeString("SetUp", "MasterMemo0", QStringLiteral("10") + QChar(c.typed) + QStringLiteral("20"));
+    EXPECT_EQ(ini.save(), "");
+    EXPECT_EQ(readText(path), "[SetUp]\r\nMasterMemo0=10" + c.code + "20\r\n");
+    EXPECT_EQ(IniFile(path).readString("SetUp", "MasterMemo0", ""), QStringLiteral("10") + QChar(c.read) + QStringLiteral("20"));
+  }
+}
+
+// A value the file's code page cannot hold would come back as other characters: that value alone keeps
+// what the file has (a new key is not added), every other change is written, and the answer names each
+// setting not kept and its character.
+TEST(IniFile, AValueTheCodePageCannotHoldKeepsItsOldValueAndCostsNoOther) {
+  testsupport::TempDir tmp;
+  const QString path = tmp.path("Tolvernaxis.ini");
+  writeText(path, "[SetUp]\r\nMasterMemo0=\x8A\xB7\x8B\x43\r\nMasterDirectory=/data/m.xls\r\nElectricPrice=27\r\n");
   IniFile ini(path);
   ini.writeString("SetUp", "MasterDirectory", "/data/Café/マスタ.xls");
-  try {
-    ini.save();
-    ADD_FAILURE() << "saved";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()),
-              QStringLiteral("設定ファイル %1 に書き込めません。(このファイルの文字コードでは「é」を書けません)").arg(path));
-  }
-  EXPECT_EQ(readText(path), before);
+  ini.writeInteger("SetUp", "ElectricPrice", 31);
+  ini.writeString("SetUp", "MasterMemo1", QStringLiteral("𠮷野家"));
+  ini.writeString("SetUp", "MasterMemo0", QStringLiteral("〜換気"));
+  ini.writeString("Customer", "FanUpType", "1");
+  EXPECT_EQ(ini.save(), QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n"
+                                       "・MasterDirectory(「é」を書けません)\n・MasterMemo1(「𠮷」を書けません)")
+                            .arg(path));
+  EXPECT_EQ(readText(path), "[SetUp]\r\nMasterMemo0=\x81\x60\x8A\xB7\x8B\x43\r\nMasterDirectory=/data/m.xls\r\nElectricPrice=31\r\n"
+                            "\r\n[Customer]\r\nFanUpType=1\r\n");
+  EXPECT_EQ(ini.readString("SetUp", "MasterDirectory", ""), "/data/m.xls");
+  // The last value written to a key counts: one that fits after one that did not is saved; one that does
+  // not fit after one that did leaves the file's value.
+  ini.writeString("SetUp", "MasterDirectory", "/data/x.xls");
+  ini.writeString("SetUp", "MasterDirectory", "/data/Café.xls");
+  ini.writeString("SetUp", "MasterMemo1", "𠮷");
+  ini.writeString("SetUp", "MasterMemo1", "吉");
+  EXPECT_NE(ini.save(), "");
+  IniFile back(path);
+  EXPECT_EQ(back.readString("SetUp", "MasterDirectory", ""), "/data/m.xls");
+  EXPECT_EQ(back.readString("SetUp", "MasterMemo1", ""), "吉");
+  EXPECT_EQ(back.readInteger("SetUp", "ElectricPrice", 0), 31);
 }
 
 TEST(IniFile, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {

@@ -171,6 +171,93 @@ TEST(XlsSheetWrite, TheRoomSheetKeepsItsOtherRecordsAndCellFormats) {
   EXPECT_LT(rooms.indexOf(dimensions(3, 2)), rooms.indexOf(formatted(0, 0, 15, "室名")));
 }
 
+struct Rec {
+  quint16 type;
+  QByteArray data;
+};
+
+// Every record of a stream (or of a part of one), in order.
+std::vector<Rec> records(const QByteArray& s) {
+  std::vector<Rec> out;
+  for (qint64 at = 0; at + 4 <= s.size();) {
+    const quint16 len = qFromLittleEndian<quint16>(s.constData() + at + 2);
+    out.push_back({qFromLittleEndian<quint16>(s.constData() + at), s.mid(at + 4, len)});
+    at += 4 + len;
+  }
+  return out;
+}
+
+// Long texts go on in CONTINUE records: no record of the written workbook is longer than the format's
+// 8,224 bytes, every CONTINUE opens with its flag byte, and no record ends between the two halves of a
+// character outside the basic plane (𠮷), wherever the pairs fall on the split.
+TEST(XlsSheetWrite, EveryRecordFitsTheFormatAndLongTextsSplitOnlyBetweenCharacters) {
+  const QString pair = QStringLiteral("𠮷");
+  const QList<QStringList> rows = {
+      {QStringLiteral("室名"), QString(9000, QChar(0x5BA4))},
+      {pair.repeated(16383), QStringLiteral("室") + pair.repeated(16383)},
+      {QStringLiteral("書斎") + pair.repeated(5000) + QString(3000, QChar(0x5BA4)) + pair.repeated(3000)},
+  };
+  const QByteArray out = xls::withSheetTexts(compound(master()), kRooms, rows);
+  const std::vector<Rec> all = records(workbookStream(out));
+  for (const Rec& r : all) EXPECT_LE(r.data.size(), 8224) << "record " << r.type;
+
+  const std::vector<Rec> rooms = records(substreams(workbookStream(out)).at(kRooms));
+  int labels = 0, continues = 0;
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    if (rooms[i].type != 0x0204 && rooms[i].type != 0x003C) continue;
+    const bool first = rooms[i].type == 0x0204;
+    ++(first ? labels : continues);
+    if (!first) {
+      EXPECT_EQ(rooms[i].data.front(), '\x01') << "CONTINUE " << i;
+    }
+    const QByteArray& d = rooms[i].data;
+    const bool more = i + 1 < rooms.size() && rooms[i + 1].type == 0x003C;
+    if (more && d.size() >= (first ? 11 : 3)) {
+      EXPECT_FALSE(QChar::isHighSurrogate(qFromLittleEndian<quint16>(d.constData() + d.size() - 2)))
+          << "record " << i << " ends inside a pair";
+    }
+  }
+  EXPECT_EQ(labels, 5);
+  EXPECT_GE(continues, 10);
+  expectRows(*XlsWorkbook::read(out, "after.xls").findSheet(kRooms), rows);
+}
+
+// The rows that remain keep their ROW records (height, hidden flag, row format), each before its cells
+// in its block of 32 rows; a row past the new last row loses its record.
+TEST(XlsSheetWrite, RowsThatRemainKeepTheirHeightHiddenFlagAndFormat) {
+  // row, first and last column + 1, height, flags (0x20 hidden, 0x40 custom height, 0x80 formatted), format
+  const auto row = [](int r, int height, int flags, int xf) {
+    return record(0x0208, le16(r) + le16(0) + le16(3) + le16(height) + le16(0) + le16(0) + le16(flags | 0x100) + le16(xf));
+  };
+  const QByteArray rowRecords = row(0, 600, 0x40, 15) + row(1, 255, 0x20, 15) + row(2, 255, 0x80, 21) +
+                                row(40, 800, 0x40, 15) + row(45, 900, 0x20, 15);
+  const QByteArray file = compound(master(dimensions(46, 3) + rowRecords + label(0, 0, "室名") + label(1, 0, "居間") +
+                                          label(45, 0, "物置")));
+  QList<QStringList> rows(42);
+  rows[0] = QStringList{"室名", "居室区分"};
+  rows[1] = QStringList{"書斎"};
+  rows[40] = QStringList{"", "", "納戸"};
+  const QByteArray out = xls::withSheetTexts(file, kRooms, rows);
+
+  std::map<int, QByteArray> kept;
+  std::vector<int> order;  // ROW records and cells by row, as they follow each other
+  for (const Rec& r : records(substreams(workbookStream(out)).at(kRooms))) {
+    if (r.type == 0x0208) kept[qFromLittleEndian<quint16>(r.data.constData())] = r.data;
+    if (r.type == 0x0208 || r.type == 0x0204) order.push_back(qFromLittleEndian<quint16>(r.data.constData()) * 2 + (r.type == 0x0204));
+  }
+  const auto expected = [](int r, int first, int end, int height, int flags, int xf) {
+    return le16(r) + le16(first) + le16(end) + le16(height) + le16(0) + le16(0) + le16(flags | 0x100) + le16(xf);
+  };
+  EXPECT_EQ(kept, (std::map<int, QByteArray>{{0, expected(0, 0, 2, 600, 0x40, 15)},
+                                             {1, expected(1, 0, 1, 255, 0x20, 15)},
+                                             {2, expected(2, 0, 0, 255, 0x80, 21)},
+                                             {40, expected(40, 2, 3, 800, 0x40, 15)}}));
+  // Rows 0-2 first, then their cells; row 40 opens the next block.
+  EXPECT_EQ(order, (std::vector<int>{0, 2, 4, 1, 1, 3, 80, 81}));
+  expectRows(*XlsWorkbook::read(out, "after.xls").findSheet(kRooms), rows);
+  EXPECT_EQ(xls::withSheetTexts(out, kRooms, rows), out);
+}
+
 TEST(XlsSheetWrite, WhatTheFormatCannotHoldIsRefusedAndAnySizeItHoldsReadsBack) {
   // Eight columns: the file outgrows what the header's FAT list covers.
   const auto rows = [](int count, bool lastTyped) {
