@@ -35,6 +35,10 @@ QString keepOwner(int fd, const struct stat& st, const QString& path) {
   if (fchown(fd, st.st_uid, st.st_gid) == 0) return {};
   if (now.st_gid == st.st_gid || fchown(fd, gid_t(-1), st.st_gid) == 0) return {};
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  if (now.st_uid == st.st_uid)
+    return QStringLiteral("%1 を保存しましたが、グループ(%2)を元のままにできませんでした。"
+                          "ほかの人がこのファイルに書き込めなくなっていることがあります。")
+        .arg(path, groupName(st.st_gid));
   return QStringLiteral("%1 を保存しましたが、持ち主(%2)とグループ(%3)を元のままにできず、%4 のファイルになりました。"
                         "ほかの人がこのファイルに書き込めなくなっていることがあります。")
       .arg(path, userName(st.st_uid), groupName(st.st_gid), userName(geteuid()));

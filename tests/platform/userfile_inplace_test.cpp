@@ -232,15 +232,20 @@ class UserFileSecondUser : public ::testing::Test {
 // The owner cannot be kept by another user: the group is, so the others of the group keep writing the
 // file; when neither is kept of a file others wrote, the user is told.
 TEST_F(UserFileSecondUser, KeepsTheGroupWhenTheOwnerCannotBeKept) {
+  const QString lost = "ほかの人がこのファイルに書き込めなくなっていることがあります。";
   const struct Case {
     const char* name;
+    uid_t owner;
     mode_t mode;
     std::vector<gid_t> bobsGroups;
     gid_t group;
-    bool told;
+    QString told;  // after the path
   } cases[] = {
-      {"bob in the group", 0664, {kDesign}, kDesign, false},
-      {"bob outside the group, the file open to all", 0666, {}, kNobody, true},
+      {"bob in the group", kAlice, 0664, {kDesign}, kDesign, ""},
+      {"bob outside the group, the file open to all", kAlice, 0666, {}, kNobody,
+       " を保存しましたが、持ち主(4321)とグループ(4322)を元のままにできず、nobody のファイルになりました。" + lost},
+      {"bob's own file of a group he left", kNobody, 0664, {}, kNobody,
+       " を保存しましたが、グループ(4322)を元のままにできませんでした。" + lost},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -249,12 +254,9 @@ TEST_F(UserFileSecondUser, KeepsTheGroupWhenTheOwnerCannotBeKept) {
     setMode(folder, 0777);
     const QString path = folder + "/master.xls";
     writeBytes(path, "old");
-    own(path, kAlice, kDesign);
+    own(path, c.owner, kDesign);
     setMode(path, c.mode);
-    const QString told = c.told ? path + " を保存しましたが、持ち主(4321)とグループ(4322)を元のままにできず、nobody "
-                                         "のファイルになりました。ほかの人がこのファイルに書き込めなくなっていることがあります。"
-                                : "";
-    EXPECT_EQ(bobSaves(path, "new", c.bobsGroups), told) << c.name;
+    EXPECT_EQ(bobSaves(path, "new", c.bobsGroups), c.told.isEmpty() ? "" : path + c.told) << c.name;
     EXPECT_EQ(readBytes(path), "new") << c.name;
     const struct stat st = statOf(path);
     EXPECT_EQ(st.st_uid, kNobody) << c.name;
