@@ -270,6 +270,13 @@ TEST_F(UserFileSecondUser, KeepsTheGroupWhenTheOwnerCannotBeKept) {
 TEST_F(UserFileSecondUser, KeepsTheAclAndTheUserAttributes) {
   const QString folder = tmp.path("prog");
   ASSERT_TRUE(QDir().mkdir(folder));
+  writeBytes(tmp.path("probe"), "");
+  const QByteArray probe = QFile::encodeName(tmp.path("probe"));
+  acl_t acl = acl_from_text("u::rw-,u:4321:rw-,g::r--,m::rw-,o::---");
+  const bool acls = acl_set_file(probe.constData(), ACL_TYPE_ACCESS, acl) == 0;
+  acl_free(acl);
+  if (!acls || setxattr(probe.constData(), "user.probe", "1", 1, 0) != 0)
+    GTEST_SKIP() << "the temporary folder's file system holds no ACLs or user attributes";
   own(folder, kNobody, kNobody);
   setAcl(folder, "u::rwx,u:4321:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT);
   const QString shared = folder + "/shared.ini", plain = folder + "/plain.ini";
