@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 DEB_PACKAGES = g++ cmake pkg-config qt6-base-dev libgl-dev \
   libgtest-dev libbenchmark-dev libreoffice-dev libreoffice-calc libreoffice-l10n-ja fonts-noto-cjk xvfb xauth libx11-dev \
-  qt6-translations-l10n poppler-utils
+  qt6-translations-l10n poppler-utils libacl1-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

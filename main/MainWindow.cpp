@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QThread>
 #include <algorithm>
 
 #include "dialogs/AdminSetUp.h"
@@ -172,8 +173,22 @@ void MainWindow::RemoveStaleTemporaries() {
   userfile::removeStaleTemporaries(Rooms->Folder(), {QStringLiteral("*.csv"), QStringLiteral("*.CSV")});
 }
 
+namespace {
+void showSaveNotice(const QString& text) {
+  const auto show = [text] { msg::box(text, QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Warning); };
+  if (QThread::currentThread() == qApp->thread()) show();
+  else QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+}
+}  // namespace
+
+void MainWindow::RestoreStoppedSaves() {
+  userfile::setNoticeHandler(showSaveNotice);
+  for (const QString& text : userfile::restoreInterruptedSaves()) showSaveNotice(text);
+}
+
 void MainWindow::onCreate() {
   try {
+    RestoreStoppedSaves();  // before any file is read or saved
     // 1. the string lists are members and exist already.
     LoadSettings(SettingsPath());  // 2
     RemoveStaleTemporaries();

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow,
   // ---- life cycle ----
   void onCreate();
   void RemoveStaleTemporaries();  // left by saves of earlier runs that were killed part-way
+  void RestoreStoppedSaves();  // files an in-place rewrite killed part-way left torn get their old bytes back
   // Runs at the first showing and again after every modal dialog and the energy window return
   // (message boxes do not count: they must not undo a choice the user just confirmed).
   void onActivate();

@@ -1,8 +1,9 @@
 #include "platform/UserFile.h"
-#include "platform/SafeRemove.h"
-
 #include "platform/Cp932Fold.h"
+#include "platform/SafeRemove.h"
+#include "platform/UserFileParts.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <atomic>
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -22,6 +24,30 @@
 #include <vector>
 
 namespace userfile {
+
+namespace parts {
+
+QString reasonFor(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込みが許可されていません");
+    case EROFS: return QStringLiteral("読み取り専用の場所にあります");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ディスクの空きが足りません");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("フォルダが見つかりません");
+    case EISDIR: return QStringLiteral("ファイルではありません");
+    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
+    case ELOOP: return QStringLiteral("リンクをたどれません");
+    default: return QStringLiteral("書き込みに失敗しました");
+  }
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+}  // namespace parts
+
+using namespace parts;
 
 namespace {
 
@@ -47,23 +73,6 @@ QStringDecoder decoderFor(Encoding e) {
   return QStringDecoder(QStringConverter::Utf8, flag);
 }
 
-QString reasonFor(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("書き込みが許可されていません");
-    case EROFS: return QStringLiteral("読み取り専用の場所にあります");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("ディスクの空きが足りません");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("フォルダが見つかりません");
-    case EISDIR: return QStringLiteral("ファイルではありません");
-    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
-    case ELOOP: return QStringLiteral("リンクをたどれません");
-    default: return QStringLiteral("書き込みに失敗しました");
-  }
-}
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool inGroup(gid_t gid) {
   if (gid == getegid()) return true;
@@ -214,22 +223,6 @@ WriteError::WriteError(const QString& path, const QString& reason)
 
 namespace {
 
-// "folder/name" split at the last slash: the folder ("/" for the root) and the name.
-void splitLast(const QByteArray& p, QByteArray& folder, QByteArray& name) {
-  const qsizetype slash = p.lastIndexOf('/');
-  folder = slash <= 0 ? QByteArray("/") : p.left(slash);
-  name = p.mid(slash + 1);
-}
-
-// The folder as the kernel reaches it: every link and ".." resolved on disk, not by the text.
-QByteArray realFolder(const QString& path, const QByteArray& folder) {
-  char* real = realpath(folder.constData(), nullptr);
-  if (!real) throw WriteError(path, reasonFor(errno));
-  QByteArray out(real);
-  free(real);
-  return out == "/" ? QByteArray() : out;
-}
-
 // The kernel follows a link in a sticky folder anyone may write only when the link belongs to the
 // folder's owner or to the one following it: another user may have planted it there.
 bool plantedByAnother(const struct stat& link, const QByteArray& folder) {
@@ -239,39 +232,61 @@ bool plantedByAnother(const struct stat& link, const QByteArray& folder) {
   return shared && link.st_uid != dir.st_uid && link.st_uid != geteuid();
 }
 
+void push(std::vector<QByteArray>& todo, const QByteArray& path) {
+  const QByteArrayList parts = path.split('/');
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+    if (!it->isEmpty() && *it != ".") todo.push_back(*it);
+}
+
 }  // namespace
 
 QString target(const QString& path) {
   QByteArray p = native(path);
   if (!p.startsWith('/')) p = native(QDir::currentPath()) + '/' + p;
+  if (p.endsWith('/') || p.endsWith("/.") || p.endsWith("/..")) throw WriteError(path, reasonFor(EISDIR));
+  // Walked part by part as the kernel walks it: every link and ".." resolved on disk, not by the text,
+  // and every link checked where it lies, in the folders on the way as much as at the end.
+  std::vector<QByteArray> todo;  // the parts still to walk, the next one last
+  push(todo, p);
+  QByteArray at;  // the real folder reached so far ("" for the root)
   struct stat st {};
-  for (int hops = 0;; ++hops) {
-    QByteArray folder, name;
-    splitLast(p, folder, name);
-    if (name.isEmpty()) throw WriteError(path, reasonFor(EISDIR));
-    folder = realFolder(path, folder);
-    p = folder + '/' + name;
-    if (lstat(p.constData(), &st) != 0) {
-      if (errno == ENOENT) return QFile::decodeName(p);  // a new file (or a link to one not made yet)
+  for (int hops = 0; !todo.empty();) {
+    const QByteArray name = todo.back();
+    todo.pop_back();
+    if (name == "..") {
+      at.truncate(std::max<qsizetype>(at.lastIndexOf('/'), 0));
+      continue;
+    }
+    const QByteArray next = at + '/' + name;
+    if (lstat(next.constData(), &st) != 0) {
+      if (errno == ENOENT && todo.empty()) return QFile::decodeName(next);  // a new file (or a link to one not made yet)
       throw WriteError(path, reasonFor(errno));
     }
-    if (!S_ISLNK(st.st_mode)) break;
-    if (plantedByAnother(st, folder))
-      throw WriteError(path, QStringLiteral("誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません"));
-    if (hops == 40) throw WriteError(path, reasonFor(ELOOP));
-    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = readlink(p.constData(), buffer.data(), buffer.size());
-    if (n < 0) throw WriteError(path, reasonFor(errno));
-    const QByteArray link(buffer.data(), n);
-    // Relative to the link's real folder; its own ".." and links are resolved on disk at the next hop.
-    p = link.startsWith('/') ? link : folder + '/' + link;
+    if (S_ISLNK(st.st_mode)) {
+      if (plantedByAnother(st, at))
+        throw WriteError(path, QStringLiteral("%1 は誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません")
+                                   .arg(QFile::decodeName(next)));
+      if (++hops > 40) throw WriteError(path, reasonFor(ELOOP));
+      std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+      const ssize_t n = readlink(next.constData(), buffer.data(), buffer.size());
+      if (n < 0) throw WriteError(path, reasonFor(errno));
+      const QByteArray link(buffer.data(), n);
+      // Relative to the link's real folder.
+      if (link.startsWith('/')) at.clear();
+      push(todo, link);
+      continue;
+    }
+    if (!todo.empty() && !S_ISDIR(st.st_mode)) throw WriteError(path, reasonFor(ENOTDIR));
+    at = next;
   }
+  // A link's text may end in a folder ("." or "..").
+  if (lstat(at.isEmpty() ? "/" : at.constData(), &st) != 0) throw WriteError(path, reasonFor(errno));
   if (!S_ISREG(st.st_mode)) throw WriteError(path, reasonFor(EISDIR));
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     throw WriteError(path, QStringLiteral("読み取り専用のファイルです"));
   if (!bitsAllowWriting(st)) throw WriteError(path, reasonFor(EACCES));
-  if (access(p.constData(), W_OK) != 0) throw WriteError(path, reasonFor(errno));  // e.g. a read-only mount
-  return QFile::decodeName(p);
+  if (access(at.constData(), W_OK) != 0) throw WriteError(path, reasonFor(errno));  // e.g. a read-only mount
+  return QFile::decodeName(at);
 }
 
 namespace {
@@ -284,19 +299,78 @@ void syncFolder(const QString& file) {
   close(fd);
 }
 
-// 0, or the error of the first step that failed.
-int writeWhole(int fd, const QByteArray& data) {
-  for (qsizetype done = 0; done < data.size();) {
-    const ssize_t n = pwrite(fd, data.constData() + done, static_cast<size_t>(data.size() - done), done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += n;
+// What saves may still write before the test seam stops them (-1: no end).
+std::atomic<qint64> budget{-1};
+
+void (*noticeHandler)(const QString&) = nullptr;
+
+// Puts the finished temporary file (fd, its bytes data) in place of dest: by a rename, with dest's
+// traits, or where dest is when those cannot go to a new file. path names the file in errors.
+void putInPlace(int fd, const QString& temporary, const QString& dest, const QString& path, const QByteArray& data) {
+  const QByteArray tmp = native(temporary), real = native(dest);
+  const auto fail = [&](int error) {
+    close(fd);
+    removeQuietly(temporary);
+    throw WriteError(path, reasonFor(error));
+  };
+  struct stat st {};
+  QString notice;
+  if (stat(real.constData(), &st) == 0) {
+    // Several names share the file: each must keep seeing it.
+    const Carried carried = st.st_nlink > 1 ? Carried{0, false, {}} : carryOver(fd, real, st, path);
+    if (carried.error != 0) fail(carried.error);
+    if (!carried.whole) {
+      close(fd);
+      removeQuietly(temporary);
+      return rewriteInPlace(path, dest, data);
+    }
+    notice = carried.notice;
+  } else if (fchmod(fd, newFileMode()) != 0) {
+    fail(errno);
   }
+  if (close(fd) != 0) {
+    const int error = errno;
+    removeQuietly(temporary);
+    throw WriteError(path, reasonFor(error));
+  }
+  if (rename(tmp.constData(), real.constData()) != 0) {
+    const int error = errno;
+    removeQuietly(temporary);
+    throw WriteError(path, reasonFor(error));
+  }
+  syncFolder(dest);
+  if (!notice.isEmpty()) notify(notice);
+}
+
+}  // namespace
+
+namespace parts {
+
+int writeAt(int fd, const char* data, size_t size, off_t offset) {
+  for (size_t done = 0; done < size;) {
+    size_t n = size - done;
+    const qint64 left = budget.load();
+    if (left >= 0 && qint64(n) > left) n = size_t(left);
+    if (n == 0) throw seam::Abandoned{};
+    const ssize_t wrote = pwrite(fd, data + done, n, offset + off_t(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : EIO;
+    if (left >= 0) budget -= wrote;
+    done += size_t(wrote);
+  }
+  return 0;
+}
+
+void stopPoint() {
+  if (budget.load() == 0) throw seam::Abandoned{};
+}
+
+int writeWhole(int fd, const QByteArray& data) {
+  if (const int error = writeAt(fd, data.constData(), size_t(data.size()), 0)) return error;
   if (ftruncate(fd, data.size()) != 0 || fsync(fd) != 0) return errno;
   return 0;
 }
 
-// The file's bytes from its start; false when they cannot all be read.
 bool readWhole(int fd, QByteArray& data) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
@@ -310,94 +384,53 @@ bool readWhole(int fd, QByteArray& data) {
   return true;
 }
 
-// A writable file in a folder that refuses new files is rewritten where it is: the old bytes are kept
-// in memory, and any failure (including a read-back that differs) writes them back.
-void rewriteInPlace(const QString& path, const QString& dest, const QByteArray& data) {
-  const int fd = open(native(dest).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) throw WriteError(path, reasonFor(errno));
-  QByteArray old;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !readWhole(fd, old)) {
-    close(fd);
-    throw WriteError(path, QStringLiteral("今の内容を読み込めないため、書き換えていません"));
-  }
-  const auto written = [&](const QByteArray& bytes) {
-    QByteArray back;
-    return readWhole(fd, back) && back == bytes;
-  };
-  int error = writeWhole(fd, data);
-  const bool differs = error == 0 && !written(data);
-  if (error == 0 && !differs) {
-    close(fd);
-    return;
-  }
-  const bool restored = writeWhole(fd, old) == 0 && written(old);
-  close(fd);
-  const QString why = differs ? QStringLiteral("書き込んだ内容を読み返すと違っていました") : reasonFor(error);
-  throw WriteError(path, why + (restored ? QStringLiteral("。ファイルは元の内容に戻しました")
-                                         : QStringLiteral("。ファイルを元の内容に戻せませんでした")));
+void notify(const QString& text) {
+  if (noticeHandler) noticeHandler(text);
 }
 
-}  // namespace
+}  // namespace parts
+
+void setNoticeHandler(void (*show)(const QString& text)) { noticeHandler = show; }
+
+void seam::stopSavesAfter(qint64 bytes) { budget = bytes; }
 
 void commit(const QString& temporary, const QString& target) {
-  const QByteArray tmp = native(temporary), dest = native(target);
-  struct stat st {};
-  if (stat(dest.constData(), &st) == 0) {
-    // The owner first: changing it may clear set-id bits that the mode then puts back.
-    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && chown(tmp.constData(), st.st_uid, st.st_gid) != 0) {
-      // Not allowed for an ordinary user: the file becomes theirs, as any save by them would.
-    }
-    if (chmod(tmp.constData(), st.st_mode & 07777) != 0) {
-      const int error = errno;
-      removeQuietly(temporary);
-      throw WriteError(target, reasonFor(error));
-    }
-  } else if (chmod(tmp.constData(), newFileMode()) != 0) {
+  settleInterrupted(target);
+  const int fd = open(native(temporary).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  QByteArray data;
+  if (fd < 0 || !readWhole(fd, data)) {
     const int error = errno;
+    if (fd >= 0) close(fd);
     removeQuietly(temporary);
     throw WriteError(target, reasonFor(error));
   }
-  if (rename(tmp.constData(), dest.constData()) != 0) {
-    const int error = errno;
-    removeQuietly(temporary);
-    throw WriteError(target, reasonFor(error));
-  }
-  syncFolder(target);
+  putInPlace(fd, temporary, target, target, data);
 }
 
 void replace(const QString& path, const QByteArray& data) {
   const QString dest = target(path);
+  settleInterrupted(dest);
+  struct stat st {};
+  const bool exists = stat(native(dest).constData(), &st) == 0;
+  // Several names share the file: each must keep seeing it.
+  if (exists && st.st_nlink > 1) return rewriteInPlace(path, dest, data);
   const QFileInfo info(dest);
   QByteArray name = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  const int fd = mkstemp(name.data());
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     // A folder closed to new files (a program folder of another owner) around a file the user may write.
-    if ((error == EACCES || error == EPERM) && QFileInfo::exists(dest)) return rewriteInPlace(path, dest, data);
+    if ((error == EACCES || error == EPERM) && exists) return rewriteInPlace(path, dest, data);
     throw WriteError(path, reasonFor(error));
   }
   const QString temporary = QFile::decodeName(name);
-  const auto fail = [&](int error) {
+  int error = writeWhole(fd, data);
+  if (error != 0) {
     close(fd);
     removeQuietly(temporary);
     throw WriteError(path, reasonFor(error));
-  };
-  for (qsizetype done = 0; done < data.size();) {
-    const ssize_t n = write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += n;
   }
-  if (fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
-    const int error = errno;
-    removeQuietly(temporary);
-    throw WriteError(path, reasonFor(error));
-  }
-  commit(temporary, dest);
+  putInPlace(fd, temporary, dest, path, data);
 }
 
 void removeStaleTemporaries(const QString& folder, const QStringList& names) {

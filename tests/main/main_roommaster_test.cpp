@@ -8,6 +8,7 @@
 #include "main/steps/House.h"
 #include "platform/XlsReader.h"
 #include "tests/main/MainFixture.h"
+#include "tests/platform/UserFileFixture.h"
 #include "tests/platform/XlsBuild.h"
 #include "tests/support/TestSupport.h"
 
@@ -262,6 +263,41 @@ TEST_F(RoomMaster, TwoEditorsOnOneMasterNeverSaveOverEachOther) {
   const XlsSheet rooms = *XlsWorkbook::load(master).findSheet(kSheet);
   EXPECT_EQ(rooms.text(4, 0), "趣味室");
   EXPECT_EQ(rooms.text(5, 0), "書斎");
+}
+
+// Two program folders share one master by a hard link: a save from one is what the other reads, and an
+// editor opened in the other before that save is refused as on one name.
+TEST_F(RoomMaster, ProgramFoldersSharingTheMasterByAHardLinkNeverSaveOverEachOther) {
+  const userfiletest::CacheIn cache(dir.path("cache"));
+  const QString other = dir.path("other/master.xls");
+  ASSERT_TRUE(QDir().mkpath(dir.path("other")));
+  ASSERT_EQ(link(QFile::encodeName(master).constData(), QFile::encodeName(other).constData()), 0);
+  OwnFiles files;
+  const automation::ScopedBackend own{files};
+  RoomMasterDialog a(*form);
+  a.show();
+  ASSERT_TRUE(a.roomMasterTable->userEdit(0, 4, "書斎"));
+  form->MasterDirectory = other;
+  RoomMasterDialog b(*form);
+  b.show();
+  ASSERT_TRUE(b.roomMasterTable->userEdit(0, 4, "趣味室"));
+  script->answer(Answer::Yes);
+  b.onOk();
+  EXPECT_EQ(b.result(), QDialog::Accepted);
+  const QByteArray saved = fileBytes(other);
+  EXPECT_EQ(fileBytes(master), saved);
+
+  form->MasterDirectory = master;
+  script->shown.clear();
+  script->answer(Answer::Yes);
+  a.onOk();
+  EXPECT_TRUE(a.isVisible());
+  ASSERT_EQ(script->shown.size(), 2u);
+  EXPECT_EQ(script->shown[1].text,
+            master + " を書き換えられません。(この画面を開いた後に、ほかの人がマスタファイルを変更しました。"
+                     "マスタファイルはその変更のままです。この画面を開き直すと今の居室が表示されます)");
+  EXPECT_EQ(fileBytes(master), saved);
+  EXPECT_EQ(fileBytes(other), saved);
 }
 
 // Through the real office and the sample master: what the editor saves is what the next start offers.

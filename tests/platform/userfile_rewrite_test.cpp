@@ -1,5 +1,6 @@
 #include "platform/UserFile.h"
 
+#include "tests/platform/UserFileFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,82 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
-
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-mode_t modeOf(const QString& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-  return st.st_mode & 07777;
-}
-
-void setMode(const QString& path, mode_t mode) { ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0); }
-
-// Only the file itself: a rewrite leaves no temporary file behind, failed or not.
-QStringList entries(const QString& dir) {
-  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Runs body in a child process and gives back what it returned: what a process of another user (or in
-// another mount namespace) sees, without changing the test program itself.
-QString inChild(const std::function<QString()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    const QByteArray out = body().toUtf8();
-    const ssize_t n = write(fds[1], out.constData(), size_t(out.size()));
-    _exit(n == out.size() ? 0 : 1);
-  }
-  close(fds[1]);
-  QByteArray out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(out) : QStringLiteral("child failed");
-}
-
-constexpr uid_t kNobody = 65534;
-
-// In a child: root becomes an ordinary user, as users run the program; an ordinary user stays one.
-bool becomeOrdinaryUser() { return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0); }
-
-// What a rewrite says: "" when it wrote, else the reason.
-QString rewriteReason(const QString& path, const QByteArray& data) {
-  try {
-    userfile::replace(path, data);
-    return {};
-  } catch (const userfile::WriteError& e) {
-    return e.reason();
-  }
-}
-
-void makeLink(const QString& to, const QString& at) {
-  ASSERT_EQ(symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
-}
-
-void age(const QString& path, int seconds) {
-  struct timeval times[2];
-  gettimeofday(&times[0], nullptr);
-  times[0].tv_sec -= seconds;
-  times[1] = times[0];
-  ASSERT_EQ(lutimes(QFile::encodeName(path).constData(), times), 0);
-}
-
-}  // namespace
+using namespace userfiletest;
 
 TEST(UserFileText, EncodingIsFoundFromTheBytes) {
   using userfile::Encoding;
@@ -257,38 +183,49 @@ TEST(UserFileRewrite, LinkTextIsResolvedOnDiskAsAReadResolvesIt) {
 
 // A link in a sticky folder anyone may write (/tmp) is followed only when it belongs to the folder's
 // owner or to the user: another user may have put it there to have the program overwrite a file of
-// the user's.
+// the user's, as the file's own name or as a folder on the way to it.
 TEST(UserFileRewrite, ALinkAnotherUserPutInASharedStickyFolderIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "links of other users can only be made by root";
   testsupport::TempDir tmp;
-  writeBytes(tmp.path("own.ini"), "old");
+  setMode(tmp.path(), 0755);
+  const QString cache = cacheFolder(tmp, kNobody);
+  ASSERT_TRUE(QDir().mkdir(tmp.path("victim")));
+  writeBytes(tmp.path("victim/own.ini"), "old");
+  for (const char* own : {"victim", "victim/own.ini"})
+    ASSERT_EQ(chown(QFile::encodeName(tmp.path(own)).constData(), kNobody, kNobody), 0);
+  constexpr uid_t kAnother = 4321;
   const struct Case {
     const char* name;
     mode_t folderMode;
-    uid_t folderOwner, linkOwner;
-    bool followed;
+    uid_t linkOwner;
+    bool folderLink, followed;
   } cases[] = {
-      {"another user's link in a shared sticky folder", 01777, kNobody, 4321, false},
-      {"the folder owner's link", 01777, kNobody, kNobody, true},
-      {"the user's own link", 01777, kNobody, 0, true},
-      {"a shared folder without the sticky bit", 0777, kNobody, 4321, true},
-      {"a sticky folder only its owner may write", 01755, kNobody, 4321, true},
+      {"another user's link", 01777, kAnother, false, false},
+      {"another user's link to a folder on the way", 01777, kAnother, true, false},
+      {"the folder owner's link", 01777, 0, false, true},
+      {"the folder owner's link to a folder", 01777, 0, true, true},
+      {"the user's own link", 01777, kNobody, false, true},
+      {"the user's own link to a folder", 01777, kNobody, true, true},
+      {"a shared folder without the sticky bit", 0777, kAnother, true, true},
+      {"a sticky folder only its owner may write", 01755, kAnother, true, true},
   };
   int n = 0;
   for (const Case& c : cases) {
-    const QString folder = tmp.path(QString::number(++n));
+    const QString folder = tmp.path(QString::number(++n));  // root's, as /tmp is
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString link = folder + "/Tolvernaxis.ini";
-    makeLink(tmp.path("own.ini"), link);
+    const QString link = folder + (c.folderLink ? "/dirlink" : "/Tolvernaxis.ini");
+    makeLink(c.folderLink ? tmp.path("victim") : tmp.path("victim/own.ini"), link);
     ASSERT_EQ(lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
-    ASSERT_EQ(chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderOwner), 0);
     setMode(folder, c.folderMode);
+    const QString path = c.folderLink ? link + "/own.ini" : link;
     const QByteArray data = QByteArray("new ") + QByteArray::number(n);
-    const QByteArray before = readBytes(tmp.path("own.ini"));
-    EXPECT_EQ(rewriteReason(link, data),
-              c.followed ? "" : "誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません")
+    const QByteArray before = readBytes(tmp.path("victim/own.ini"));
+    const QString said = inChild([&] {
+      return becomeUser(kNobody, kNobody, {}, cache) ? rewriteReason(path, data) : QStringLiteral("no second user");
+    });
+    EXPECT_EQ(said, c.followed ? "" : link + " は誰でも書き込めるフォルダに別のユーザーが置いたリンクのため、たどりません")
         << c.name;
-    EXPECT_EQ(readBytes(tmp.path("own.ini")), c.followed ? data : before) << c.name;
+    EXPECT_EQ(readBytes(tmp.path("victim/own.ini")), c.followed ? data : before) << c.name;
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
   }
 }
@@ -322,11 +259,13 @@ TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) 
     }
   }
   setMode(prog, 0555);
+  const QString cache = cacheFolder(tmp, geteuid() == 0 ? kNobody : geteuid());
   int n = 0;
   for (const Case& c : cases) {
     const QString path = prog + QStringLiteral("/f%1.ini").arg(++n);
     const QString said = inChild([&] {
       if (!becomeOrdinaryUser()) return QStringLiteral("could not become an ordinary user");
+      qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
       signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit {c.sizeLimit, c.sizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return QStringLiteral("no file size limit");
@@ -338,6 +277,7 @@ TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) 
   }
   setMode(prog, 0755);
   EXPECT_EQ(entries(prog), QStringList({"f1.ini", "f2.ini", "f3.ini"}));  // nothing beside them
+  EXPECT_EQ(backups(cache), QStringList());  // each backup gone once its save ended
 }
 
 // A read-only mount says so, instead of a missing permission the user could not grant.
