@@ -65,22 +65,22 @@ bool IsPageStart(const PageStarts& starts, int row) {
 }
 
 // Template rows a sheet row takes: more than one where a long name wraps.
-using RowUnits = std::function<int(int)>;
-int OneRow(int) { return 1; }
+using RowUnits = std::function<double(int)>;
+double OneRow(int) { return 1; }
 
 struct Pagination {
   PageStarts starts;
-  int extraOnLast = 0;  // rows the taller rows of the last page add
+  double extraOnLast = 0;  // rows the taller rows of the last page add
 };
 
 // The pages a list needs whose page begins at `pageTop` and whose lines end above `end` (rows counted before
 // the header copies go in), each later page giving its first row to the header.
 Pagination Paginate(int pageTop, int end, const RowUnits& units = OneRow) {
   Pagination p;
-  int used = 0;
+  double used = 0;
   for (int row = pageTop; row < end; ++row) {
-    const int u = units(row);
-    if (used + u > kRowsPerPage) {
+    const double u = units(row);
+    if (used + u > kRowsPerPage + 0.01) {
       p.starts.push_back(row + static_cast<int>(p.starts.size()));
       used = 1;
       p.extraOnLast = 0;
@@ -98,13 +98,17 @@ int AfterStarts(int row, const PageStarts& starts) {
   return row;
 }
 
-// A row taller by `units` template rows, for a name that wraps.
-void TallerRow(Sheet& s, int row, int units) {
-  if (units > 1) s.setRowHeight(row, row, units * kRowPoints);
+// A row `units` template rows tall, for a name that wraps.
+void TallerRow(Sheet& s, int row, double units) {
+  if (units > 1) s.setRowHeight(row, row, std::round(units * kRowPoints * 10) / 10);
 }
 
-// Template rows a name takes in a field `ems` wide.
-int NameUnits(const QString& name, double ems) { return printed::Rows(printed::Lines(name, ems), 10, kRowPoints); }
+// Template rows a name at the sheet's 10 points takes in a field `ems` wide: one for a line, else as many as
+// its lines need.
+double NameUnits(const QString& name, double ems) {
+  const int lines = printed::Lines(name, ems);
+  return lines == 1 ? 1 : printed::Height(lines, 10) / kRowPoints;
+}
 
 // The sheet row of line `index` (from 0) of a list from row `top`.
 int LineRow(int top, int index, const PageStarts& starts) {
@@ -175,8 +179,8 @@ int RoomLineCount(const RoomSource& src) {
 }
 
 // Template rows of each line of the list, in its order (floor by floor).
-std::vector<int> RoomLineUnits(const RoomSource& src) {
-  std::vector<int> units;
+std::vector<double> RoomLineUnits(const RoomSource& src) {
+  std::vector<double> units;
   for (const QString& floor : kFloors)
     for (int i = 1; src.table && i < src.table->rowCount(); ++i)
       if (src.table->cell(src.floorCol, i) == floor) units.push_back(NameUnits(src.table->cell(src.roomCol, i), kRoomsListEms));
@@ -264,8 +268,8 @@ QString DkRoomName(const TextGrid* dk, int i) {
   return floor.isEmpty() ? room : floor + QLatin1Char(' ') + room;
 }
 
-std::vector<int> DkLineUnits(const TextGrid* dk) {
-  std::vector<int> units;
+std::vector<double> DkLineUnits(const TextGrid* dk) {
+  std::vector<double> units;
   for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i)
     units.push_back(NameUnits(DkRoomName(dk, i), kDkRoomEms));
   return units;
@@ -374,7 +378,7 @@ struct BreakdownLine {
   int dk = 0;    // the DK table's row
   int area = 0;  // area number
   QString fan, hood, count;
-  int units = 1;  // template rows: a room's last line grows where its name needs more lines than its lines give
+  double units = 1;  // template rows: a room's last line grows where its name needs more lines than its lines give
 };
 
 std::vector<BreakdownLine> BreakdownLines(MainWindow& f) {
@@ -408,7 +412,7 @@ std::vector<BreakdownLine> BreakdownLines(MainWindow& f) {
   for (size_t k = 0, first = 0; k < lines.size(); ++k) {
     if (k + 1 < lines.size() && lines[k + 1].dk == lines[k].dk) continue;
     const int taken = static_cast<int>(k - first + 1);
-    const int needed = NameUnits(DkRoomName(dk, lines[k].dk), kBreakdownRoomEms);
+    const double needed = NameUnits(DkRoomName(dk, lines[k].dk), kBreakdownRoomEms);
     if (needed > taken) lines[k].units = needed - taken + 1;
     first = k + 1;
   }
@@ -529,17 +533,17 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   // The heading's taller rows take about one row more than their number.
   const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
   // The rooms list and the DK rooms share their rows: a row is as tall as the longer name in it needs.
-  const std::vector<int> roomUnits = RoomLineUnits(RoomsOf(f));
-  const std::vector<int> dkUnits = dkStep ? DkLineUnits(f.dkTable) : std::vector<int>();
+  const std::vector<double> roomUnits = RoomLineUnits(RoomsOf(f));
+  const std::vector<double> dkUnits = dkStep ? DkLineUnits(f.dkTable) : std::vector<double>();
   const RowUnits units = [&](int row) {
-    int u = 1;
+    double u = 1;
     if (row >= roomsRow && row - roomsRow < static_cast<int>(roomUnits.size())) u = std::max(u, roomUnits[row - roomsRow]);
     if (row >= dkRow && row - dkRow < static_cast<int>(dkUnits.size())) u = std::max(u, dkUnits[row - dkRow]);
     return u;
   };
-  int tablesExtra = 0;
+  double tablesExtra = 0;
   for (int row = roomsRow; row < tablesEnd; ++row) tablesExtra += units(row) - 1;
-  const int designAlone =
+  const double designAlone =
       kPairRow - 2 + itemRowsAdded + tableRows - designRow - tablesHidden - (plan3 ? 1 : 0) + tablesExtra;
   const bool designOwnPage = estimateRows + designAlone > kRowsPerPage;
   const Pagination tablePages =
@@ -571,7 +575,7 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
 
   PageStarts breaks;
-  int used = estimateRows + designAlone;
+  double used = estimateRows + designAlone;
   if (designOwnPage) {
     breaks.push_back(designRow);
     breaks.insert(breaks.end(), tableStarts.begin(), tableStarts.end());
@@ -592,8 +596,8 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   if (dkStep) {
     const std::vector<BreakdownLine> lines = BreakdownLines(f);
     const int linesEnd = breakdownTitle + 2 + static_cast<int>(lines.size());
-    const RowUnits lineUnits = [&](int row) { return row < breakdownTitle + 2 ? 1 : lines[row - breakdownTitle - 2].units; };
-    int lineRows = 0;
+    const RowUnits lineUnits = [&](int row) { return row < breakdownTitle + 2 ? 1.0 : lines[row - breakdownTitle - 2].units; };
+    double lineRows = 0;
     for (const BreakdownLine& line : lines) lineRows += line.units;
     PageStarts starts;
     if (used + 2 + lineRows > kRowsPerPage) {

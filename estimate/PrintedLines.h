@@ -25,13 +25,8 @@ inline int Lines(const QString& text, double ems) {
   return lines;
 }
 
-// Points a cell needs for `lines` lines of text at `points` points: the font's line spacing between lines,
-// one glyph's height on the last, and a point to spare.
-inline double Height(int lines, double points) { return (lines - 1) * 1.45 * points + points + 1; }
-
-// Rows of `rowPoints` points that `lines` lines at `points` points take.
-inline int Rows(int lines, double points, double rowPoints) {
-  return std::max(1, static_cast<int>(std::ceil(Height(lines, points) / rowPoints - 0.02)));
-}
+// Points a cell needs for `lines` lines of text at `points` points: the office gives each line the font's
+// full line height, and a point to spare.
+inline double Height(int lines, double points) { return lines * 1.45 * points + 1; }
 
 }  // namespace printed
