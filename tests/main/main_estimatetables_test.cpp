@@ -386,6 +386,30 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
   }
 }
 
+// Names as long as the room master allows wrap in taller rows (two lines of 10 points: 30 points) in the rooms
+// list, the DK rooms and the DK fans; a DK room is named with its floor, so that two トイレ differ.
+TEST_F(EstimateTables, LongNamesWrapInTallerRows) {
+  const QString longName = "リビングダイニングキッチン(吹抜け付き)";
+  MainWindow& f = ready(0);
+  f.StepHistory << kDkStep;
+  SetRowCells(f.supplyFanTable, 2, {{{0, "1階"}, {1, longName}, {4, "給気フード"}, {10, "20"}}});
+  SetRowCells(f.dkTable, 1, {{{0, "3階"}, {1, longName}, {3, "DKフード"}, {5, "60"}, {6, "12"}},
+                             {{0, "2階"}, {1, "トイレ"}, {3, "DKフード"}, {5, "60"}, {6, "3.6"}},
+                             {{0, "3階"}, {1, "トイレ"}, {3, "DKフード"}, {5, "60"}, {6, "3.6"}}});
+  Summary(f.dkFanSummary, {{"D1", "3階" + longName}, {"D2", "2階トイレ"}, {"D2", "3階トイレ"}});
+  const QStringList log = run();
+  EXPECT_EQ(log.filter("RowHeight"), QStringList({R"(見積シート.Rows("45:45").RowHeight = 30)",
+                                                  R"(見積シート.Rows("60:60").RowHeight = 30)",
+                                                  R"(見積シート.Rows("97:97").RowHeight = 30)"}));
+  EXPECT_EQ(cell("AG45"), longName);
+  EXPECT_EQ(cell("D60"), "3階 " + longName);
+  EXPECT_EQ(cell("D61"), "2階 トイレ");
+  EXPECT_EQ(cell("D62"), "3階 トイレ");
+  EXPECT_EQ(cell("D97"), "3階 " + longName);
+  EXPECT_EQ(cell("D99"), "3階 トイレ");
+  EXPECT_TRUE(log.contains(Range2("D97", "D97", "WrapText = true")));
+}
+
 // A DK room whose floor and name were cleared still gets its own units, and the summary's trailing empty
 // row is no unit of it.
 TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {

@@ -363,7 +363,9 @@ inline std::vector<Finding> Placed(const layout::Sheet& s, const std::vector<Pag
 }
 
 // A header row: one that holds any of these column titles. A table runs from its header down to the first
-// shown row with nothing in the header's columns.
+// shown row with nothing in the header's columns; its columns reach from the titles over the cells beside
+// them. A table continued on a later page has its whole header row printed again right above its first row
+// there: every cell of the row, each in its columns.
 inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Page>& pages, const Placement& place,
                                     const QStringList& titles) {
   std::vector<Finding> found;
@@ -386,9 +388,18 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
         if (title.isEmpty()) title = c.text.trimmed();
       }
     if (to < 0) continue;
-    // The header's columns: from its first title cell to the last written cell of the row beside it.
+    // The header's columns: from its first title cell to the last written cell of the row beside it, and
+    // leftwards over the written cells that adjoin it.
     for (const layout::Cell& c : s.cells)
       if (c.row == r && !c.covered && c.col > to && hasText(r, to + 1, c.col)) to = std::max(to, c.col + c.cols - 1);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const layout::Cell& c : s.cells)
+        if (c.row == r && !c.covered && c.col + c.cols == from && !c.text.trimmed().isEmpty()) {
+          from = c.col;
+          grew = true;
+        }
+    }
     int last = r;
     while (last + 1 < rowCount && (s.rowHidden[last + 1] || hasText(last + 1, from, to))) ++last;
     tables.push_back({r, r + 1, last, from, to, title});
@@ -413,13 +424,27 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
           }
       }
       if (page < 0 || page == headerPage) continue;
-      // Continued on a later page: its column title printed there above the row.
-      const double rowY = place.ay[page] + place.scale * sheetY;
-      bool repeated = false;
-      for (const Word& w : pages[page].words) repeated = repeated || (NoSpace(w.text) == NoSpace(t.title) && w.cy() < rowY);
-      if (!repeated)
-        found.push_back({s.name, layout::Address(t.header, t.colFrom), kHeaderless, t.title,
-                         QStringLiteral("row %1 continues on page %2 without the header").arg(r + 1).arg(page + 1)});
+      // Continued on a later page: each cell of the header row printed there in its columns, in the height of
+      // the header right above the row.
+      const double rowTop = place.ay[page] + place.scale * s.top(r);
+      const double headerTop = rowTop - place.scale * s.height(t.header) - 3;
+      for (const layout::Cell& h : s.cells) {
+        if (h.row != t.header || h.covered || h.col < t.colFrom || h.col > t.colTo || NoSpace(h.text).isEmpty()) continue;
+        const double x0 = place.ax + place.scale * s.left(h.col), x1 = place.ax + place.scale * s.left(h.col + h.cols);
+        std::vector<const Word*> in;
+        for (const Word& w : pages[page].words)
+          if (w.cx() > x0 - 1.5 && w.cx() < x1 + 1.5 && w.cy() > headerTop && w.cy() < rowTop + 1) in.push_back(&w);
+        std::sort(in.begin(), in.end(), [](const Word* a, const Word* b) {
+          if (std::abs(a->cy() - b->cy()) > 2) return a->cy() < b->cy();
+          return a->x0 < b->x0;
+        });
+        QString printed;
+        for (const Word* w : in) printed += NoSpace(w->text);
+        if (!printed.contains(NoSpace(h.text)))
+          found.push_back({s.name, layout::Address(t.header, h.col), kHeaderless, h.text,
+                           QStringLiteral("row %1 continues on page %2 without this header cell above it (there: \"%3\")")
+                               .arg(r + 1).arg(page + 1).arg(printed)});
+      }
       headerPage = page;  // one finding per page
     }
   }
