@@ -22,9 +22,9 @@ constexpr double kPointsPerCm = 72 / 2.54;
 // column's width in ems.
 constexpr double kRoomRowCm = 1.25;
 constexpr int kRoomRowLines = 3;
-constexpr double kRoomNameEms = 5.2;
+constexpr double kRoomNameEms = 4.5;
 // The blocks' title rows: one line of 8 points on the template, taller for two.
-constexpr double kTitleRowCm = 0.8, kTallTitleRowCm = 0.95;
+constexpr double kTitleRowCm = 0.8;
 
 int ParseInt(const QString& text) {
   bool ok = false;
@@ -109,8 +109,9 @@ class EquipmentSheetWriter {
     }
     for (const auto& [row, lines] : titleLines_)
       if (lines > 1) {
-        sheet_.setRowHeight(row, row, std::round(kTallTitleRowCm * kPointsPerCm));
-        tall_[row] = kTallTitleRowCm;
+        const double points = std::ceil(printed::Height(lines, 8)) + 2;  // clear of the block's frame below
+        sheet_.setRowHeight(row, row, points);
+        tall_[row] = points / kPointsPerCm;
       }
   }
   double RowCm(int row, double usual) const {
@@ -543,10 +544,10 @@ class EquipmentSheetWriter {
     if (c != QStringLiteral("H") || b != plannedRow_) DrawBlock(c, b);  // the template holds the first block only
     // The block names its room: its area (numbered as the estimate sheet numbers the DK rooms), floor and name.
     const int area = (plan_ == 3 ? 1 : 2) + (k - DkRow::FirstData);
-    const QString title = QStringLiteral("エリア%1 %2 %3").arg(area).arg(floor, room);
+    const auto [title, titleLines] = BlockTitle(QStringLiteral("エリア%1 %2").arg(area).arg(floor), room, TitleEms(c));
     PutText(LabelColumn(c), b - 1, title);
     int& lines = titleLines_[b - 1];
-    lines = std::max(lines, printed::Lines(title, TitleEms(c)));
+    lines = std::max(lines, titleLines);
     Put(c, b, dk->cell(DkCol::Required, k));
     const QString airflow = dk->cell(DkCol::BestAirflow, k);
     Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
@@ -574,6 +575,19 @@ class EquipmentSheetWriter {
            : valueCol == QStringLiteral("M") ? QStringLiteral("N")
            : valueCol == QStringLiteral("R") ? QStringLiteral("S")
                                              : QStringLiteral("X");
+  }
+  // A block's title and its lines: on one line where it fits, else the room's name on lines of its own, a
+  // name longer than a line cut in the middle rather than leaving a character or two alone.
+  static std::pair<QString, int> BlockTitle(const QString& area, const QString& room, double ems) {
+    const QString line = area + QLatin1Char(' ') + room;
+    if (printed::Lines(line, ems) == 1) return {line, 1};
+    QString name = room;
+    if (printed::Lines(room, ems) == 2) {
+      const qsizetype half = (room.size() + 1) / 2;
+      if (printed::Lines(room.left(half), ems) == 1 && printed::Lines(room.mid(half), ems) == 1)
+        name = room.left(half) + QLatin1Char('\n') + room.mid(half);
+    }
+    return {area + QLatin1Char('\n') + name, 1 + printed::Lines(room, ems)};
   }
   // Its width in ems of the title's 8 points.
   static double TitleEms(const QString& valueCol) {

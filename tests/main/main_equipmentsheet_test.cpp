@@ -441,15 +441,15 @@ TEST_F(EquipmentSheet, BlocksThatWouldNotEndOnThePageStartTheNext) {
 }
 
 // A room's name longer than the room rows' three lines gets a taller row; a page that would not hold the next
-// room row ends above it, and the floor going on there is named again. Three rooms of the master's longest
-// names (four lines each) take the room of a row more.
+// room row ends above it, and the floor going on there is named again. Two rooms of the master's longest
+// names (five lines each) take the room of a row more.
 TEST_F(EquipmentSheet, LongNamesGetTallerRowsAndContinuedPagesNameTheirFloor) {
   const QString longName = "リビングダイニングキッチン(吹抜け付き)";
   ASSERT_EQ(longName.size(), 20);
   const struct {
     int longNames;
     QString breakRow;
-  } cases[] = {{0, "22"}, {3, "21"}};
+  } cases[] = {{0, "22"}, {2, "21"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.longNames);
     MainWindow& f = ready(0);
@@ -460,7 +460,7 @@ TEST_F(EquipmentSheet, LongNamesGetTallerRowsAndContinuedPagesNameTheirFloor) {
     rows(f.roomsTable, 1, house);
     run();
     QStringList heights;
-    for (int i = 1; i <= c.longNames; ++i) heights << QString(R"(機材選定表.Rows("%1:%1").RowHeight = 48)").arg(7 + i);
+    for (int i = 1; i <= c.longNames; ++i) heights << QString(R"(機材選定表.Rows("%1:%1").RowHeight = 59)").arg(7 + i);
     EXPECT_EQ(office.log().filter("RowHeight"), heights);
     EXPECT_EQ(office.log().filter("HPageBreaks"), QStringList{"機材選定表.HPageBreaks.Add(" + c.breakRow + ")"});
     EXPECT_EQ(cell("B" + c.breakRow), "1階");
@@ -480,8 +480,9 @@ TEST_F(EquipmentSheet, DkOnlyHouseWithoutOtherRoomsHidesTheirAreaAndTotal) {
   expectCells({{"C49", "1階 LDK"}, {"E61", "エリア1 1階 LDK"}});
 }
 
-// A block's title takes the gap to the next block; one that needs two lines makes its row taller, as does a DK
-// row whose name with its floor needs more than three lines.
+// A block's title takes the gap to the next block; one that does not fit on its line puts the room's name on
+// lines of its own, cut in the middle, in a taller row; so does a DK row whose name with its floor needs more
+// than three lines.
 TEST_F(EquipmentSheet, LongBlockTitlesGetATallerTitleRow) {
   MainWindow& f = ready(3);
   const QString longName = "リビングダイニングキッチン(吹抜け付き)";
@@ -490,8 +491,9 @@ TEST_F(EquipmentSheet, LongBlockTitlesGetATallerTitleRow) {
        {{"3階", longName, "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""},
         {"3階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
   run();
-  expectCells({{"C49", "3階 " + longName}, {"E61", "エリア1 3階 " + longName}, {"J61", "エリア2 3階 DK"}});
+  expectCells({{"C49", "3階 " + longName}, {"E61", "エリア1 3階\nリビングダイニングキ\nッチン(吹抜け付き)"},
+               {"J61", "エリア2 3階 DK"}});
   EXPECT_TRUE(logged(R"(機材選定表!Range("J61","N61").MergeCells = true)"));
-  EXPECT_EQ(office.log().filter("RowHeight"), QStringList({R"(機材選定表.Rows("49:49").RowHeight = 59)",
-                                                           R"(機材選定表.Rows("61:61").RowHeight = 27)"}));
+  EXPECT_EQ(office.log().filter("RowHeight"), QStringList({R"(機材選定表.Rows("49:49").RowHeight = 71)",
+                                                           R"(機材選定表.Rows("61:61").RowHeight = 38)"}));
 }

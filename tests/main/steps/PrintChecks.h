@@ -362,6 +362,30 @@ inline std::vector<Finding> Placed(const layout::Sheet& s, const std::vector<Pag
   return found;
 }
 
+// The page each shown row prints on (-1: none found), row by row from the top: a row lies on no page before
+// the row above it, and after a page break the program placed, on a later one (the page above the break may
+// end with blank paper where the row's place would seem to be).
+inline std::vector<int> RowPages(const layout::Sheet& s, const std::vector<Page>& pages, const Placement& place) {
+  std::vector<int> on(s.heights.size(), -1);
+  int page = 0;
+  bool broken = false;
+  for (int r = 0; r < int(s.heights.size()); ++r) {
+    broken = broken || (r < int(s.rowBreakBefore.size()) && s.rowBreakBefore[r] && r > 0);
+    if (s.rowHidden[r]) continue;
+    const double sheetY = (s.top(r) + s.top(r + 1)) / 2;
+    for (int p = page + (broken ? 1 : 0); p < int(pages.size()); ++p) {
+      if (std::isnan(place.ay[p])) continue;
+      const double y = place.ay[p] + place.scale * sheetY;
+      if (y > 0 && y < pages[p].height) {
+        on[r] = page = p;
+        broken = false;
+        break;
+      }
+    }
+  }
+  return on;
+}
+
 // A header row: one that holds any of these column titles. A table runs from its header down to the first
 // shown row with nothing in the header's columns; its columns reach from the titles over the cells beside
 // them. A table continued on a later page has its whole header row printed again right above its first row
@@ -404,25 +428,12 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
     while (last + 1 < rowCount && (s.rowHidden[last + 1] || hasText(last + 1, from, to))) ++last;
     tables.push_back({r, r + 1, last, from, to, title});
   }
+  const std::vector<int> onPage = RowPages(s, pages, place);
   for (const Table& t : tables) {
-    int headerPage = -1;
+    int headerPage = onPage[t.header];
     for (int r = t.first; r <= t.last; ++r) {
       if (s.rowHidden[r] || !hasText(r, t.colFrom, t.colTo)) continue;
-      const double sheetY = (s.top(r) + s.top(r + 1)) / 2;
-      int page = -1;
-      for (int p = 0; p < int(pages.size()) && page < 0; ++p)
-        if (!std::isnan(place.ay[p])) {
-          const double y = place.ay[p] + place.scale * sheetY;
-          if (y > 0 && y < pages[p].height) page = p;
-        }
-      if (r == t.first || headerPage < 0) {
-        const double headerY = (s.top(t.header) + s.top(t.header + 1)) / 2;
-        for (int p = 0; p < int(pages.size()) && headerPage < 0; ++p)
-          if (!std::isnan(place.ay[p])) {
-            const double y = place.ay[p] + place.scale * headerY;
-            if (y > 0 && y < pages[p].height) headerPage = p;
-          }
-      }
+      const int page = onPage[r];
       if (page < 0 || page == headerPage) continue;
       // Continued on a later page: each cell of the header row printed there in its columns, in the height of
       // the header right above the row.
@@ -448,6 +459,31 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
       headerPage = page;  // one finding per page
     }
   }
+  return found;
+}
+
+// Height of a word's box in pdftotext's -bbox output per point of font size (Noto Sans CJK JP).
+constexpr double kBoxPerPoint = 1.3008;
+
+// What a reader of one printed sheet meets, all checks at once: words printed below `floor` points, texts
+// that do not fit their cells, texts not printed where their cells lie, tables continued without their
+// header row (tables headed by any of `titles`).
+inline std::vector<Finding> Everything(const layout::Sheet& s, const std::vector<Page>& pages, double floor,
+                                       const QStringList& titles) {
+  std::vector<Finding> found;
+  for (const Page& page : pages)
+    for (const Word& w : page.words)
+      if ((w.y1 - w.y0) / kBoxPerPoint < floor - 0.05)
+        found.push_back({s.name, QStringLiteral("*"), kSmall, w.text,
+                         QStringLiteral("%1 pt").arg((w.y1 - w.y0) / kBoxPerPoint, 0, 'f', 1)});
+  for (auto& f : Fit(s, floor)) found.push_back(f);
+  const Placement place = Place(s, pages);
+  if (!place.valid()) {
+    found.push_back({s.name, QStringLiteral("*"), kMisplaced, QString(), QStringLiteral("the sheet found on no page")});
+    return found;
+  }
+  for (auto& f : Placed(s, pages, place)) found.push_back(f);
+  for (auto& f : Headers(s, pages, place, titles)) found.push_back(f);
   return found;
 }
 
