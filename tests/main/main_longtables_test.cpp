@@ -150,7 +150,7 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
     QString header;
     int lines;
   } lists[] = {{"rooms", QRegularExpression(R"(\bR\d+\b)"), "床面積(m2)", 120},
-               {"DK rooms", QRegularExpression(R"(^\s*\d+\s+DK\d+\s+\d)"), "設計換気量", 40},
+               {"DK rooms", QRegularExpression(R"(^\s*\d+\s+1階 DK\d+\s+\d)"), "設計換気量", 40},
                {"DK fans", QRegularExpression(R"(DKファン[AB] DK-)"), "ファンの種類", 80}};
   for (const auto& list : lists) {
     SCOPED_TRACE(list.name);
