@@ -410,6 +410,24 @@ TEST_F(EstimateTables, LongNamesWrapInTallerRows) {
   EXPECT_TRUE(log.contains(Range2("D97", "D97", "WrapText = true")));
 }
 
+// A page counts its taller rows: 49 rooms fill the design's page exactly, two of them with the master's longest
+// names push the last rooms onto the next page, under the list's header.
+TEST_F(EstimateTables, TallerRowsTakeTheirRoomOnThePage) {
+  for (int longNames : {0, 2}) {
+    SCOPED_TRACE(longNames);
+    MainWindow& f = ready(0);
+    std::vector<CellsRow> supply;
+    for (int i = 1; i <= 49; ++i)
+      supply.push_back({{0, "1階"}, {1, i <= longNames ? "リビングダイニングキッチン(吹抜け付き)" : QString("R%1").arg(i)},
+                        {4, "給気フード"}, {10, "10"}});
+    SetRowCells(f.supplyFanTable, 2, supply);
+    const QStringList log = run();
+    EXPECT_EQ(log.filter("CopyRange"),
+              longNames ? QStringList{R"(見積シート.CopyRange("AD44:BC44", "AD91"))"} : QStringList());
+    EXPECT_EQ(log.filter("RowHeight").size(), longNames);
+  }
+}
+
 // A DK room whose floor and name were cleared still gets its own units, and the summary's trailing empty
 // row is no unit of it.
 TEST_F(EstimateTables, BreakdownTakesNoEmptySummaryRow) {
