@@ -589,9 +589,9 @@ class EquipmentSheetWriter {
     }
     return {area + QLatin1Char('\n') + name, 1 + printed::Lines(room, ems)};
   }
-  // Its width in ems of the title's 8 points.
+  // Its width in ems of the title's 8 points, an em short of the columns' width.
   static double TitleEms(const QString& valueCol) {
-    return valueCol == QStringLiteral("H") ? 18 : valueCol == QStringLiteral("R") ? 27 : 28;
+    return valueCol == QStringLiteral("H") ? 17 : valueCol == QStringLiteral("R") ? 26 : 27;
   }
 
   // A ventilation block as the template draws its own: its name in bold across the row above, labels on a
