@@ -8,6 +8,7 @@
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "estimate/ListPages.h"
 #include "estimate/PrintedLines.h"
 #include "main/Columns.h"
 #include "main/MainWindow.h"
@@ -28,9 +29,7 @@ constexpr int kPowerTitleRow = 70;
 constexpr int kPowerRow = 71;
 constexpr int kPairRow = 78;
 constexpr int kBreakdownRow = 95;
-// Rows of the template's height (0.45 cm) that an A4 landscape page holds at the size the sheet prints, scaled
-// to the page's width (about 0.82).
-constexpr int kRowsPerPage = 51;
+using namespace estimate_pages;
 constexpr double kRowPoints = 0.45 / 2.54 * 72;
 // Widths in ems of the text size (10 points) of the fields that hold room names: the rooms list, the DK rooms
 // and the DK fans' rooms.
@@ -56,48 +55,6 @@ void Border(Sheet& s, const QString& from, const QString& to, int side, int styl
 
 void Merge(Sheet& s, const QString& from, const QString& to) { s.range(from, to)->setMergeCells(true); }
 
-// Rows where a list continues on a new page: each starts the page with a copy of the list's header rows, and
-// the list's lines pass over it.
-using PageStarts = std::vector<int>;
-
-bool IsPageStart(const PageStarts& starts, int row) {
-  return std::find(starts.begin(), starts.end(), row) != starts.end();
-}
-
-// Template rows a sheet row takes: more than one where a long name wraps.
-using RowUnits = std::function<double(int)>;
-double OneRow(int) { return 1; }
-
-struct Pagination {
-  PageStarts starts;
-  double extraOnLast = 0;  // rows the taller rows of the last page add
-};
-
-// The pages a list needs whose page begins at `pageTop` and whose lines end above `end` (rows counted before
-// the header copies go in), each later page giving its first row to the header.
-Pagination Paginate(int pageTop, int end, const RowUnits& units = OneRow) {
-  Pagination p;
-  double used = 0;
-  for (int row = pageTop; row < end; ++row) {
-    const double u = units(row);
-    if (used + u > kRowsPerPage + 0.01) {
-      p.starts.push_back(row + static_cast<int>(p.starts.size()));
-      used = 1;
-      p.extraOnLast = 0;
-    }
-    used += u;
-    p.extraOnLast += u - 1;
-  }
-  return p;
-}
-
-// The sheet row of `row` once the header copies of `starts` went in above it.
-int AfterStarts(int row, const PageStarts& starts) {
-  for (int start : starts)
-    if (start <= row) ++row;
-  return row;
-}
-
 // A row `units` template rows tall, for a name that wraps.
 void TallerRow(Sheet& s, int row, double units) {
   if (units > 1) s.setRowHeight(row, row, std::round(units * kRowPoints * 10) / 10);
@@ -108,25 +65,6 @@ void TallerRow(Sheet& s, int row, double units) {
 double NameUnits(const QString& name, double ems) {
   const int lines = printed::Lines(name, ems);
   return lines == 1 ? 1 : printed::Height(lines, 10) / kRowPoints;
-}
-
-// The sheet row of line `index` (from 0) of a list from row `top`.
-int LineRow(int top, int index, const PageStarts& starts) {
-  for (int row = top, i = 0;; ++row)
-    if (!IsPageStart(starts, row) && i++ == index) return row;
-}
-
-// Rows `top` to `last` in pieces between the header copies, each framed on its own; one piece for a list
-// that stays on its page, even an empty one.
-std::vector<std::pair<int, int>> Pieces(int top, int last, const PageStarts& starts) {
-  std::vector<std::pair<int, int>> pieces{{top, last}};
-  for (int row : starts)
-    if (row > pieces.back().first && row <= pieces.back().second) {
-      const int end = pieces.back().second;
-      pieces.back().second = row - 1;
-      pieces.push_back({row + 1, end});
-    }
-  return pieces;
 }
 
 // Column `col` of the first master data row whose code column holds `code`; "" when none.
