@@ -56,6 +56,8 @@ class Range {
   virtual void setInteriorColor(int windowsColor) = 0;
   virtual void setNumberFormatLocal(const QString& format) = 0;  // "\#,##,0" is "#,##0"
   virtual void setShrinkToFit(bool shrink) = 0;
+  // WrapText: a text takes as many lines as its cell's width needs, broken between words where it can.
+  virtual void setWrapText(bool wrap) = 0;
 };
 
 class Sheet {
@@ -79,6 +81,8 @@ class Sheet {
   // Rows(first:last).Hidden: hidden rows keep their cells and do not print.
   virtual void setRowsHidden(int firstRow, int lastRow, bool hidden) = 0;
   virtual bool rowHidden(int row) = 0;
+  // Rows(first:last).RowHeight in points.
+  virtual void setRowHeight(int firstRow, int lastRow, double points) = 0;
   // HPageBreaks.Add(Before:=Rows(row)): a printed page ends above `row` (1-based).
   virtual void addPageBreak(int row) = 0;
   // Copies a block ("AD44:BC44") with its texts, formats, lines and merged areas to the block whose

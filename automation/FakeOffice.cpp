@@ -55,6 +55,7 @@ class FakeRange : public Range {
   void setInteriorColor(int windowsColor) override { set("Interior.Color", windowsColor); }
   void setNumberFormatLocal(const QString& format) override { set("NumberFormatLocal", format); }
   void setShrinkToFit(bool shrink) override { set("ShrinkToFit", shrink); }
+  void setWrapText(bool wrap) override { set("WrapText", wrap); }
 
  private:
   FakeSheet& sheet() {
@@ -152,6 +153,10 @@ class FakeSheetHandle : public Sheet {
     const bool hidden = sheet().hiddenRows.contains(row - 1);
     office_->setResult(index, hidden ? QStringLiteral("true") : QStringLiteral("false"));
     return hidden;
+  }
+  void setRowHeight(int firstRow, int lastRow, double points) override {
+    office_->record(call(Call::Set, QStringLiteral("Rows(\"%1:%2\").RowHeight").arg(firstRow).arg(lastRow), {points}));
+    if (firstRow < 1 || lastRow < firstRow) throw Error(QStringLiteral("行の範囲が正しくありません"));
   }
   void addPageBreak(int row) override {
     office_->record(call(Call::Method, "HPageBreaks.Add", {row}));

@@ -2,9 +2,12 @@
 // with their ventilation blocks, and the fan lists built on the way.
 #include <QDate>
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "estimate/PrintedLines.h"
 #include "main/Columns.h"
 #include "main/MainWindow.h"
 #include "main/Marks.h"
@@ -14,6 +17,14 @@
 namespace {
 const QString kDkMark = QStringLiteral("\u3007");  // 〇 the sheet shows for a DK room
 const QStringList kFloors = {QStringLiteral("1階"), QStringLiteral("2階"), QStringLiteral("3階")};
+constexpr double kPointsPerCm = 72 / 2.54;
+// The room rows' height on the template, the lines of 8 points it holds in the room-name column, and that
+// column's width in ems.
+constexpr double kRoomRowCm = 1.25;
+constexpr int kRoomRowLines = 3;
+constexpr double kRoomNameEms = 4.5;
+// The blocks' title rows: one line of 8 points on the template, taller for two.
+constexpr double kTitleRowCm = 0.8;
 
 int ParseInt(const QString& text) {
   bool ok = false;
@@ -41,7 +52,9 @@ class EquipmentSheetWriter {
     const int lastOfFloor[3] = {bottom_[0], bottom_[1], bottom_[2]};
     ResetFanLists(f);
     Fill();
-    KeepBlocksWhole(HideUnusedRows(firstOfFloor, lastOfFloor));
+    HideUnusedRows(firstOfFloor, lastOfFloor);
+    MakeRoomForNames();
+    PlacePageBreaks(firstOfFloor, lastOfFloor);
   }
 
  private:
@@ -61,45 +74,87 @@ class EquipmentSheetWriter {
   }
 
   // Rows no room took stay out of the print, and so does a floor without rooms, its label with it; the
-  // cells stay where they are. The first row keeps the area's label (A8).
-  // Returns the rooms, total and DK rows left in the print.
-  int HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
-    int shown = dkLast_ - firstOfFloor[0] + 1;
+  // cells stay where they are. The first row keeps the area's label (A8), unless a house ventilated by DK
+  // fans only has no other room: then the area's rows and its total stay out too.
+  void HideUnusedRows(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+    bool noRooms = true;
+    for (int k = 0; k < 3; ++k) noRooms = noRooms && top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
+    const bool hideArea = noRooms && plan_ == 3;
     for (int k = 0; k < 3; ++k) {
       const bool empty = top_[k] == firstOfFloor[k] && bottom_[k] == lastOfFloor[k];
-      const int from = empty && k > 0 ? firstOfFloor[k] : std::max(top_[k], firstOfFloor[0] + 1);
-      if (from > bottom_[k]) continue;
-      sheet_.setRowsHidden(from, bottom_[k], true);
-      shown -= bottom_[k] - from + 1;
+      const int from = empty && (k > 0 || hideArea) ? firstOfFloor[k] : std::max(top_[k], firstOfFloor[0] + 1);
+      if (from <= bottom_[k]) Hide(from, hideArea && k == 2 ? totalRow_ : bottom_[k]);
     }
-    if (dkRow_ <= dkLast_) {
-      sheet_.setRowsHidden(dkRow_, dkLast_, true);
-      shown -= dkLast_ - dkRow_ + 1;
-    }
-    return shown;
+    if (dkRow_ <= dkLast_) Hide(dkRow_, dkLast_);
+  }
+  void Hide(int from, int to) {
+    sheet_.setRowsHidden(from, to, true);
+    hidden_.push_back({from, to});
+  }
+  bool Shown(int row) const {
+    for (const auto& [from, to] : hidden_)
+      if (row >= from && row <= to) return false;
+    return true;
   }
 
-  // A row of ventilation blocks that would not end on its page starts the next one, its names with it. The
-  // page as the template prints it, in cm of the sheet: A4 landscape scaled to its width (about 0.88), the
-  // heading, the column titles printed again on every page, rows of rooms, the grand total and the note.
-  void KeepBlocksWhole(int roomRowsShown) {
-    constexpr double kPage = 23.1, kHeading = 3.15, kTitles = 1.3, kRoomRow = 1.25, kLowRow = 0.45;
-    constexpr double kBlockRow = 0.8 + 3 * kLowRow, kSpare = 0.3;
+  // A name longer than the room rows' three lines wraps in a taller row; a block's title that takes two
+  // lines gets a taller title row.
+  void MakeRoomForNames() {
+    for (const auto& [row, name] : names_) {
+      const int lines = printed::Lines(name, kRoomNameEms);
+      if (lines <= kRoomRowLines) continue;
+      const double points = std::ceil(printed::Height(lines, 8));
+      sheet_.setRowHeight(row, row, points);
+      tall_[row] = points / kPointsPerCm;
+    }
+    for (const auto& [row, lines] : titleLines_)
+      if (lines > 1) {
+        const double points = std::ceil(printed::Height(lines, 8)) + 2;  // clear of the block's frame below
+        sheet_.setRowHeight(row, row, points);
+        tall_[row] = points / kPointsPerCm;
+      }
+  }
+  double RowCm(int row, double usual) const {
+    const auto it = tall_.find(row);
+    return it == tall_.end() ? usual : it->second;
+  }
+
+  // The office breaks the pages where this page model does: a page that would not hold the next room row
+  // ends above it, and a floor going on there is named again; a row of ventilation blocks that would not
+  // end on its page starts the next one, its names with it. The page as the template prints it, in cm of
+  // the sheet: A4 landscape scaled to its width (about 0.88), the heading, the column titles printed again
+  // on every page, rows of rooms, the area total and the DK rooms, the grand total and the note.
+  void PlacePageBreaks(const int (&firstOfFloor)[3], const int (&lastOfFloor)[3]) {
+    constexpr double kPage = 23.1, kHeading = 3.15, kTitles = 1.3, kLowRow = 0.45;
+    // A little short of the page, so that the office never breaks a page above the row this model breaks at.
+    constexpr double kRoomsPage = kPage - 0.1, kSpare = 0.3;
     double y = kHeading + kTitles;
+    for (int row = firstOfFloor[0]; row <= dkLast_; ++row) {
+      if (!Shown(row)) continue;
+      const double height = RowCm(row, kRoomRowCm);
+      if (y + height > kRoomsPage) {
+        sheet_.addPageBreak(row);
+        y = kTitles;
+        for (int k = 0; k < 3; ++k)
+          if (row > firstOfFloor[k] && row <= lastOfFloor[k]) Put("B", row, kFloors[k]);
+      }
+      y += height;
+    }
     const auto add = [&](double height) {
       if (y + height > kPage) y = kTitles;
       y += height;
     };
-    for (int i = 0; i < roomRowsShown; ++i) add(kRoomRow);
     add(kLowRow);
     add(kLowRow);
     const int rowsOfBlocks = (blockRow_ - plannedRow_) / 4 + (blockCol_ == QStringLiteral("H") ? 0 : 1);
     for (int i = 0; i < rowsOfBlocks; ++i) {
-      if (y + kBlockRow + kSpare > kPage) {
-        sheet_.addPageBreak(plannedRow_ - 1 + 4 * i);
+      const int title = plannedRow_ - 1 + 4 * i;
+      const double height = RowCm(title, kTitleRowCm) + 3 * kLowRow;
+      if (y + height + kSpare > kPage) {
+        sheet_.addPageBreak(title);
         y = kTitles;
       }
-      y += kBlockRow;
+      y += height;
     }
   }
 
@@ -134,7 +189,9 @@ class EquipmentSheetWriter {
   }
   // Names and part numbers: always stored as the text itself.
   void PutText(const QString& col, int row, const QString& text) {
-    if (row > 0 && !dry_) sheet_.range(col + QString::number(row))->setLiteral(text);
+    if (row <= 0 || dry_) return;
+    sheet_.range(col + QString::number(row))->setLiteral(text);
+    if (col == QStringLiteral("C")) names_[row] = text;
   }
   void AppendFanList(int kind, const QString& fanPart, const QString& hoodPart, int count, const QString& airflow) {
     if (!dry_) AppendFanListRow(f, kind, fanPart, hoodPart, count, airflow);
@@ -450,7 +507,9 @@ class EquipmentSheetWriter {
     }
 
     const int d = NextDkRow();
-    PutText("C", d, dk->cell(DkCol::Room, k));
+    // Named with its floor: DK rooms of one name on two floors differ.
+    const QString floor = dk->cell(DkCol::Floor, k), room = dk->cell(DkCol::Room, k);
+    PutText("C", d, floor.isEmpty() ? room : floor + QLatin1Char(' ') + room);
     Put("D", d, dk->cell(DkCol::Height, k));
     Put("E", d, dk->cell(DkCol::Area, k));
     Put("F", d, dk->cell(DkCol::Volume, k));
@@ -485,8 +544,10 @@ class EquipmentSheetWriter {
     if (c != QStringLiteral("H") || b != plannedRow_) DrawBlock(c, b);  // the template holds the first block only
     // The block names its room: its area (numbered as the estimate sheet numbers the DK rooms), floor and name.
     const int area = (plan_ == 3 ? 1 : 2) + (k - DkRow::FirstData);
-    PutText(LabelColumn(c), b - 1,
-            QStringLiteral("エリア%1 %2 %3").arg(area).arg(dk->cell(DkCol::Floor, k), dk->cell(DkCol::Room, k)));
+    const auto [title, titleLines] = BlockTitle(QStringLiteral("エリア%1 %2").arg(area).arg(floor), room, TitleEms(c));
+    PutText(LabelColumn(c), b - 1, title);
+    int& lines = titleLines_[b - 1];
+    lines = std::max(lines, titleLines);
     Put(c, b, dk->cell(DkCol::Required, k));
     const QString airflow = dk->cell(DkCol::BestAirflow, k);
     Put(c, b + 1, airflowAsNumber ? Num(numtext::parse(airflow)) : airflow);
@@ -508,6 +569,31 @@ class EquipmentSheetWriter {
                                              : QStringLiteral("T");
   }
 
+  // The column that ends a block's title row: the title takes the gap to the next block too.
+  static QString TitleEnd(const QString& valueCol) {
+    return valueCol == QStringLiteral("H")   ? QStringLiteral("I")
+           : valueCol == QStringLiteral("M") ? QStringLiteral("N")
+           : valueCol == QStringLiteral("R") ? QStringLiteral("S")
+                                             : QStringLiteral("X");
+  }
+  // A block's title and its lines: on one line where it fits, else the room's name on lines of its own, a
+  // name longer than a line cut in the middle rather than leaving a character or two alone.
+  static std::pair<QString, int> BlockTitle(const QString& area, const QString& room, double ems) {
+    const QString line = area + QLatin1Char(' ') + room;
+    if (printed::Lines(line, ems) == 1) return {line, 1};
+    QString name = room;
+    if (printed::Lines(room, ems) == 2) {
+      const qsizetype half = (room.size() + 1) / 2;
+      if (printed::Lines(room.left(half), ems) == 1 && printed::Lines(room.mid(half), ems) == 1)
+        name = room.left(half) + QLatin1Char('\n') + room.mid(half);
+    }
+    return {area + QLatin1Char('\n') + name, 1 + printed::Lines(room, ems)};
+  }
+  // Its width in ems of the title's 8 points, an em short of the columns' width.
+  static double TitleEms(const QString& valueCol) {
+    return valueCol == QStringLiteral("H") ? 17 : valueCol == QStringLiteral("R") ? 26 : 27;
+  }
+
   // A ventilation block as the template draws its own: its name in bold across the row above, labels on a
   // blue field to the left of the values, framed, hair lines between the three rows, figures with up to two
   // decimals and the rate with two.
@@ -521,7 +607,7 @@ class EquipmentSheetWriter {
       sheet_.range(at(first, b + i), at(lastLabel, b + i))->setMergeCells(true);
       PutText(first, b + i, labels[i]);
     }
-    auto name = sheet_.range(at(first, b - 1), at(valueCol, b - 1));
+    auto name = sheet_.range(at(first, b - 1), at(TitleEnd(valueCol), b - 1));
     name->setMergeCells(true);
     name->setFontSize(QStringLiteral("8"));
     name->setFontStyle(QStringLiteral("太字"));
@@ -552,6 +638,10 @@ class EquipmentSheetWriter {
   int plannedRow_ = 62;  // H62 to H64 and E63
   QString blockCol_ = QStringLiteral("M");
   int blockRow_ = 62;
+  std::map<int, QString> names_;    // the room-name column's texts by row
+  std::map<int, int> titleLines_;   // lines of the longest block title by title row
+  std::map<int, double> tall_;      // rows made taller, in cm
+  std::vector<std::pair<int, int>> hidden_;
 };
 }  // namespace
 

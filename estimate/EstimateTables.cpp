@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "automation/Automation.h"
 #include "estimate/Estimate.h"
+#include "estimate/ListPages.h"
+#include "estimate/PrintedLines.h"
 #include "main/Columns.h"
 #include "main/MainWindow.h"
 #include "main/MasterColumns.h"
@@ -26,9 +29,11 @@ constexpr int kPowerTitleRow = 70;
 constexpr int kPowerRow = 71;
 constexpr int kPairRow = 78;
 constexpr int kBreakdownRow = 95;
-// Rows of the template's height (0.45 cm) that an A4 landscape page holds at the size the sheet prints, scaled
-// to the page's width (about 0.82).
-constexpr int kRowsPerPage = 51;
+using namespace estimate_pages;
+constexpr double kRowPoints = 0.45 / 2.54 * 72;
+// Widths in ems of the text size (10 points) of the fields that hold room names: the rooms list, the DK rooms
+// and the DK fans' rooms.
+constexpr double kRoomsListEms = 11, kDkRoomEms = 11.5, kBreakdownRoomEms = 13.5;
 // The item area ends in row 42 unless the list grew; row 39 keeps the version stamp.
 constexpr int kLastItemAreaRow = 42;
 constexpr int kStampRow = 39;
@@ -50,42 +55,16 @@ void Border(Sheet& s, const QString& from, const QString& to, int side, int styl
 
 void Merge(Sheet& s, const QString& from, const QString& to) { s.range(from, to)->setMergeCells(true); }
 
-// Rows where a list continues on a new page: each starts the page with a copy of the list's header rows, and
-// the list's lines pass over it.
-using PageStarts = std::vector<int>;
-
-bool IsPageStart(const PageStarts& starts, int row) {
-  return std::find(starts.begin(), starts.end(), row) != starts.end();
+// A row `units` template rows tall, for a name that wraps.
+void TallerRow(Sheet& s, int row, double units) {
+  if (units > 1) s.setRowHeight(row, row, std::round(units * kRowPoints * 10) / 10);
 }
 
-// The pages a list needs whose page begins at `pageTop` and whose lines end above `end`, each later page
-// giving its first row to the header.
-PageStarts ContinuationPages(int pageTop, int end) {
-  PageStarts starts;
-  for (int row = pageTop + kRowsPerPage; row < end; row += kRowsPerPage) {
-    starts.push_back(row);
-    ++end;
-  }
-  return starts;
-}
-
-// The sheet row of line `index` (from 0) of a list from row `top`.
-int LineRow(int top, int index, const PageStarts& starts) {
-  for (int row = top, i = 0;; ++row)
-    if (!IsPageStart(starts, row) && i++ == index) return row;
-}
-
-// Rows `top` to `last` in pieces between the header copies, each framed on its own; one piece for a list
-// that stays on its page, even an empty one.
-std::vector<std::pair<int, int>> Pieces(int top, int last, const PageStarts& starts) {
-  std::vector<std::pair<int, int>> pieces{{top, last}};
-  for (int row : starts)
-    if (row > pieces.back().first && row <= pieces.back().second) {
-      const int end = pieces.back().second;
-      pieces.back().second = row - 1;
-      pieces.push_back({row + 1, end});
-    }
-  return pieces;
+// Template rows a name at the sheet's 10 points takes in a field `ems` wide: one for a line, else as many as
+// its lines need.
+double NameUnits(const QString& name, double ems) {
+  const int lines = printed::Lines(name, ems);
+  return lines == 1 ? 1 : printed::Height(lines, 10) / kRowPoints;
 }
 
 // Column `col` of the first master data row whose code column holds `code`; "" when none.
@@ -135,6 +114,15 @@ int RoomLineCount(const RoomSource& src) {
     if (std::find(std::begin(kFloors), std::end(kFloors), src.table->cell(src.floorCol, i)) != std::end(kFloors))
       ++n;
   return n;
+}
+
+// Template rows of each line of the list, in its order (floor by floor).
+std::vector<double> RoomLineUnits(const RoomSource& src) {
+  std::vector<double> units;
+  for (const QString& floor : kFloors)
+    for (int i = 1; src.table && i < src.table->rowCount(); ++i)
+      if (src.table->cell(src.floorCol, i) == floor) units.push_back(NameUnits(src.table->cell(src.roomCol, i), kRoomsListEms));
+  return units;
 }
 
 // A house ventilated by DK fans only lists no rooms here: the heading row above the list stays out of the
@@ -212,6 +200,19 @@ int DkRowCount(const TextGrid* dk) {
   return n;
 }
 
+// A DK room as the estimate names it: its floor with its name, so that rooms of one name on two floors differ.
+QString DkRoomName(const TextGrid* dk, int i) {
+  const QString floor = dk->cell(DkCol::Floor, i), room = dk->cell(DkCol::Room, i);
+  return floor.isEmpty() ? room : floor + QLatin1Char(' ') + room;
+}
+
+std::vector<double> DkLineUnits(const TextGrid* dk) {
+  std::vector<double> units;
+  for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i)
+    units.push_back(NameUnits(DkRoomName(dk, i), kDkRoomEms));
+  return units;
+}
+
 // Area numbers of the DK rooms: area 1 is the house's main system unless the plan has DK fans only.
 int FirstDkArea(const MainWindow& f) { return f.PlanTypeFlag == 3 ? 1 : 2; }
 
@@ -224,7 +225,7 @@ void WriteDkRooms(MainWindow& f, Sheet& s, int top, const PageStarts& starts) {
   for (int i = DkRow::FirstData, count = DkRowCount(dk); i <= count; ++i) {
     while (IsPageStart(starts, row)) ++row;
     s.range(At("A", row))->setValue(QString::number(n));
-    PutText(s, At("D", row), dk->cell(DkCol::Room, i));
+    PutText(s, At("D", row), DkRoomName(dk, i));
     Put(s, At("K", row), dk->cell(DkCol::Required, i));
     Put(s, At("Q", row), dk->cell(DkCol::BestAirflow, i));
     for (int j = RoomRow::FirstData; j < rooms->rowCount(); ++j) {
@@ -315,6 +316,7 @@ struct BreakdownLine {
   int dk = 0;    // the DK table's row
   int area = 0;  // area number
   QString fan, hood, count;
+  double units = 1;  // template rows: a room's last line grows where its name needs more lines than its lines give
 };
 
 std::vector<BreakdownLine> BreakdownLines(MainWindow& f) {
@@ -345,6 +347,13 @@ std::vector<BreakdownLine> BreakdownLines(MainWindow& f) {
     }
   }
   f.ListedCodes = listed;
+  for (size_t k = 0, first = 0; k < lines.size(); ++k) {
+    if (k + 1 < lines.size() && lines[k + 1].dk == lines[k].dk) continue;
+    const int taken = static_cast<int>(k - first + 1);
+    const double needed = NameUnits(DkRoomName(dk, lines[k].dk), kBreakdownRoomEms);
+    if (needed > taken) lines[k].units = needed - taken + 1;
+    first = k + 1;
+  }
   return lines;
 }
 
@@ -392,7 +401,8 @@ void WriteDkBreakdown(MainWindow& f, Sheet& s, int title, const std::vector<Brea
     auto room = s.range(At("D", first), At("D", row - 1));
     room->setMergeCells(true);
     room->setHorizontalAlignment(3);
-    PutText(s, At("D", first), dk->cell(DkCol::Room, line.dk));
+    room->setWrapText(true);
+    PutText(s, At("D", first), DkRoomName(dk, line.dk));
   };
   for (size_t k = 0; k < lines.size(); ++k) {
     const BreakdownLine& line = lines[k];
@@ -411,6 +421,7 @@ void WriteDkBreakdown(MainWindow& f, Sheet& s, int title, const std::vector<Brea
     s.range(At("AX", row))->setValue(line.count);
     s.range(At("AX", row), At("BA", row))->setHorizontalAlignment(3);
     Border(s, At("A", row), At("BA", row), 4, 1);
+    TallerRow(s, row, line.units);
     ++row;
     if (k + 1 == lines.size() || lines[k + 1].dk != line.dk) {
       closeRoom(line);
@@ -446,7 +457,8 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   const int dkLines = dkStep ? DkRowCount(f.dkTable) : 0;
   const int roomsEnd = roomsRow + roomLines;
   const int dkEnd = dkStep ? dkRow + dkLines : 0;
-  const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd - powerTitleRow});
+  // The DK rooms keep an empty row above the power block's title.
+  const int tableRows = std::max({0, roomsEnd - powerTitleRow, dkEnd + 1 - powerTitleRow});
   const int pairEnd = pairRow + 2 * ((DistinctPairCount(f.fanHoodPairSummary) + 2) / 3);
   const int pairRows = std::max(0, pairEnd - breakdownRow);
 
@@ -458,10 +470,23 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   const int lastItemRow = items.totalRow > 0 ? items.totalRow : kLastItemAreaRow + itemRowsAdded;
   // The heading's taller rows take about one row more than their number.
   const int estimateRows = lastItemRow + 1 + (lastItemRow < kStampRow ? 1 : 0);
-  const int designAlone = kPairRow - 2 + itemRowsAdded + tableRows - designRow - tablesHidden - (plan3 ? 1 : 0);
+  // The rooms list and the DK rooms share their rows: a row is as tall as the longer name in it needs.
+  const std::vector<double> roomUnits = RoomLineUnits(RoomsOf(f));
+  const std::vector<double> dkUnits = dkStep ? DkLineUnits(f.dkTable) : std::vector<double>();
+  const RowUnits units = [&](int row) {
+    double u = 1;
+    if (row >= roomsRow && row - roomsRow < static_cast<int>(roomUnits.size())) u = std::max(u, roomUnits[row - roomsRow]);
+    if (row >= dkRow && row - dkRow < static_cast<int>(dkUnits.size())) u = std::max(u, dkUnits[row - dkRow]);
+    return u;
+  };
+  double tablesExtra = 0;
+  for (int row = roomsRow; row < tablesEnd; ++row) tablesExtra += units(row) - 1;
+  const double designAlone =
+      kPairRow - 2 + itemRowsAdded + tableRows - designRow - tablesHidden - (plan3 ? 1 : 0) + tablesExtra;
   const bool designOwnPage = estimateRows + designAlone > kRowsPerPage;
-  const PageStarts tableStarts =
-      designOwnPage ? ContinuationPages(designRow + (plan3 ? 1 : 0), tablesEnd) : PageStarts();
+  const Pagination tablePages =
+      designOwnPage ? Paginate(designRow + (plan3 ? 1 : 0), tablesEnd, units) : Pagination{{}, tablesExtra};
+  const PageStarts& tableStarts = tablePages.starts;
   const int shift = tableRows + static_cast<int>(tableStarts.size());
 
   if (pairRows > 0) estimate.insertRowsLikeAbove(breakdownRow, pairRows);
@@ -477,6 +502,7 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
     if (dkLines > 0 && LineRow(dkRow, dkLines - 1, tableStarts) > row)
       estimate.copyRange(At("A", dkRow - 1) + QLatin1Char(':') + At("AB", dkRow - 1), At("A", row));
   }
+  for (int row = roomsRow; row < tablesEnd; ++row) TallerRow(estimate, AfterStarts(row, tableStarts), units(row));
   WritePowerAndCost(f, estimate, kPowerRow + itemRowsAdded + shift);
   WriteAirflowPairs(f, estimate, pairRow - 1 + shift);
 
@@ -487,12 +513,12 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   const int pairsHidden = std::max(0, breakdownTitle - 1 - pairsEnd);
 
   PageStarts breaks;
-  int used = estimateRows + designAlone;
+  double used = estimateRows + designAlone;
   if (designOwnPage) {
     breaks.push_back(designRow);
     breaks.insert(breaks.end(), tableStarts.begin(), tableStarts.end());
     const int top = tableStarts.empty() ? designRow + (plan3 ? 1 : 0) : tableStarts.back();
-    used = pairTitleRow - top - tablesHidden;
+    used = pairTitleRow - top - tablesHidden + tablePages.extraOnLast;
     // Power and running cost start a page of their own rather than run over its foot.
     if (used > kRowsPerPage) {
       breaks.push_back(powerTitle);
@@ -508,10 +534,13 @@ void WriteEstimateTables(MainWindow& f, Sheet& estimate, const EstimateItemRows&
   if (dkStep) {
     const std::vector<BreakdownLine> lines = BreakdownLines(f);
     const int linesEnd = breakdownTitle + 2 + static_cast<int>(lines.size());
+    const RowUnits lineUnits = [&](int row) { return row < breakdownTitle + 2 ? 1.0 : lines[row - breakdownTitle - 2].units; };
+    double lineRows = 0;
+    for (const BreakdownLine& line : lines) lineRows += line.units;
     PageStarts starts;
-    if (used + 2 + static_cast<int>(lines.size()) > kRowsPerPage) {
+    if (used + 2 + lineRows > kRowsPerPage) {
       breaks.push_back(breakdownTitle);
-      starts = ContinuationPages(breakdownTitle, linesEnd);
+      starts = Paginate(breakdownTitle, linesEnd, lineUnits).starts;
     }
     WriteDkBreakdown(f, estimate, breakdownTitle, lines, starts);
     breaks.insert(breaks.end(), starts.begin(), starts.end());

@@ -21,6 +21,16 @@ void Put(automation::Sheet& s, const QString& cell, const QString& text) {
 
 // Places, names and part numbers are texts as supplied: a part number "0012" stays "0012".
 void PutText(automation::Sheet& s, const QString& cell, const QString& text) { s.range(cell)->setLiteral(text); }
+
+// Place pairs after the last one the table fills stay out of the print; the first pair keeps the table's
+// size label in print.
+void HideUnusedPlaces(automation::Sheet& s, const TextGrid* t, int firstRow) {
+  int used = 1;
+  for (int i = LocalRow::FirstData; i < std::min(t->rowCount(), LocalRow::FirstData + kPlaceRows); ++i)
+    for (int col : {LocalCol::Place, LocalCol::Product, LocalCol::Part, LocalCol::Price})
+      if (!t->cell(col, i).trimmed().isEmpty()) used = std::max(used, (i - LocalRow::FirstData) / 2 + 1);
+  if (used < kPlaceRows / 2) s.setRowsHidden(firstRow + 2 * used, firstRow + kPlaceRows - 1, true);
+}
 }  // namespace
 
 void WriteLocalPartsSheet(MainWindow& f, automation::Sheet& localParts) {
@@ -46,6 +56,7 @@ void WriteLocalPartsSheet(MainWindow& f, automation::Sheet& localParts) {
         total = static_cast<int32_t>(std::trunc(sum));
       }
     }
+    HideUnusedPlaces(localParts, t.table, t.firstRow);
   }
   localParts.range(QStringLiteral("AU6"))->setValue(QString::number(total));
   localParts.range(QStringLiteral("AU46"))->setValue(QString::number(total));

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sys/stat.h>
 
@@ -410,6 +411,19 @@ bool LoSheet::rowHidden(int row) {
     uno::Reference<css::beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)
         ->getPropertyValue("IsVisible") >>= visible;
     return !visible;
+  });
+}
+
+void LoSheet::setRowHeight(int firstRow, int lastRow, double points) {
+  doc_->prepare();
+  if (firstRow < 1 || lastRow < firstRow) throw Error(QStringLiteral("行の範囲が正しくありません: %1").arg(firstRow));
+  if (!(points > 0 && points <= 409)) throw Error(QStringLiteral("行の高さが正しくありません: %1").arg(points));
+  guarded(QStringLiteral("行の高さ"), [&] {
+    uno::Reference<css::table::XColumnRowRange> rows(sheet_->getCellRangeByPosition(0, firstRow - 1, 0, lastRow - 1),
+                                                     uno::UNO_QUERY_THROW);
+    // In 1/100 mm; a height of our own, not the office's optimal one.
+    uno::Reference<css::beans::XPropertySet>(rows->getRows(), uno::UNO_QUERY_THROW)
+        ->setPropertyValue("Height", uno::Any(sal_Int32(std::lround(points * 2540.0 / 72.0))));
   });
 }
 

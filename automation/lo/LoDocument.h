@@ -117,6 +117,7 @@ class LoRange : public Range {
   void setInteriorColor(int windowsColor) override;
   void setNumberFormatLocal(const QString& format) override;
   void setShrinkToFit(bool shrink) override;
+  void setWrapText(bool wrap) override;
 
  private:
   void setProperties(const QString& what, DocState::Properties properties);
@@ -142,6 +143,7 @@ class LoSheet : public Sheet {
   void insertRowsLikeAbove(int row, int count) override;
   void setRowsHidden(int firstRow, int lastRow, bool hidden) override;
   bool rowHidden(int row) override;
+  void setRowHeight(int firstRow, int lastRow, double points) override;
   void addPageBreak(int row) override;
   void copyRange(const QString& source, const QString& destination) override;
 

@@ -289,4 +289,8 @@ void LoRange::setShrinkToFit(bool shrink) {
   setProperties(QStringLiteral("縮小して全体を表示"), {{"ShrinkToFit", uno::Any(shrink)}});
 }
 
+void LoRange::setWrapText(bool wrap) {
+  setProperties(QStringLiteral("折り返して全体を表示"), {{"IsTextWrapped", uno::Any(wrap)}});
+}
+
 }  // namespace automation::lo

@@ -174,7 +174,7 @@ TEST_F(EquipmentSheet, PlanZeroWritesRoomsPairsDuctsAndDkRows) {
       // no ventilation target
       {"C25", "納戸"}, {"H25", "-"}, {"I25", ""}, {"C26", ""},
       // DK room: its DK row and the first block at M62
-      {"C49", "DK"}, {"D49", "2.4"}, {"E49", "10"}, {"F49", "24"}, {"G49", "12"}, {"H49", "〇"}, {"I49", "12"},
+      {"C49", "1階 DK"}, {"D49", "2.4"}, {"E49", "10"}, {"F49", "24"}, {"G49", "12"}, {"H49", "〇"}, {"I49", "12"},
       {"J49", "同時給排型"}, {"K49", "TV-DK100"}, {"L49", "60.5"}, {"M49", "2"}, {"N49", "60.5"}, {"Q49", "60.5"},
       {"R49", "2"}, {"S49", "60.5"}, {"T49", "DKフード"}, {"V49", "TV-DH100"}, {"W49", "84000"},
       {"M62", "12"}, {"M63", "60.5"}, {"M64", "=M63/(M62/0.5)"}, {"C50", ""}, {"R62", ""},
@@ -212,8 +212,8 @@ TEST_F(EquipmentSheet, PlanThreeWritesOtherRoomsThenEveryDkTableRow) {
       {"C8", "トイレ"}, {"G8", "1.944"}, {"H8", "-"}, {"I8", ""}, {"C9", ""},
       {"C23", "納戸"}, {"F23", "7.2"}, {"G23", "3.6"}, {"H23", "-"},
       // a part number inside another one's text is still listed
-      {"C49", "居間"}, {"H49", "〇"}, {"K49", "TV-DK1000,TV-DK100"}, {"W49", "104000"},
-      {"C50", "寝室"}, {"K50", "TV-DK100"}, {"W50", "84000"}, {"C51", ""},
+      {"C49", "1階 居間"}, {"H49", "〇"}, {"K49", "TV-DK1000,TV-DK100"}, {"W49", "104000"},
+      {"C50", "2階 寝室"}, {"K50", "TV-DK100"}, {"W50", "84000"}, {"C51", ""},
       // blocks from H62; the plan-3 airflow as the DK table has it
       {"H62", "24"}, {"H64", "=H63/(H62/0.5)"}, {"M62", "12.5"}, {"M63", "60.5"}, {"M64", "=M63/(M62/0.5)"}};
   for (int i = 1; i <= 10; ++i) expected.push_back({QString("A%1").arg(48 + i), QString::number(i)});
@@ -335,7 +335,7 @@ TEST_F(EquipmentSheet, FullBlocksGetRowsInsertedInsteadOfOverwriting) {
   EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(22, 1)"}));  // inside the floor, before its last row
   expectCells({{"C22", "室15"}, {"C23", "室16"}, {"C24", "納戸"}, {"B48", ""}, {"B49", "エリア1合計"},
                // everything below moved down by one row
-               {"H62", ""}, {"H63", "100"}, {"E64", "計画換気量(排気)"}, {"C50", "DK"}, {"M63", "12"},
+               {"H62", ""}, {"H63", "100"}, {"E64", "計画換気量(排気)"}, {"C50", "2階 DK"}, {"M63", "12"},
                {"M65", "=M64/(M63/0.5)"}});
 }
 
@@ -352,7 +352,7 @@ TEST_F(EquipmentSheet, MoreThanTenDkRoomsGetRowsInsertedAboveTheNote) {
   office.file(kBook)->sheet(kSheet)->setCell("B60", "※注記");
   run();
   EXPECT_EQ(office.log().filter("Rows.Insert"), QStringList({"機材選定表.Rows.InsertLikeAbove(58, 1)"}));  // inside the DK rows, before the last
-  expectCells({{"C58", "居室10"}, {"A58", "10"}, {"C59", "居室11"}, {"A59", "11"}, {"B61", "※注記"},
+  expectCells({{"C58", "1階 居室10"}, {"A58", "10"}, {"C59", "1階 居室11"}, {"A59", "11"}, {"B61", "※注記"},
                // the eleventh block follows the ten others, one row lower like them
                {"H63", "1"}, {"M71", "10"}, {"R71", "11"}, {"R73", "=R72/(R71/0.5)"}});
   EXPECT_EQ(f.supplyFanList->rowCount(), 12);
@@ -416,7 +416,7 @@ TEST_F(EquipmentSheet, UnusedRowsHiddenAndBlocksNamed) {
   expectCells({{"E61", "エリア1"}, {"H62", "100"}, {"J61", "エリア2 2階 LDK"}, {"M62", "19.872"},
                {"O61", "エリア3 3階 DK"}, {"R62", "12"}});
   // The template holds the first block; the program draws the others, their names merged above them.
-  EXPECT_TRUE(logged(R"(機材選定表!Range("J61","M61").MergeCells = true)"));
+  EXPECT_TRUE(logged(R"(機材選定表!Range("J61","N61").MergeCells = true)"));
   EXPECT_TRUE(logged(R"(機材選定表!Range("M62","M63").NumberFormatLocal = "0.##")"));
   EXPECT_TRUE(office.log().filter(R"(Range("E62","G62"))").isEmpty());
 }
@@ -438,4 +438,62 @@ TEST_F(EquipmentSheet, BlocksThatWouldNotEndOnThePageStartTheNext) {
     run();
     EXPECT_EQ(office.log().filter("HPageBreaks"), c.breaks);
   }
+}
+
+// A room's name longer than the room rows' three lines gets a taller row; a page that would not hold the next
+// room row ends above it, and the floor going on there is named again. Two rooms of the master's longest
+// names (five lines each) take the room of a row more.
+TEST_F(EquipmentSheet, LongNamesGetTallerRowsAndContinuedPagesNameTheirFloor) {
+  const QString longName = "リビングダイニングキッチン(吹抜け付き)";
+  ASSERT_EQ(longName.size(), 20);
+  const struct {
+    int longNames;
+    QString breakRow;
+  } cases[] = {{0, "22"}, {2, "21"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longNames);
+    MainWindow& f = ready(0);
+    std::vector<QStringList> house;
+    for (int i = 1; i <= 20; ++i)
+      house.push_back({"1階", i <= c.longNames ? longName : QString("納戸%1").arg(i), "2.4", "1", "2.4", "", "", ""});
+    house.push_back({"2階", "納戸", "2.4", "1", "2.4", "", "", ""});
+    rows(f.roomsTable, 1, house);
+    run();
+    QStringList heights;
+    for (int i = 1; i <= c.longNames; ++i) heights << QString(R"(機材選定表.Rows("%1:%1").RowHeight = 59)").arg(7 + i);
+    EXPECT_EQ(office.log().filter("RowHeight"), heights);
+    EXPECT_EQ(office.log().filter("HPageBreaks"), QStringList{"機材選定表.HPageBreaks.Add(" + c.breakRow + ")"});
+    EXPECT_EQ(cell("B" + c.breakRow), "1階");
+    EXPECT_EQ(cell("B8"), "");  // the template's own label stays the template's
+  }
+}
+
+// A house ventilated by DK fans only without any other room prints no empty area of those rooms, nor its total.
+TEST_F(EquipmentSheet, DkOnlyHouseWithoutOtherRoomsHidesTheirAreaAndTotal) {
+  MainWindow& f = ready(3);
+  rows(f.roomsTable, 1, {{"1階", "LDK", "2.4", "10", "24", kO, kO, ""}});
+  rows(f.dkTable, 1, {{"1階", "LDK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", "K2:1,"}});
+  run();
+  EXPECT_EQ(office.log().filter("Hidden"),
+            QStringList({R"(機材選定表.Rows("8:22").Hidden = true)", R"(機材選定表.Rows("23:37").Hidden = true)",
+                         R"(機材選定表.Rows("38:48").Hidden = true)", R"(機材選定表.Rows("50:58").Hidden = true)"}));
+  expectCells({{"C49", "1階 LDK"}, {"E61", "エリア1 1階 LDK"}});
+}
+
+// A block's title takes the gap to the next block; one that does not fit on its line puts the room's name on
+// lines of its own, cut in the middle, in a taller row; so does a DK row whose name with its floor needs more
+// than three lines.
+TEST_F(EquipmentSheet, LongBlockTitlesGetATallerTitleRow) {
+  MainWindow& f = ready(3);
+  const QString longName = "リビングダイニングキッチン(吹抜け付き)";
+  rows(f.roomsTable, 1, {{"3階", longName, "2.4", "10", "24", kO, kO, ""}, {"3階", "DK", "2.4", "10", "24", kO, kO, ""}});
+  rows(f.dkTable, 1,
+       {{"3階", longName, "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""},
+        {"3階", "DK", "同時給排型", "DKフード", "", "60", "12", "1", "2.4", "10", "24", "", ""}});
+  run();
+  expectCells({{"C49", "3階 " + longName}, {"E61", "エリア1 3階\nリビングダイニングキ\nッチン(吹抜け付き)"},
+               {"J61", "エリア2 3階 DK"}});
+  EXPECT_TRUE(logged(R"(機材選定表!Range("J61","N61").MergeCells = true)"));
+  EXPECT_EQ(office.log().filter("RowHeight"), QStringList({R"(機材選定表.Rows("49:49").RowHeight = 71)",
+                                                           R"(機材選定表.Rows("61:61").RowHeight = 38)"}));
 }

@@ -49,7 +49,8 @@ QStringList Line(int row, const QString& fan, const QString& hood, const QString
 }
 QStringList Area(int first, int last, const QString& n, const QString& room) {
   return {M(R("A", first), R("A", last)), C(R("A", first), R("A", last)), V(R("A", first), n),
-          M(R("D", first), R("D", last)), C(R("D", first), R("D", last)), L(R("D", first), room)};
+          M(R("D", first), R("D", last)), C(R("D", first), R("D", last)), Range2(R("D", first), R("D", last), "WrapText = true"),
+          L(R("D", first), room)};
 }
 }  // namespace
 
@@ -198,10 +199,10 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
       R"(見積シート.Rows("43:43").Hidden = true)", V("AD44", ""), V("AG44", ""), V("AK44", ""), V("AO44", ""),
       V("AR44", ""), Range2("AD44", "BC44", "Interior.Color = 16777215"), B("AD44", "BC44", 1, -4142),
       B("AD44", "BC44", 2, -4142), B("AD44", "BC44", 3, -4142), B("AD44", "BC44", 4, -4142),
-      V("A60", "1"), L("D60", "LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
+      V("A60", "1"), L("D60", "1階 LDK"), V("K60", "145.2"), V("Q60", "150"), V("W60", "2.47933884297521"),
       B("A60", "AB60", 4, 1),
-      V("A61", "2"), L("D61", "子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
-      V("A62", "3"), L("D62", "寝室"), V("K62", "80"), V("Q62", "200"), V("W62", "5"), B("A62", "AB62", 4, 1),
+      V("A61", "2"), L("D61", "2階 子供室"), V("K61", "60"), V("Q61", "0"), V("W61", "0"), B("A61", "AB61", 4, 1),
+      V("A62", "3"), L("D62", "2階 寝室"), V("K62", "80"), V("Q62", "200"), V("W62", "5"), B("A62", "AB62", 4, 1),
       B("D60", "D62", 1, 1), B("K60", "K62", 1, 1), B("Q60", "Q62", 1, 1), B("W60", "W62", 1, 1),
       B("A60", "A62", 1, 9), B("AB60", "AB62", 2, 9), B("A62", "AB62", 4, 9),
       V("J71", "0"), V("J73", "0"), V("A74", "※電気代目安単価27円/kWh(税込)"), V("E77", "50"),
@@ -214,9 +215,9 @@ TEST_F(EstimateTables, DkOnlyPlanWritesDkRoomsAndBreakdown) {
              << C(h.from, h.to) << Range2(h.from, h.to, "ShrinkToFit = false");
   expected << B("A96", "BA96", 3, 9) << Range2("A96", "BA96", "Interior.Color = 10092543") << B("A96", "BA96", 4, 9)
            << R"(見積シート!Range("A96").Borders(1).LineStyle = 9)" << R"(見積シート!Range("A96").Borders(2).LineStyle = 9)";
-  expected << Line(97, "DKファンA DK-1+FL", "DKフード DH-1", "2") << Area(97, 97, "1", "LDK");
+  expected << Line(97, "DKファンA DK-1+FL", "DKフード DH-1", "2") << Area(97, 97, "1", "1階 LDK");
   expected << Line(98, "DKファンA DK-1+FL", "dkフード DH-1", "1") << Line(99, "DKファンB DK-2", "dkフード DH-1", "1")
-           << Area(98, 99, "3", "寝室");
+           << Area(98, 99, "3", "2階 寝室");
   expected << B("D96", "D99", 1, 1) << B("M96", "M99", 1, 1) << B("AG96", "AG99", 1, 1) << B("AX96", "AX99", 1, 1)
            << B("A96", "A99", 1, 9) << B("AX96", "BA99", 2, 9) << B("A99", "BA99", 4, 9);
   // The empty rows of the lists left out of the print; the design after the estimate's page.
@@ -336,13 +337,15 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
     QStringList inserts;
     int power, title;
   } cases[] = {
-      {"10 DK rooms fit", 3, 10, 0, 0, {}, 71, 95},
-      {"11 DK rooms", 3, 11, 0, 0, {"見積シート.Rows.InsertLikeAbove(70, 1)"}, 72, 96},
+      {"9 DK rooms fit", 3, 9, 0, 0, {}, 71, 95},
+      // the DK rooms keep an empty row above the power block's title
+      {"10 DK rooms", 3, 10, 0, 0, {"見積シート.Rows.InsertLikeAbove(70, 1)"}, 72, 96},
+      {"11 DK rooms", 3, 11, 0, 0, {"見積シート.Rows.InsertLikeAbove(70, 2)"}, 73, 97},
       {"25 supply rooms fit", 0, 1, 25, 0, {}, 71, 95},
       {"26 supply rooms", 0, 1, 26, 0, {"見積シート.Rows.InsertLikeAbove(70, 1)"}, 72, 96},
       {"24 pairs fit", 0, 1, 1, 24, {}, 71, 95},
       {"25 pairs and 13 DK rooms", 0, 13, 1, 25,
-       {"見積シート.Rows.InsertLikeAbove(95, 1)", "見積シート.Rows.InsertLikeAbove(70, 3)"}, 74, 99},
+       {"見積シート.Rows.InsertLikeAbove(95, 1)", "見積シート.Rows.InsertLikeAbove(70, 4)"}, 75, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,6 +367,9 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
       EXPECT_EQ(log.first(), c.inserts.first());
     }
     EXPECT_EQ(cell(R("A", c.power - 1)), "【消費電力と電気代】");
+    EXPECT_EQ(cell(R("A", c.power - 2)), "") << "an empty row above the title";
+    EXPECT_EQ(cell(R("D", c.power - 2)), "");
+    EXPECT_FALSE(stored().hiddenRows.contains(c.power - 3));
     EXPECT_EQ(cell(R("A", c.power)), "消費電力合計");
     EXPECT_EQ(cell(R("J", c.power + 2)), "0");
     EXPECT_EQ(cell(R("E", c.power + 6)), "50");
@@ -377,6 +383,48 @@ TEST_F(EstimateTables, LongBlocksPushTheFollowingBlocksDown) {
       EXPECT_EQ(cell(R("L", c.power + 6 + rows)), "40 m3/h");  // the last row of pairs, above the title
       EXPECT_LT(c.power + 6 + rows, c.title);
     }
+  }
+}
+
+// Names as long as the room master allows wrap in taller rows (two lines of 10 points: 30 points) in the rooms
+// list, the DK rooms and the DK fans; a DK room is named with its floor, so that two トイレ differ.
+TEST_F(EstimateTables, LongNamesWrapInTallerRows) {
+  const QString longName = "リビングダイニングキッチン(吹抜け付き)";
+  MainWindow& f = ready(0);
+  f.StepHistory << kDkStep;
+  SetRowCells(f.supplyFanTable, 2, {{{0, "1階"}, {1, longName}, {4, "給気フード"}, {10, "20"}}});
+  SetRowCells(f.dkTable, 1, {{{0, "3階"}, {1, longName}, {3, "DKフード"}, {5, "60"}, {6, "12"}},
+                             {{0, "2階"}, {1, "トイレ"}, {3, "DKフード"}, {5, "60"}, {6, "3.6"}},
+                             {{0, "3階"}, {1, "トイレ"}, {3, "DKフード"}, {5, "60"}, {6, "3.6"}}});
+  Summary(f.dkFanSummary, {{"D1", "3階" + longName}, {"D2", "2階トイレ"}, {"D2", "3階トイレ"}});
+  const QStringList log = run();
+  EXPECT_EQ(log.filter("RowHeight"), QStringList({R"(見積シート.Rows("45:45").RowHeight = 30)",
+                                                  R"(見積シート.Rows("60:60").RowHeight = 30)",
+                                                  R"(見積シート.Rows("97:97").RowHeight = 30)"}));
+  EXPECT_EQ(cell("AG45"), longName);
+  EXPECT_EQ(cell("D60"), "3階 " + longName);
+  EXPECT_EQ(cell("D61"), "2階 トイレ");
+  EXPECT_EQ(cell("D62"), "3階 トイレ");
+  EXPECT_EQ(cell("D97"), "3階 " + longName);
+  EXPECT_EQ(cell("D99"), "3階 トイレ");
+  EXPECT_TRUE(log.contains(Range2("D97", "D97", "WrapText = true")));
+}
+
+// A page counts its taller rows: 49 rooms fill the design's page exactly, two of them with the master's longest
+// names push the last rooms onto the next page, under the list's header.
+TEST_F(EstimateTables, TallerRowsTakeTheirRoomOnThePage) {
+  for (int longNames : {0, 2}) {
+    SCOPED_TRACE(longNames);
+    MainWindow& f = ready(0);
+    std::vector<CellsRow> supply;
+    for (int i = 1; i <= 49; ++i)
+      supply.push_back({{0, "1階"}, {1, i <= longNames ? "リビングダイニングキッチン(吹抜け付き)" : QString("R%1").arg(i)},
+                        {4, "給気フード"}, {10, "10"}});
+    SetRowCells(f.supplyFanTable, 2, supply);
+    const QStringList log = run();
+    EXPECT_EQ(log.filter("CopyRange"),
+              longNames ? QStringList{R"(見積シート.CopyRange("AD44:BC44", "AD91"))"} : QStringList());
+    EXPECT_EQ(log.filter("RowHeight").size(), longNames);
   }
 }
 
@@ -429,9 +477,9 @@ TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
        {R"(見積シート.CopyRange("AD44:BC44", "AD94"))", R"(見積シート.CopyRange("AD44:BC44", "AD145"))"},
        {43, 94, 145}},
       {"40 DK rooms beside 45 supply rooms", 0, 45, 40, 1, {R"(見積シート.CopyRange("A59:AB59", "A94"))"},
-       {43, 94, 126}},
+       {43, 94, 127}},
       {"36 DK rooms alone", 3, 0, 36, 1, {R"(見積シート.CopyRange("A59:AB59", "A95"))"}, {43, 95}},
-      {"100 DK fans in 20 rooms", 3, 0, 20, 5, {}, {43, 105, 156, 207}},
+      {"100 DK fans in 20 rooms", 3, 0, 20, 5, {}, {43, 106, 157, 208}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -505,11 +553,11 @@ TEST_F(EstimateTables, LongListsRepeatTheirHeaderOnEachNewPage) {
     for (int row = 60, n = 0; n < c.dkRooms; ++row) {
       if (copiedRows.contains(row)) continue;
       dkRooms << cell(R("D", row));
-      expectedDk << QString("DK%1").arg(++n);
+      expectedDk << QString("1階 DK%1").arg(++n);
     }
     EXPECT_EQ(dkRooms, expectedDk);
     // The block after the lists keeps its title above its figures.
-    const int power = 70 + std::max({0, 45 + c.supplyRooms - 70, 60 + c.dkRooms - 70}) +
+    const int power = 70 + std::max({0, 45 + c.supplyRooms - 70, 60 + c.dkRooms + 1 - 70}) +
                       static_cast<int>(copiedRows.size());
     EXPECT_EQ(cell(R("A", power)), "【消費電力と電気代】");
     EXPECT_EQ(cell(R("J", power + 1)), "2.5");

@@ -204,6 +204,40 @@ TEST_F(EstimateWriter, CategoryLabelsFramesAndTotalRow) {
   EXPECT_EQ(s.cell("A20"), "排気");
 }
 
+// The item area's rows that no item took stay out of the print, and only those: the total row, the rows above
+// it and the version stamp's row print.
+TEST_F(EstimateWriter, EmptyItemRowsHiddenButNeverTheTotalOrTheStamp) {
+  const struct {
+    int items;
+    QStringList hidden;
+  } cases[] = {
+      {0, {R"(見積シート.Rows("19:38").Hidden = true)", R"(見積シート.Rows("40:42").Hidden = true)"}},
+      {3, {R"(見積シート.Rows("22:38").Hidden = true)", R"(見積シート.Rows("40:42").Hidden = true)"}},
+      {20, {R"(見積シート.Rows("40:42").Hidden = true)"}},
+      {21, {R"(見積シート.Rows("40:42").Hidden = true)"}},
+      {24, {}},
+      {30, {}},  // the list grew: no empty row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    MainWindow& f = ready();
+    std::vector<QStringList> codes;
+    for (int i = 1; i <= c.items; ++i) codes.push_back({QString("X%1").arg(i)});
+    Summary(f.supplyFanSummary, codes);
+    auto app = office.newApplication();
+    auto book = app->workbooks().open(templatePath());
+    office.clearLog();
+    const EstimateItemRows rows = WriteEstimateItems(f, *book->sheet(kEstimate));
+    EXPECT_EQ(office.log().filter("Hidden"), c.hidden);
+    const int total = 18 + c.items;
+    EXPECT_EQ(rows.totalRow, total);
+    const automation::FakeSheet& s = *office.instance(office.instanceCount()).books.first()->sheet(kEstimate);
+    EXPECT_EQ(s.cell("A" + QString::number(total)), "合計");
+    for (int row = 17; row <= total; ++row) EXPECT_FALSE(s.hiddenRows.contains(row - 1)) << row;
+    EXPECT_FALSE(s.hiddenRows.contains(39 - 1)) << "the stamp's row";
+  }
+}
+
 TEST_F(EstimateWriter, NoItemsStillDrawsTheFrameAndAnEmptyTotal) {
   MainWindow& f = ready();
   auto app = office.newApplication();

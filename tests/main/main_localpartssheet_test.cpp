@@ -51,7 +51,7 @@ TEST_F(LocalPartsSheet, BothTablesAndTheirTotal) {
   Place(f.localParts150Table, 1, "台所", {"フード甲", "PF-1S [受20]", "8000"}, {"レンジ扇", "VF-2", "12000"});
   Place(f.localParts100Table, 3, "浴室", {"フード乙", "PF-2", "5000"}, {});
   const QStringList log = run();
-  EXPECT_EQ(log.size(), 2 * (5 + 10 * 3) + 2);
+  EXPECT_EQ(log.size(), 2 * (5 + 10 * 3) + 2 + 2);
   QStringList places;
   for (const QString& line : log)
     if (line.contains(R"(Range("H)")) places << line.section('"', 1, 1);
@@ -64,6 +64,28 @@ TEST_F(LocalPartsSheet, BothTablesAndTheirTotal) {
   EXPECT_TRUE(log.contains(R"(局所換気部材!Range("AV44").Value = "")"));
   EXPECT_EQ(log.mid(log.size() - 2), QStringList({R"(局所換気部材!Range("AU6").Value = "25000")",
                                                    R"(局所換気部材!Range("AU46").Value = "25000")"}));
+}
+
+// The place pairs after the last one a table fills stay out of the print; an empty table keeps its first pair
+// (and its size label); a pair with only a price on its indoor row is used.
+TEST_F(LocalPartsSheet, UnusedPlacePairsStayOutOfThePrint) {
+  const struct {
+    const char* name;
+    int place;        // pair filled in the 150 table (0: none)
+    int priceOnly;    // pair of the 100 table with a price on its indoor row only (0: none)
+    QStringList hidden;
+  } cases[] = {
+      {"one place each", 1, 2, {R"(局所換気部材.Rows("23:30").Hidden = true)", R"(局所換気部材.Rows("39:44").Hidden = true)"}},
+      {"empty tables", 0, 0, {R"(局所換気部材.Rows("23:30").Hidden = true)", R"(局所換気部材.Rows("37:44").Hidden = true)"}},
+      {"the last pairs used", 5, 5, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& f = ready();
+    if (c.place) Place(f.localParts150Table, c.place, "浴室", {"フード甲", "PF-1", "8000"}, {"部材", "VF-2", "1200"});
+    if (c.priceOnly) f.localParts100Table->setCell(6, 2 * c.priceOnly, "500");
+    EXPECT_EQ(run().filter("Hidden"), c.hidden);
+  }
 }
 
 // Prices: no number adds nothing; the integer part is taken after each price.

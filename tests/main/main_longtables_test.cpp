@@ -1,5 +1,9 @@
 // An estimate sheet whose lists run over several pages, written in LibreOffice and printed to PDF as a user
-// prints it: every page a list continues on opens with the list's header, and every line prints once.
+// prints it: every page a list continues on opens with the list's header, and every line prints once. Then
+// the three sheets with names as long as the room master allows: every text whole at its sheet's size, the
+// ventilation blocks with their titles on one page.
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +13,7 @@
 #include "automation/LibreOffice.h"
 #include "estimate/Estimate.h"
 #include "tests/main/MainFixture.h"
+#include "tests/main/steps/PrintChecks.h"
 
 namespace {
 const QString kTemplate = QStringLiteral(TV_PROGRAM_DIR) + "/印刷用雛形ファイル/トルヴェルナ見積シート.xls";
@@ -45,6 +50,43 @@ QList<QStringList> PageLines(const QString& pdf) {
 class LongTablesPrinted : public MainFixture {
  protected:
   static void TearDownTestSuite() { automation::shutdownOffice(); }
+
+  struct Printed {
+    std::vector<printcheck::Page> pages;
+    layout::Sheet sheet;
+  };
+  // One sheet of the template written by `write` in LibreOffice, kept alone in a workbook of its own and printed
+  // to PDF (copied under build/samples with its pages as PNG); its words on the pages and its layout as stored.
+  Printed printAlone(const QString& sheetName, const std::function<void(automation::Sheet&)>& write, const QString& name) {
+    const QString book = out.path(name + ".xls");
+    {
+      auto wb = automation::openHiddenWorkbook(kTemplate);
+      write(*wb->sheet(sheetName));
+      for (int i = wb->sheetCount() - 1; i >= 0; --i)
+        if (wb->sheetAt(i)->name() != sheetName) wb->deleteSheet(wb->sheetAt(i)->name());
+      wb->saveAs(book);
+    }
+    QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) soffice = "/usr/lib/libreoffice/program/soffice";
+    for (const char* format : {"pdf", "fods"})
+      runTool(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.path(), "--convert-to",
+                        format, "--outdir", out.path(), book});
+    const QString pdf = out.path(name + ".pdf");
+    const QString samples = TV_BINARY_DIR "/samples";
+    QDir().mkpath(samples);
+    for (const QString& old : QDir(samples).entryList({name + "*"}, QDir::Files)) QFile::remove(samples + "/" + old);
+    QFile::copy(pdf, samples + "/" + name + ".pdf");
+    runTool("pdftoppm", {"-r", "80", "-png", pdf, samples + "/" + name});
+    Printed p;
+    p.pages = printcheck::Pages(runTool("pdftotext", {"-bbox", pdf, "-"}));
+    for (layout::Sheet& s : layout::Read(out.path(name + ".fods")))
+      if (s.name == sheetName) p.sheet = s;
+    return p;
+  }
+  static void expectNoFindings(const std::vector<printcheck::Finding>& found) {
+    for (const auto& f : found) ADD_FAILURE() << f.str();
+  }
+
   testsupport::TempDir out;
   testsupport::TempDir profile;
 };
@@ -108,7 +150,7 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
     QString header;
     int lines;
   } lists[] = {{"rooms", QRegularExpression(R"(\bR\d+\b)"), "床面積(m2)", 120},
-               {"DK rooms", QRegularExpression(R"(^\s*\d+\s+DK\d+\s+\d)"), "設計換気量", 40},
+               {"DK rooms", QRegularExpression(R"(^\s*\d+\s+1階 DK\d+\s+\d)"), "設計換気量", 40},
                {"DK fans", QRegularExpression(R"(DKファン[AB] DK-)"), "ファンの種類", 80}};
   for (const auto& list : lists) {
     SCOPED_TRACE(list.name);
@@ -133,4 +175,96 @@ TEST_F(LongTablesPrinted, EveryContinuedListOpensItsPageWithItsHeader) {
     EXPECT_EQ(printed, list.lines);
     EXPECT_GE(pagesWithLines, 2);
   }
+}
+
+// Names as long as the room master allows (20 characters), a DK room's name repeated on two floors, rooms
+// enough to run the equipment sheet over pages at three lengths: every text prints whole at its sheet's size
+// (8 points on the estimate sheet, 7 on the others), each block's title on the page of its figures, and a
+// page that goes on with a floor's rooms names the floor.
+TEST_F(LongTablesPrinted, LongNamesPrintWholeAndBlocksKeepTheirTitles) {
+  ASSERT_TRUE(QFile::exists(kTemplate)) << "build the target estimate_xls";
+  const QString longName = "リビングダイニングキッチン(吹抜け付き)";
+  const QString otherLongName = "ウォークインクローゼット(階段下収納付)";
+  ASSERT_EQ(longName.size(), 20);
+  ASSERT_EQ(otherLongName.size(), 20);
+  int blockPagesBroken = 0;
+  for (int groundRooms : {11, 13, 15}) {
+    SCOPED_TRACE(groundRooms);
+    MainWindow& f = create();
+    script->shown.clear();  // the missing master workbook
+    f.PlanTypeFlag = 0;
+    f.FrequencyFlag = 0;
+    f.ElectricPrice = 27;
+    f.RequiredVolume = 100;
+    f.StepHistory = {"顧客情報", "住宅情報", "DKファン設計"};
+    f.rateChoice->setItems({"0.5"});
+    f.rateChoice->setItemIndex(0);
+    FillCells(f.fanMaster, 3, {{{0, "D1"}, {1, "DK-1"}, {2, "DKファンA"}}});
+    FillCells(f.hoodMaster, 4, {{{0, "K1"}, {2, "DH-1"}, {3, "DKフード"}}});
+    std::vector<CellsRow> house, dk, supply, local;
+    std::vector<QStringList> units;
+    for (int i = 1; i <= groundRooms; ++i) {
+      const QString room = i == 2 ? longName : i == 4 ? otherLongName : QString("納戸%1").arg(i);
+      house.push_back({{0, "1階"}, {1, room}, {2, "2.4"}, {3, "3"}, {4, "7.2"}, {5, "○"}});
+    }
+    const std::vector<std::pair<QString, QString>> dkRooms = {
+        {"2階", "トイレ"}, {"3階", "トイレ"}, {"2階", longName}, {"3階", otherLongName},
+        {"2階", "洋室1"},  {"2階", "洋室2"},  {"3階", "洋室3"},  {"3階", "洋室4"}};
+    for (const auto& [floor, room] : dkRooms) {
+      house.push_back({{0, floor}, {1, room}, {2, "2.4"}, {3, "3"}, {4, "7.2"}, {5, "○"}, {6, "○"}, {7, "○"}});
+      dk.push_back({{0, floor}, {1, room}, {2, "同時給排型"}, {3, "DKフード"}, {5, "60"}, {6, "3.6"}, {7, "1"},
+                    {8, "2.4"}, {9, "3"}, {10, "7.2"}, {12, "D1:1,"}});
+      units.push_back({"D1", floor + room});
+    }
+    for (const QString& room : {longName, QString("洋室5"), otherLongName})
+      supply.push_back({{0, "1階"}, {1, room}, {4, "給気フード"}, {5, "0"}, {10, "12.5"}});
+    SetRowCells(f.roomsTable, 1, house);
+    SetRowCells(f.dkTable, 1, dk);
+    SetRowCells(f.supplyFanTable, 2, supply);
+    Summary(f.dkFanSummary, units);
+    Summary(f.supplyFanSummary, {{"F1", "2.5"}});
+    Summary(f.fanHoodPairSummary, {}, false);
+    f.localParts150Table->clearRowsFrom(1);
+    f.localParts100Table->clearRowsFrom(1);
+    f.localParts150Table->setCell(1, 1, longName);
+    f.localParts150Table->setCell(6, 1, "8800");
+    f.localParts150Table->setCell(1, 3, "浴室");
+
+    const QString name = QString("長い名前-%1室").arg(groundRooms);
+    const Printed equipment = printAlone("機材選定表", [&](automation::Sheet& s) { WriteEquipmentSheet(f, s); },
+                                         name + "-機材選定表");
+    const layout::Sheet& s = equipment.sheet;
+    ASSERT_FALSE(s.heights.empty());
+    expectNoFindings(printcheck::Everything(s, equipment.pages, 7, {"室名"}));
+    const printcheck::Placement place = printcheck::Place(s, equipment.pages);
+    ASSERT_TRUE(place.valid());
+    const std::vector<int> onPage = printcheck::RowPages(s, equipment.pages, place);
+    int total = -1;
+    for (const layout::Cell& c : s.cells)
+      if (c.text == "エリア1合計") total = c.row;
+    ASSERT_GT(total, 0);
+    for (const layout::Cell& c : s.cells) {
+      // A block: its title, then 必要換気量 and two rows more below it.
+      const layout::Cell* label = s.cell(c.row + 1, c.col);
+      if (!c.text.startsWith("エリア") || !label || label->text != "必要換気量") continue;
+      EXPECT_EQ(onPage[c.row], onPage[c.row + 3]) << c.text.toStdString();
+      blockPagesBroken += s.rowBreakBefore[c.row] ? 1 : 0;
+    }
+    for (int page = 1; page < int(equipment.pages.size()); ++page)
+      for (int r = 7; r < total; ++r)
+        if (onPage[r] == page && !s.rowHidden[r]) {
+          const layout::Cell* floor = s.cell(r, 1);
+          EXPECT_TRUE(floor && floor->text.endsWith("階")) << "page " << page + 1 << " opens without its floor";
+          break;
+        }
+    if (groundRooms != 11) continue;
+
+    const Printed estimate = printAlone("見積シート", [&](automation::Sheet& s) { WriteEstimateTables(f, s); },
+                                        name + "-見積シート");
+    expectNoFindings(printcheck::Everything(estimate.sheet, estimate.pages, 8, {"品名", "室名"}));
+    const Printed parts = printAlone("局所換気部材", [&](automation::Sheet& s) { WriteLocalPartsSheet(f, s); },
+                                     name + "-局所換気部材");
+    expectNoFindings(printcheck::Everything(parts.sheet, parts.pages, 7, {}));
+  }
+  EXPECT_GE(blockPagesBroken, 1) << "no house of the three placed a row of blocks on a new page";
 }

@@ -227,7 +227,7 @@ TEST_F(OfficeOutputs, EquipmentTotalsPastTheTemplateRowsAndTextsAsTyped) {
   int dkRows = 0;
   for (int r = area + 1; r < total; ++r) {
     dkAmount += Number(At(sheet, "W", r));
-    dkRows += At(sheet, "C", r).startsWith("DK室") ? 1 : 0;
+    dkRows += At(sheet, "C", r).startsWith("1階 DK室") ? 1 : 0;  // named with their floor
   }
   EXPECT_EQ(dkRows, 11);
   EXPECT_EQ(Number(At(sheet, "W", total)), amount + 11 * 53000);

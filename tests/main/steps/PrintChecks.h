@@ -362,8 +362,34 @@ inline std::vector<Finding> Placed(const layout::Sheet& s, const std::vector<Pag
   return found;
 }
 
+// The page each shown row prints on (-1: none found), row by row from the top: a row lies on no page before
+// the row above it, and after a page break the program placed, on a later one (the page above the break may
+// end with blank paper where the row's place would seem to be).
+inline std::vector<int> RowPages(const layout::Sheet& s, const std::vector<Page>& pages, const Placement& place) {
+  std::vector<int> on(s.heights.size(), -1);
+  int page = 0;
+  bool broken = false;
+  for (int r = 0; r < int(s.heights.size()); ++r) {
+    broken = broken || (r < int(s.rowBreakBefore.size()) && s.rowBreakBefore[r] && r > 0);
+    if (s.rowHidden[r]) continue;
+    const double sheetY = (s.top(r) + s.top(r + 1)) / 2;
+    for (int p = page + (broken ? 1 : 0); p < int(pages.size()); ++p) {
+      if (std::isnan(place.ay[p])) continue;
+      const double y = place.ay[p] + place.scale * sheetY;
+      if (y > 0 && y < pages[p].height) {
+        on[r] = page = p;
+        broken = false;
+        break;
+      }
+    }
+  }
+  return on;
+}
+
 // A header row: one that holds any of these column titles. A table runs from its header down to the first
-// shown row with nothing in the header's columns.
+// shown row with nothing in the header's columns; its columns reach from the titles over the cells beside
+// them. A table continued on a later page has its whole header row printed again right above its first row
+// there: every cell of the row, each in its columns.
 inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Page>& pages, const Placement& place,
                                     const QStringList& titles) {
   std::vector<Finding> found;
@@ -386,43 +412,78 @@ inline std::vector<Finding> Headers(const layout::Sheet& s, const std::vector<Pa
         if (title.isEmpty()) title = c.text.trimmed();
       }
     if (to < 0) continue;
-    // The header's columns: from its first title cell to the last written cell of the row beside it.
+    // The header's columns: from its first title cell to the last written cell of the row beside it, and
+    // leftwards over the written cells that adjoin it.
     for (const layout::Cell& c : s.cells)
       if (c.row == r && !c.covered && c.col > to && hasText(r, to + 1, c.col)) to = std::max(to, c.col + c.cols - 1);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const layout::Cell& c : s.cells)
+        if (c.row == r && !c.covered && c.col + c.cols == from && !c.text.trimmed().isEmpty()) {
+          from = c.col;
+          grew = true;
+        }
+    }
     int last = r;
     while (last + 1 < rowCount && (s.rowHidden[last + 1] || hasText(last + 1, from, to))) ++last;
     tables.push_back({r, r + 1, last, from, to, title});
   }
+  const std::vector<int> onPage = RowPages(s, pages, place);
   for (const Table& t : tables) {
-    int headerPage = -1;
+    int headerPage = onPage[t.header];
     for (int r = t.first; r <= t.last; ++r) {
       if (s.rowHidden[r] || !hasText(r, t.colFrom, t.colTo)) continue;
-      const double sheetY = (s.top(r) + s.top(r + 1)) / 2;
-      int page = -1;
-      for (int p = 0; p < int(pages.size()) && page < 0; ++p)
-        if (!std::isnan(place.ay[p])) {
-          const double y = place.ay[p] + place.scale * sheetY;
-          if (y > 0 && y < pages[p].height) page = p;
-        }
-      if (r == t.first || headerPage < 0) {
-        const double headerY = (s.top(t.header) + s.top(t.header + 1)) / 2;
-        for (int p = 0; p < int(pages.size()) && headerPage < 0; ++p)
-          if (!std::isnan(place.ay[p])) {
-            const double y = place.ay[p] + place.scale * headerY;
-            if (y > 0 && y < pages[p].height) headerPage = p;
-          }
-      }
+      const int page = onPage[r];
       if (page < 0 || page == headerPage) continue;
-      // Continued on a later page: its column title printed there above the row.
-      const double rowY = place.ay[page] + place.scale * sheetY;
-      bool repeated = false;
-      for (const Word& w : pages[page].words) repeated = repeated || (NoSpace(w.text) == NoSpace(t.title) && w.cy() < rowY);
-      if (!repeated)
-        found.push_back({s.name, layout::Address(t.header, t.colFrom), kHeaderless, t.title,
-                         QStringLiteral("row %1 continues on page %2 without the header").arg(r + 1).arg(page + 1)});
+      // Continued on a later page: each cell of the header row printed there in its columns, in the height of
+      // the header right above the row.
+      const double rowTop = place.ay[page] + place.scale * s.top(r);
+      const double headerTop = rowTop - place.scale * s.height(t.header) - 3;
+      for (const layout::Cell& h : s.cells) {
+        if (h.row != t.header || h.covered || h.col < t.colFrom || h.col > t.colTo || NoSpace(h.text).isEmpty()) continue;
+        const double x0 = place.ax + place.scale * s.left(h.col), x1 = place.ax + place.scale * s.left(h.col + h.cols);
+        std::vector<const Word*> in;
+        for (const Word& w : pages[page].words)
+          if (w.cx() > x0 - 1.5 && w.cx() < x1 + 1.5 && w.cy() > headerTop && w.cy() < rowTop + 1) in.push_back(&w);
+        std::sort(in.begin(), in.end(), [](const Word* a, const Word* b) {
+          if (std::abs(a->cy() - b->cy()) > 2) return a->cy() < b->cy();
+          return a->x0 < b->x0;
+        });
+        QString printed;
+        for (const Word* w : in) printed += NoSpace(w->text);
+        if (!printed.contains(NoSpace(h.text)))
+          found.push_back({s.name, layout::Address(t.header, h.col), kHeaderless, h.text,
+                           QStringLiteral("row %1 continues on page %2 without this header cell above it (there: \"%3\")")
+                               .arg(r + 1).arg(page + 1).arg(printed)});
+      }
       headerPage = page;  // one finding per page
     }
   }
+  return found;
+}
+
+// Height of a word's box in pdftotext's -bbox output per point of font size (Noto Sans CJK JP).
+constexpr double kBoxPerPoint = 1.3008;
+
+// What a reader of one printed sheet meets, all checks at once: words printed below `floor` points, texts
+// that do not fit their cells, texts not printed where their cells lie, tables continued without their
+// header row (tables headed by any of `titles`).
+inline std::vector<Finding> Everything(const layout::Sheet& s, const std::vector<Page>& pages, double floor,
+                                       const QStringList& titles) {
+  std::vector<Finding> found;
+  for (const Page& page : pages)
+    for (const Word& w : page.words)
+      if ((w.y1 - w.y0) / kBoxPerPoint < floor - 0.05)
+        found.push_back({s.name, QStringLiteral("*"), kSmall, w.text,
+                         QStringLiteral("%1 pt").arg((w.y1 - w.y0) / kBoxPerPoint, 0, 'f', 1)});
+  for (auto& f : Fit(s, floor)) found.push_back(f);
+  const Placement place = Place(s, pages);
+  if (!place.valid()) {
+    found.push_back({s.name, QStringLiteral("*"), kMisplaced, QString(), QStringLiteral("the sheet found on no page")});
+    return found;
+  }
+  for (auto& f : Placed(s, pages, place)) found.push_back(f);
+  for (auto& f : Headers(s, pages, place, titles)) found.push_back(f);
   return found;
 }
 

@@ -79,4 +79,58 @@ TEST(PrintChecks, PrintedFigureAgainstTheDesignedOne) {
         << c.printed << " for " << c.designed;
 }
 
+// A table continued on a second page: its header row (three cells) printed again there right above its first
+// row, whole and in its columns; one cell missing or the row copied one column off is a finding per cell.
+TEST(PrintChecks, ContinuedTableRepeatsItsWholeHeaderRow) {
+  layout::Sheet s;
+  s.name = QStringLiteral("機材選定表");
+  s.widths.assign(3, 20);
+  s.colHidden.assign(3, false);
+  s.heights.assign(4, 8);
+  s.rowHidden.assign(4, false);
+  const QStringList header = {QStringLiteral("室名"), QStringLiteral("床面積(m2)"), QStringLiteral("台数")};
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 3; ++col) {
+      layout::Cell c;
+      c.row = row;
+      c.col = col;
+      c.text = row == 0 ? header[col] : QStringLiteral("R%1C%2").arg(row).arg(col);
+      s.at[{row, col}] = int(s.cells.size());
+      s.cells.push_back(c);
+    }
+  // Page 1 holds rows 1 and 2, page 2 rows 3 and 4 below the header's copy; 1 pt a mm.
+  printcheck::Placement place;
+  place.scale = 1;
+  place.ay = {0, -8};
+  const auto word = [](double x, double cy, const QString& text) { return printcheck::Word{x, cy - 3, x + 8, cy + 3, text}; };
+  const auto pages = [&](const QStringList& copied, double shift) {
+    std::vector<printcheck::Page> p(2);
+    p[0] = {100, 17, {}};
+    p[1] = {100, 40, {}};
+    for (int col = 0; col < 3; ++col) {
+      p[0].words.push_back(word(2 + 20 * col, 4, header[col]));
+      if (col < copied.size()) p[1].words.push_back(word(2 + 20 * col + shift, 4, copied[col]));
+      for (int row = 1; row < 4; ++row)
+        p[row < 2 ? 0 : 1].words.push_back(word(2 + 20 * col, 8 * row + 4 - (row < 2 ? 0 : 8), s.cell(row, col)->text));
+    }
+    return p;
+  };
+  const struct {
+    const char* what;
+    QStringList copied;
+    double shift;
+    QStringList found;
+  } cases[] = {
+      {"the whole row", header, 0, {}},
+      {"one column short", header.mid(0, 2), 0, {"C1"}},
+      {"one column off", header, 20, {"A1", "B1", "C1"}},
+  };
+  for (const auto& c : cases) {
+    QStringList found;
+    for (const auto& f : printcheck::Headers(s, pages(c.copied, c.shift), place, {QStringLiteral("室名")}))
+      found << f.cell;
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+}
+
 }  // namespace
