@@ -3,7 +3,6 @@
 // killed part-way is undone at the next start.
 #include <QByteArrayList>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -11,10 +10,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/CacheFolder.h"
 #include "platform/UserFile.h"
 #include "platform/UserFileParts.h"
 
@@ -35,31 +34,6 @@ struct Fd {
   operator int() const { return fd; }
 };
 
-QByteArray cacheHome() {
-  const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
-  if (xdg.startsWith('/')) return xdg;
-  QByteArray home = qgetenv("HOME");
-  if (!home.startsWith('/')) {
-    const struct passwd* p = getpwuid(geteuid());
-    home = p ? QByteArray(p->pw_dir) : QByteArray("/nonexistent");
-  }
-  return home + "/.cache";
-}
-
-// name in parent, made when asked, accepted only as a folder (not a link) of this user that no one
-// else may enter.
-int ownFolder(int parent, const char* name, bool create) {
-  if (parent < 0 || (create && mkdirat(parent, name, 0700) != 0 && errno != EEXIST)) return -1;
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st {};
-  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid() || ((st.st_mode & 077) && fchmod(fd, 0700) != 0))) {
-    close(fd);
-    errno = EPERM;
-    return -1;
-  }
-  return fd;
-}
-
 struct Folder {
   Fd fd;
   QByteArray path;
@@ -67,11 +41,9 @@ struct Folder {
 
 // The backups' folder in the user's cache folder.
 Folder backupFolder(bool create) {
-  const QByteArray home = cacheHome();
-  if (create) QDir().mkpath(QFile::decodeName(home));
-  const Fd base(open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const Fd program(ownFolder(base, "tolvernaxis", create));
-  return {Fd(ownFolder(program, "saves", create)), home + "/tolvernaxis/saves"};
+  QByteArray path;
+  Fd fd(cachefolder::open("saves", create, path));
+  return {std::move(fd), path};
 }
 
 QByteArray hashOf(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); }
