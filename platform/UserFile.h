@@ -83,6 +83,8 @@ void removeStaleTemporaries(const QString& folder, const QStringList& names);
 namespace seam {
 struct Abandoned {};
 void stopSavesAfter(qint64 bytes);
+// For tests: while set, the ACL and user attributes of a replaced file cannot be carried to a new one.
+void refuseTraitCopies(bool refuse);
 }  // namespace seam
 
 }  // namespace userfile

@@ -208,6 +208,30 @@ TEST(UserFileInPlace, NoBackupFolderOfTheUsersOwnNoRewrite) {
   }
 }
 
+// An ACL or attribute that cannot go to a new file: the file is rewritten where it is and keeps them.
+TEST(UserFileInPlace, TraitsThatCannotGoToANewFileAreKeptInPlace) {
+  testsupport::TempDir tmp;
+  const CacheIn cache(tmp.path("cache"));
+  const QString path = tmp.path("shared.ini");
+  writeBytes(path, "old");
+  acl_t acl = acl_from_text("u::rw-,u:4321:rw-,g::r--,m::rw-,o::---");
+  const bool acls = acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, acl) == 0;
+  acl_free(acl);
+  if (!acls || setxattr(QFile::encodeName(path).constData(), "user.origin", "案件A", strlen("案件A"), 0) != 0)
+    GTEST_SKIP() << "the temporary folder's file system holds no ACLs or user attributes";
+  const QString acl0 = aclText(path);
+  const ino_t inode = statOf(path).st_ino;
+  userfile::seam::refuseTraitCopies(true);
+  EXPECT_EQ(rewriteReason(path, "new"), "");
+  userfile::seam::refuseTraitCopies(false);
+  EXPECT_EQ(readBytes(path), "new");
+  EXPECT_EQ(statOf(path).st_ino, inode);
+  EXPECT_EQ(aclText(path), acl0);
+  EXPECT_EQ(attribute(path, "user.origin"), "案件A");
+  EXPECT_EQ(entries(tmp.path()), QStringList{"shared.ini"});
+  EXPECT_EQ(backups(tmp.path("cache")), QStringList());
+}
+
 // Another user's save (bob, in the design group) of alice's files: what they share stays shared.
 class UserFileSecondUser : public ::testing::Test {
  protected:
