@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <mutex>
+#include <unistd.h>
+
 #include "automation/Automation.h"
 #include "energy/EnergyWorkbook.h"
 #include "main/Columns.h"
@@ -14,6 +17,7 @@
 namespace {
 const QString kTemplateName = QStringLiteral("エネルギー消費性能計算表_雛形.xlsx");
 const QString kOutputName = QStringLiteral("エネルギー消費性能計算表.xlsx");
+const QString kFolderPrefix = QStringLiteral("tolvernaxis-energy-");
 
 // Sheets of the template, by index.
 enum SheetIndex { HeatCover = 0, HeatData, Type1Cover, Type1Data, Type3Cover, Type3Data };
@@ -222,6 +226,9 @@ std::shared_ptr<automation::Workbook> OpenTemplate(const QString& folder) {
 QString EnergyTemplatePath(const QString& folder) { return folder + QLatin1Char('/') + kTemplateName; }
 
 QString BuildEnergyWorkbook(MainWindow& f, int kind, int frequency) {
+  // Build folders that killed runs left behind (built, never shown), at the first build of this run.
+  static std::once_flag swept;
+  std::call_once(swept, [] { saferemove::removeOfEndedRuns(QDir::tempPath(), kFolderPrefix); });
   const bool hz60 = frequency != 0;
   FillComputedColumns(f, f.supplyHandOver, f.SupplyListAirVolumes, hz60);
   FillComputedColumns(f, f.exhaustHandOver, f.ExhaustListAirVolumes, hz60);
@@ -235,8 +242,9 @@ QString BuildEnergyWorkbook(MainWindow& f, int kind, int frequency) {
   else FillDkOnly(*book, f, mark);
 
   // A folder of its own for every build: the office refuses to store over a workbook it still shows, and
-  // the user keeps every earlier one open. The file name stays, as the window title shows it.
-  QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("tolvernaxis-energy-XXXXXX")));
+  // the user keeps every earlier one open. The file name stays, as the window title shows it. Named
+  // with the run's process number, so that those a killed run left are known for its own.
+  QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("%1%2-XXXXXX").arg(kFolderPrefix).arg(getpid())));
   if (!folder.isValid())
     throw automation::Error(QStringLiteral("作業用フォルダを作れません(%1)。").arg(QDir::toNativeSeparators(QDir::tempPath())));
   folder.setAutoRemove(false);  // removed without following links
@@ -254,7 +262,7 @@ QString BuildEnergyWorkbook(MainWindow& f, int kind, int frequency) {
 void RemoveBuiltWorkbook(const QString& path) {
   const QFileInfo file(path);
   // Only a build folder of our own goes with it; it is left alone while anything else is in it.
-  if (file.fileName() == kOutputName && file.dir().dirName().startsWith(QStringLiteral("tolvernaxis-energy-"))) {
+  if (file.fileName() == kOutputName && file.dir().dirName().startsWith(kFolderPrefix)) {
     const QFileInfo build(file.absolutePath());
     saferemove::remove(build.absolutePath(), build.fileName() + QLatin1Char('/') + file.fileName());
     QDir().rmdir(build.filePath());  // never follows a link

@@ -1,6 +1,7 @@
 #include "platform/SafeRemove.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
@@ -112,5 +113,13 @@ void removeEntries(const QString& folder, const std::function<bool(const QString
 }
 
 bool processGone(qint64 pid) { return pid > 0 && pid <= INT_MAX && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+void removeOfEndedRuns(const QString& folder, const QString& prefix) {
+  const QRegularExpression left(QStringLiteral("^%1([0-9]+)-[A-Za-z0-9]+$").arg(QRegularExpression::escape(prefix)));
+  removeEntries(folder, [&](const QString& name, const struct stat&) {
+    const QRegularExpressionMatch m = left.match(name);
+    return m.hasMatch() && m.captured(1).toLongLong() != getpid() && processGone(m.captured(1).toLongLong());
+  });
+}
 
 }  // namespace saferemove

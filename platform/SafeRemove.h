@@ -22,5 +22,8 @@ bool remove(const QString& folder, const QString& inside);
 void removeEntries(const QString& folder, const std::function<bool(const QString& name, const struct stat&)>& take);
 // Whether the process `pid` has ended (one of another user still runs).
 bool processGone(qint64 pid);
+// Removes the user's own entries "<prefix><pid>-<letters>" directly in `folder` left by runs of the
+// program that have ended (killed ones: a run removes its own); those of this run and of running ones stay.
+void removeOfEndedRuns(const QString& folder, const QString& prefix);
 
 }  // namespace saferemove

@@ -1,24 +1,22 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/CacheFolder.h"
 #include "platform/Messages.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A folder no one else may write to: the user's own, not a link, mode 700.
+// The runtime folder is used only when no one else may write to it: the user's own, not a link, mode 700.
 bool privateFolder(const QString& path) {
   struct stat st {};
   return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
@@ -30,19 +28,11 @@ bool privateFolder(const QString& path) {
 QString lockFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (privateFolder(runtime)) return runtime;
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (cache.isEmpty()) return {};
-  const QString folder = cache + QStringLiteral("/tolvernaxis/run");
-  QDir().mkpath(cache + QStringLiteral("/tolvernaxis"));
-  const QByteArray path = QFile::encodeName(folder);
-  if (mkdir(path.constData(), 0700) != 0 && !privateFolder(folder)) {
-    // The user's own folder opened up by hand is closed again; a link or another's folder is never used.
-    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0700);
-    if (fd >= 0) close(fd);
-  }
-  return privateFolder(folder) ? folder : QString();
+  QByteArray path;
+  const int fd = cachefolder::open("run", true, path);
+  if (fd < 0) return {};
+  close(fd);
+  return QFile::decodeName(path);
 }
 
 void bringForward(QWidget* w) {

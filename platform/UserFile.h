@@ -68,8 +68,8 @@ void commit(const QString& temporary, const QString& target);
 // undone from the backup by restoreInterruptedSaves(), or by the next save of that file.
 void replace(const QString& path, const QByteArray& data);
 // At start: every file whose in-place rewrite was stopped part-way (the program killed) and that does
-// not hold the new bytes gets its old bytes back. One plain Japanese message per such file, for the
-// user, once.
+// not hold the new bytes gets its old bytes back, unless it was saved anew since (then the old bytes are
+// left as a file of their own). One plain Japanese message per such file, for the user, once.
 QStringList restoreInterruptedSaves();
 // Shows what a save that went through has to tell (a file that could keep neither owner nor group, a
 // stopped earlier save put back first); unset, nothing is shown.
@@ -83,6 +83,8 @@ void removeStaleTemporaries(const QString& folder, const QStringList& names);
 namespace seam {
 struct Abandoned {};
 void stopSavesAfter(qint64 bytes);
+// For tests: while set, the ACL and user attributes of a replaced file cannot be carried to a new one.
+void refuseTraitCopies(bool refuse);
 }  // namespace seam
 
 }  // namespace userfile

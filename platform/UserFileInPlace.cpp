@@ -1,9 +1,8 @@
 // Rewriting a file where it is (its folder refuses new files, it has several names, or its ACL cannot be
-// carried to a new file): its old bytes go first to a backup in a folder of the user's own, so a save
-// killed part-way is undone at the next start.
+// carried to a new file): its old and new bytes go first to a backup in a folder of the user's own, so a
+// save killed part-way is undone at the next start, unless the file was saved anew since.
 #include <QByteArrayList>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -11,10 +10,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/CacheFolder.h"
 #include "platform/UserFile.h"
 #include "platform/UserFileParts.h"
 
@@ -35,31 +34,6 @@ struct Fd {
   operator int() const { return fd; }
 };
 
-QByteArray cacheHome() {
-  const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
-  if (xdg.startsWith('/')) return xdg;
-  QByteArray home = qgetenv("HOME");
-  if (!home.startsWith('/')) {
-    const struct passwd* p = getpwuid(geteuid());
-    home = p ? QByteArray(p->pw_dir) : QByteArray("/nonexistent");
-  }
-  return home + "/.cache";
-}
-
-// name in parent, made when asked, accepted only as a folder (not a link) of this user that no one
-// else may enter.
-int ownFolder(int parent, const char* name, bool create) {
-  if (parent < 0 || (create && mkdirat(parent, name, 0700) != 0 && errno != EEXIST)) return -1;
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st {};
-  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid() || ((st.st_mode & 077) && fchmod(fd, 0700) != 0))) {
-    close(fd);
-    errno = EPERM;
-    return -1;
-  }
-  return fd;
-}
-
 struct Folder {
   Fd fd;
   QByteArray path;
@@ -67,23 +41,22 @@ struct Folder {
 
 // The backups' folder in the user's cache folder.
 Folder backupFolder(bool create) {
-  const QByteArray home = cacheHome();
-  if (create) QDir().mkpath(QFile::decodeName(home));
-  const Fd base(open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const Fd program(ownFolder(base, "tolvernaxis", create));
-  return {Fd(ownFolder(program, "saves", create)), home + "/tolvernaxis/saves"};
+  QByteArray path;
+  Fd fd(cachefolder::open("saves", create, path));
+  return {std::move(fd), path};
 }
 
 QByteArray hashOf(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); }
 
-const QByteArray kMagic = "tolvernaxis rewrite 1";
+const QByteArray kMagic = "tolvernaxis rewrite 2";
 
-// A backup: a few lines naming the file and the old and new bytes' sizes and hashes, then the old bytes.
+// A backup: a few lines naming the file and the old and new bytes' sizes and hashes, then the old bytes
+// and the new ones (what the file may hold after a stop is made of both).
 struct Record {
   QByteArray target, oldHash, newHash;
   qint64 oldSize = -1, newSize = -1;
   QByteArray file;  // device and inode: the same file under another of its names
-  QByteArray old;
+  QByteArray old, fresh;
 };
 
 QByteArray identity(const struct stat& st) { return QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino); }
@@ -107,15 +80,31 @@ bool parse(const QByteArray& bytes, Record& r) {
     (i == 0 ? r.oldSize : r.newSize) = sizeAndHash[0].toLongLong(&ok[i]);
     (i == 0 ? r.oldHash : r.newHash) = sizeAndHash[1];
   }
-  r.old = bytes.mid(end + 2);
-  return ok[0] && ok[1] && r.target.startsWith('/');
+  if (!ok[0] || !ok[1] || r.oldSize < 0 || !r.target.startsWith('/')) return false;
+  r.old = bytes.mid(end + 2, r.oldSize);
+  r.fresh = bytes.mid(end + 2 + r.oldSize);
+  return true;
 }
 
 bool holds(const QByteArray& bytes, qint64 size, const QByteArray& hash) {
   return bytes.size() == size && hashOf(bytes) == hash;
 }
 
-// The old bytes kept until the new ones are in place; locked while the save runs, so that no restore
+// Whether now is what the rewrite below, stopped part-way, can leave. It writes the new bytes over the
+// old ones from the start, then cuts the file to their size; when that fails it writes the old bytes
+// back over what is there the same way. So the file is the old bytes with one run of the new ones put
+// in at their places, as long as one or the other or in between: longer than the old bytes only with
+// new bytes up to its end, and shorter than them only with no old bytes after new ones.
+bool leftByStop(const QByteArray& now, const Record& r) {
+  const qsizetype size = now.size(), oldSize = r.old.size(), newSize = r.fresh.size();
+  if (size < std::min(oldSize, newSize) || size > std::max(oldSize, newSize)) return false;
+  qsizetype at = 0;
+  for (const qsizetype end = std::min(size, oldSize); at < end && now.at(at) == r.old.at(at);) ++at;
+  for (const qsizetype end = std::min(size, newSize); at < end && now.at(at) == r.fresh.at(at);) ++at;
+  return at == size || (size == oldSize && now.mid(at) == r.old.mid(at));
+}
+
+// The old bytes (and the new ones) kept until the new ones are in place; locked while the save runs, so that no restore
 // (of this program or another of its runs) takes a save going on for a stopped one.
 struct Backup {
   Folder folder;
@@ -139,6 +128,7 @@ Backup keepOld(const QString& path, const QByteArray& dest, const struct stat& s
   // Written whole and flushed under a temporary name: a record found later is complete.
   int error = flock(fd, LOCK_EX) != 0 ? errno : writeAt(fd, head.constData(), size_t(head.size()), 0);
   if (error == 0) error = writeAt(fd, old.constData(), size_t(old.size()), head.size());
+  if (error == 0) error = writeAt(fd, data.constData(), size_t(data.size()), head.size() + old.size());
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error == 0 && renameat(folder.fd, temporaryName.constData(), folder.fd, name.constData()) != 0) error = errno;
   if (error == 0 && fsync(folder.fd) != 0) error = errno;
@@ -157,11 +147,23 @@ QByteArray keepCopy(int folder, const QByteArray& folderPath, const QByteArray& 
   return fd >= 0 && writeWhole(fd, r.old) == 0 ? folderPath + '/' + name : QByteArray();
 }
 
-// A stopped save's record: what the file holds decides. The new bytes: the save had ended. Else the old
-// bytes go back. "" or what to tell the user.
+// A record whose old bytes are not put back, told once: it goes, its old bytes stay as a file of their
+// own (the record itself stays aside when they cannot). text, with where they are.
+QString keepAside(int folder, const QByteArray& folderPath, const QByteArray& name, const Record& r, bool oldKept,
+                  QString text) {
+  const QByteArray copy = oldKept ? keepCopy(folder, folderPath, name.left(name.indexOf('.')), r) : QByteArray();
+  if (!copy.isEmpty()) unlinkat(folder, name.constData(), 0);
+  else renameat(folder, name.constData(), folder, (name + ".kept").constData());
+  if (!copy.isEmpty()) text += QStringLiteral("保存前の内容は %1 に残してあります。").arg(QFile::decodeName(copy));
+  return text;
+}
+
+// A stopped save's record: what the file holds decides. The new bytes: the save had ended. What the
+// stopped save left: the old bytes go back. Anything else was saved since, and stays. "" or what to
+// tell the user.
 QString settle(int folder, const QByteArray& folderPath, const QByteArray& name, const Record& r) {
   const QString shown = QFile::decodeName(r.target);
-  const bool oldKept = holds(r.old, r.oldSize, r.oldHash);
+  const bool oldKept = holds(r.old, r.oldSize, r.oldHash), kept = oldKept && holds(r.fresh, r.newSize, r.newHash);
   int error = EIO;
   // Only the file the save rewrote: its folders still those it was reached through.
   char* real = realpath(r.target.constData(), nullptr);
@@ -177,24 +179,25 @@ QString settle(int folder, const QByteArray& folderPath, const QByteArray& name,
       unlinkat(folder, name.constData(), 0);
       return {};
     }
-    if (oldKept && now == r.old) {
+    if (kept && now == r.old) {
       unlinkat(folder, name.constData(), 0);
       return QStringLiteral("前回、%1 の保存が途中で止まりました。ファイルは保存前の内容のままです。").arg(shown);
     }
+    // Saved anew after the stop (by another user, or through another program folder sharing the file).
+    if (kept && !leftByStop(now, r))
+      return keepAside(folder, folderPath, name, r, oldKept,
+                       QStringLiteral("前回、%1 の保存が途中で止まりましたが、その後に別の保存で内容が変わっているため、"
+                                      "保存前の内容には戻していません。")
+                           .arg(shown));
     QByteArray back;
-    if (oldKept && (error = writeWhole(fd, r.old)) == 0 && readWhole(fd, back) && back == r.old) {
+    if (kept && (error = writeWhole(fd, r.old)) == 0 && readWhole(fd, back) && back == r.old) {
       unlinkat(folder, name.constData(), 0);
       return QStringLiteral("前回、%1 の保存が途中で止まったため、ファイルを保存前の内容に戻しました。").arg(shown);
     }
   }
-  // Told once: the record goes, its old bytes stay as a file of their own.
-  const QByteArray copy = oldKept ? keepCopy(folder, folderPath, name.left(name.indexOf('.')), r) : QByteArray();
-  if (!copy.isEmpty()) unlinkat(folder, name.constData(), 0);
-  else renameat(folder, name.constData(), folder, (name + ".kept").constData());
-  QString text = QStringLiteral("前回、%1 の保存が途中で止まりましたが、ファイルを保存前の内容に戻せませんでした(%2)。")
-                     .arg(shown, reasonFor(error));
-  if (!copy.isEmpty()) text += QStringLiteral("保存前の内容は %1 に残してあります。").arg(QFile::decodeName(copy));
-  return text;
+  return keepAside(folder, folderPath, name, r, oldKept,
+                   QStringLiteral("前回、%1 の保存が途中で止まりましたが、ファイルを保存前の内容に戻せませんでした(%2)。")
+                       .arg(shown, reasonFor(error)));
 }
 
 // Every stopped save's record (only those of the file only, under any of its names, when given).

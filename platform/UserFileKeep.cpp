@@ -1,6 +1,7 @@
 // What a replaced file keeps of the old one: owner and group, permissions, ACL, user attributes.
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -11,11 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/UserFile.h"
 #include "platform/UserFileParts.h"
 
 namespace userfile::parts {
 
 namespace {
+
+std::atomic<bool> traitsRefused{false};  // the test seam
 
 QString userName(uid_t uid) {
   const struct passwd* p = getpwuid(uid);
@@ -90,8 +94,10 @@ Carried carryOver(int fd, const QByteArray& dest, const struct stat& st, const Q
     return c;
   }
   // After the mode: setting an ACL sets the group bits to its mask, as the old file had them.
-  c.whole = keepAcl(fd, dest, st.st_mode) && keepAttributes(fd, dest);
+  c.whole = !traitsRefused && keepAcl(fd, dest, st.st_mode) && keepAttributes(fd, dest);
   return c;
 }
 
 }  // namespace userfile::parts
+
+void userfile::seam::refuseTraitCopies(bool refuse) { userfile::parts::traitsRefused = refuse; }

@@ -11,6 +11,8 @@ target_include_directories(tv_userfile PUBLIC ${ACL_INCLUDE_DIR})
 target_link_libraries(tv_userfile PUBLIC Qt6::Core ${ACL_LIBRARY})
 # Removing the program's own leftovers without following links.
 target_sources(tv_userfile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SafeRemove.cpp)
+# Folders of the program's own in the user's cache folder (save backups, the single-instance lock).
+target_sources(tv_userfile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CacheFolder.cpp)
 
 add_library(tv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/NumText.cpp

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,15 +35,6 @@ struct Copies {
     }
   }
 };
-
-// Folders of copies that killed runs of the program left behind: only the user's own, of ended processes.
-void removeLeftovers() {
-  static const QRegularExpression leftover(QStringLiteral("^tolvernaxis-copies-([0-9]+)-[A-Za-z0-9]+$"));
-  saferemove::removeEntries(QDir::tempPath(), [](const QString& name, const struct stat&) {
-    const QRegularExpressionMatch m = leftover.match(name);
-    return m.hasMatch() && m.captured(1).toLongLong() != getpid() && saferemove::processGone(m.captured(1).toLongLong());
-  });
-}
 
 Copies& copies() {
   static Copies c;
@@ -81,7 +71,8 @@ void keep(const QString& path, const uno::Reference<css::lang::XComponent>& load
   s.copy.clear();
   if (!now && !again) return;
   if (!c.folder) {
-    removeLeftovers();
+    // Folders of copies that killed runs of the program left behind.
+    saferemove::removeOfEndedRuns(QDir::tempPath(), QStringLiteral("tolvernaxis-copies-"));
     c.folder = std::make_unique<QTemporaryDir>(
         QDir::temp().filePath(QStringLiteral("tolvernaxis-copies-%1-XXXXXX").arg(getpid())));
     c.folder->setAutoRemove(false);  // removed at exit without following links

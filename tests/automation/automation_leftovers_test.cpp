@@ -3,6 +3,7 @@
 #include "WorkbookFiles.h"
 #include "automation/LibreOffice.h"
 #include "automation/lo/PipeFolders.h"
+#include "tests/support/Leftovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -13,58 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace automation {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-void write(const QString& path) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write("data");
-}
-
-void link(const QString& target, const QString& at) {
-  ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
-}
-
-bool present(const QString& path) {
-  struct stat st {};
-  return lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-void giveAway(const QString& path) {
-  ASSERT_EQ(lchown(QFile::encodeName(path).constData(), kNobody, kNobody), 0) << path.toStdString();
-  if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-    for (const QString& e : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-      giveAway(path + '/' + e);
-}
-
-// The number of a process that has ended.
-qint64 endedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
-// Files of another user's a link may lead to: they must stay whole.
-struct Victim {
-  testsupport::TempDir dir;
-  Victim() {
-    write(dir.path("a.txt"));
-    write(dir.path("sub/b.txt"));
-  }
-  void expectWhole() const {
-    EXPECT_TRUE(QFileInfo(dir.path("a.txt")).isFile()) << "a file a link led to was removed";
-    EXPECT_TRUE(QFileInfo(dir.path("sub/b.txt")).isFile()) << "a file a link led to was removed";
-  }
-};
+using namespace leftovers;
 
 // Run only as the child of the quick-copy tests (kept out of the test list): reads an .xlsx workbook twice,
 // so that a quick copy is kept, in the temporary folder the test gave it, and ends normally.
@@ -83,18 +38,8 @@ TEST(ChildProgram, ThatKeepsAQuickCopy) {
 // Runs that child with `tmp` as its temporary folder; its output.
 QString keepAQuickCopy(const QString& tmp) {
   testsupport::ensureApp();
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TV_QUICK_COPY_CHILD", "1");
-  env.insert("TMPDIR", tmp);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  child.setProcessEnvironment(env);
-  child.start("/proc/self/exe", {"--gtest_filter=ChildProgram.ThatKeepsAQuickCopy"});
-  EXPECT_TRUE(child.waitForStarted());
-  const qint64 pid = child.processId();
-  EXPECT_TRUE(child.waitForFinished(90000));
-  EXPECT_EQ(child.exitCode(), 0);
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
+  qint64 pid = 0;
+  const QString out = runChild("ChildProgram.ThatKeepsAQuickCopy", "TV_QUICK_COPY_CHILD", tmp, pid);
   EXPECT_TRUE(out.contains("copies kept: tolvernaxis-copies-")) << out.toStdString();
   EXPECT_EQ(QDir(tmp).entryList({QStringLiteral("tolvernaxis-copies-%1-*").arg(pid)}, QDir::AllEntries),
             QStringList())
@@ -109,11 +54,11 @@ TEST(QuickCopies, LeftoversOfKilledRunsGoWithoutFollowingLinks) {
   const QString planted = tmp.path(QStringLiteral("tolvernaxis-copies-%1-abc").arg(dead));
   const QString left = tmp.path(QStringLiteral("tolvernaxis-copies-%1-Xy12Zw").arg(dead));
   const QString running = tmp.path(QStringLiteral("tolvernaxis-copies-%1-Ab34Cd").arg(getpid()));
-  link(victim.dir.path(), planted);
-  write(left + "/1.fods");
-  link(elsewhere.dir.path(), left + "/inner");
-  link(elsewhere.dir.path("a.txt"), left + "/2.fods");
-  write(running + "/1.fods");
+  plantLink(victim.dir.path(), planted);
+  plantFile(left + "/1.fods");
+  plantLink(elsewhere.dir.path(), left + "/inner");
+  plantLink(elsewhere.dir.path("a.txt"), left + "/2.fods");
+  plantFile(running + "/1.fods");
 
   keepAQuickCopy(tmp.path());
   victim.expectWhole();
@@ -126,7 +71,7 @@ TEST(QuickCopies, LeftoversOfAnotherUserStay) {
   if (geteuid() != 0) GTEST_SKIP() << "entries of another user can only be made by root";
   testsupport::TempDir tmp;
   const QString theirs = tmp.path(QStringLiteral("tolvernaxis-copies-%1-Qw56Er").arg(endedProcess()));
-  write(theirs + "/1.fods");
+  plantFile(theirs + "/1.fods");
   giveAway(theirs);
   keepAQuickCopy(tmp.path());
   EXPECT_TRUE(QFileInfo(theirs + "/1.fods").isFile()) << "another user's folder was removed";
@@ -153,14 +98,14 @@ TEST(PipeFolders, OnlyThoseOfEndedOfficesGo) {
   const auto folder = [&](const QString& name) { return base.path(lo::pipefolders::folderName(name)); };
   const QString ended = QStringLiteral("tolvernaxis_%1_1").arg(dead), outlived = QStringLiteral("tolvernaxis_%1_2").arg(dead),
                 linked = QStringLiteral("tolvernaxis_%1_3").arg(dead), running = QStringLiteral("tolvernaxis_%1_1").arg(getpid());
-  write(folder(ended) + "/socket");
-  write(folder(outlived) + "/socket");
-  write(folder(running) + "/socket");
-  link(victim.dir.path(), folder(linked));
+  plantFile(folder(ended) + "/socket");
+  plantFile(folder(outlived) + "/socket");
+  plantFile(folder(running) + "/socket");
+  plantLink(victim.dir.path(), folder(linked));
   const QString otherUid = base.path(QStringLiteral("OSL_PIPE_%1_%2").arg(getuid() + 1).arg(ended));
   const QString notOurs = base.path(QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2").arg(getuid()).arg(dead));
-  write(otherUid + "/socket");
-  write(notOurs);
+  plantFile(otherUid + "/socket");
+  plantFile(notOurs);
   ListeningOffice office(outlived);
 
   lo::pipefolders::removeEnded(base.path());
@@ -176,7 +121,7 @@ TEST(PipeFolders, ThoseOfAnotherUserStay) {
   if (geteuid() != 0) GTEST_SKIP() << "entries of another user can only be made by root";
   testsupport::TempDir base;
   const QString theirs = base.path(lo::pipefolders::folderName(QStringLiteral("tolvernaxis_%1_1").arg(endedProcess())));
-  write(theirs + "/socket");
+  plantFile(theirs + "/socket");
   giveAway(theirs);
   lo::pipefolders::removeEnded(base.path());
   EXPECT_TRUE(present(theirs + "/socket")) << "another user's folder was removed";

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/mount.h>
 
@@ -11,6 +12,7 @@
 #include "energy/EnergyWorkbook.h"
 #include "tests/automation/WorkbookFiles.h"
 #include "tests/main/MainFixture.h"
+#include "tests/support/Leftovers.h"
 
 namespace {
 const QStringList kSheets = {"熱交換型表紙", "熱交換型データ", "第1種表紙", "第1種データ", "第3種表紙", "第3種データ"};
@@ -553,4 +555,46 @@ TEST_F(EnergyBuilderOffice, FullTemporaryDiskIsSaidAndLeavesNothing) {
   }
   // the office's own working folder aside
   EXPECT_EQ(QDir(small).entryList({"tolvernaxis-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// Run only as the child of the leftovers test (kept out of the test list): a run of the program that
+// builds one workbook in the temporary folder the test gave it.
+class ChildProgramEnergy : public EnergyBuilder {};
+TEST_F(ChildProgramEnergy, ThatBuildsAWorkbook) {
+  if (!qEnvironmentVariableIsSet("TV_ENERGY_CHILD")) GTEST_SKIP() << "run by the EnergyBuilder leftovers test";
+  std::printf("built: %s\n", qPrintable(build(ready(), 0, 0)));
+}
+
+// Build folders a killed run left (built, never shown) go at the next run's first build: only the user's
+// own, of ended runs, and a link is removed without what it leads to.
+TEST(EnergyLeftovers, ThoseOfEndedRunsGoAtTheFirstBuild) {
+  using namespace leftovers;
+  Victim victim;
+  testsupport::TempDir tmp;
+  const qint64 dead = endedProcess();
+  const QString left = tmp.path(QStringLiteral("tolvernaxis-energy-%1-Xy12Zw").arg(dead));
+  const QString planted = tmp.path(QStringLiteral("tolvernaxis-energy-%1-abc").arg(dead));
+  const QString running = tmp.path(QStringLiteral("tolvernaxis-energy-%1-Ab34Cd").arg(getpid()));
+  const QString theirs = tmp.path(QStringLiteral("tolvernaxis-energy-%1-Qw56Er").arg(dead));
+  plantFile(left + "/エネルギー消費性能計算表.xlsx");
+  plantLink(victim.dir.path("sub"), left + "/inner");
+  plantLink(victim.dir.path(), planted);
+  plantFile(running + "/エネルギー消費性能計算表.xlsx");
+  const bool asRoot = geteuid() == 0;  // another user's entries can only be made by root
+  if (asRoot) {
+    plantFile(theirs + "/エネルギー消費性能計算表.xlsx");
+    giveAway(theirs);
+  }
+
+  qint64 pid = 0;
+  const QString out = runChild("ChildProgramEnergy.ThatBuildsAWorkbook", "TV_ENERGY_CHILD", tmp.path(), pid);
+  EXPECT_TRUE(out.contains(QStringLiteral("built: %1/tolvernaxis-energy-%2-").arg(tmp.path()).arg(pid))) << out.toStdString();
+
+  EXPECT_FALSE(present(left)) << "a killed run's folder stays";
+  EXPECT_FALSE(present(planted)) << "a planted link stays";
+  victim.expectWhole();
+  EXPECT_TRUE(present(running + "/エネルギー消費性能計算表.xlsx")) << "removed under a running program";
+  if (asRoot) {
+    EXPECT_TRUE(present(theirs + "/エネルギー消費性能計算表.xlsx")) << "another user's folder was removed";
+  }
 }

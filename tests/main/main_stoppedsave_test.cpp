@@ -18,7 +18,7 @@ class StoppedSave : public MainFixture {
   }
   void stopASave() {
     const QByteArray data = "; 保存中\r\n[SetUp]\r\nElectricPrice=99\r\n" + QByteArray(2000, ';');
-    userfile::seam::stopSavesAfter(2000);  // the backup whole, the file part-way
+    userfile::seam::stopSavesAfter(3000);  // the backup whole, the file part-way
     EXPECT_THROW(userfile::replace(ini, data), userfile::seam::Abandoned);
     userfile::seam::stopSavesAfter(-1);
     ASSERT_NE(userfiletest::readBytes(ini), old);

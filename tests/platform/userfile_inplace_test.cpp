@@ -133,7 +133,7 @@ TEST(UserFileInPlace, AStoppedSaveIsUndoneBeforeTheNextSaveOfItsFile) {
   collectNotices();
   writeBytes(tmp.path("a.ini"), pattern('a', 4000));
   hardLink(tmp.path("a.ini"), tmp.path("b.ini"));
-  userfile::seam::stopSavesAfter(6000);  // the backup whole, the file part-way
+  userfile::seam::stopSavesAfter(10000);  // the backup whole, the file part-way
   EXPECT_THROW(userfile::replace(tmp.path("b.ini"), pattern('A', 4000)), userfile::seam::Abandoned);
   userfile::seam::stopSavesAfter(-1);
   ASSERT_EQ(backups(tmp.path("cache")).size(), 1);
@@ -144,6 +144,53 @@ TEST(UserFileInPlace, AStoppedSaveIsUndoneBeforeTheNextSaveOfItsFile) {
   EXPECT_TRUE(userfile::restoreInterruptedSaves().isEmpty());
   EXPECT_EQ(readBytes(tmp.path("b.ini")), "newer");
   userfile::setNoticeHandler(nullptr);
+}
+
+// The file was saved anew after the stop (by another user, or through another program folder sharing
+// it): that save stays, the old bytes are kept as a file of their own, and the user is told where.
+TEST(UserFileInPlace, ASaveAfterTheStopIsLeftAsItIs) {
+  testsupport::TempDir tmp;
+  const QByteArray old = pattern('a', 3000), data = pattern('A', 5000);
+  const struct Case {
+    const char* name;
+    QByteArray theirs;
+    bool renamed;  // put in place as a new file
+  } cases[] = {
+      {"other bytes written over it", "someone else's save", false},
+      {"the new bytes' start, then others", data.left(4000) + QByteArray(500, 'x'), false},
+      {"as long as the old bytes, ending otherwise", data.left(1500) + old.mid(1500, 1498) + "zz", false},
+      {"a new file put in its place", "someone else's save", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString cache = tmp.path(QStringLiteral("cache%1").arg(++n));
+    const CacheIn here(cache);
+    const QString path = tmp.path(QStringLiteral("%1.dat").arg(n));
+    writeBytes(path, old);
+    hardLink(path, path + ".link");
+    userfile::seam::stopSavesAfter(9000);  // the backup whole, the file part-way
+    EXPECT_THROW(userfile::replace(path, data), userfile::seam::Abandoned);
+    userfile::seam::stopSavesAfter(-1);
+    const QByteArray torn = readBytes(path);
+    ASSERT_TRUE(torn != old && torn != data) << c.name;
+    if (c.renamed) {
+      writeBytes(tmp.path("theirs"), c.theirs);
+      ASSERT_EQ(rename(QFile::encodeName(tmp.path("theirs")).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+      writeBytes(path, c.theirs);
+    }
+    const QStringList told = userfile::restoreInterruptedSaves();
+    EXPECT_EQ(readBytes(path), c.theirs) << c.name;
+    const QStringList left = backups(cache);
+    ASSERT_EQ(left.size(), 1) << c.name;
+    const QString copy = cache + "/tolvernaxis/saves/" + left[0];
+    EXPECT_EQ(readBytes(copy), old) << c.name;
+    EXPECT_EQ(told, QStringList{"前回、" + path +
+                                " の保存が途中で止まりましたが、その後に別の保存で内容が変わっているため、"
+                                "保存前の内容には戻していません。保存前の内容は " + copy + " に残してあります。"})
+        << c.name;
+    EXPECT_TRUE(userfile::restoreInterruptedSaves().isEmpty()) << c.name << ": told twice";
+  }
 }
 
 // A real kill -9 of a process saving in place over and over, at the moment its backup exists (the file
@@ -206,6 +253,30 @@ TEST(UserFileInPlace, NoBackupFolderOfTheUsersOwnNoRewrite) {
     EXPECT_EQ(readBytes(tmp.path("b.ini")), "old") << c.name;
     EXPECT_EQ(entries(tmp.path("elsewhere")), QStringList()) << c.name;
   }
+}
+
+// An ACL or attribute that cannot go to a new file: the file is rewritten where it is and keeps them.
+TEST(UserFileInPlace, TraitsThatCannotGoToANewFileAreKeptInPlace) {
+  testsupport::TempDir tmp;
+  const CacheIn cache(tmp.path("cache"));
+  const QString path = tmp.path("shared.ini");
+  writeBytes(path, "old");
+  acl_t acl = acl_from_text("u::rw-,u:4321:rw-,g::r--,m::rw-,o::---");
+  const bool acls = acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, acl) == 0;
+  acl_free(acl);
+  if (!acls || setxattr(QFile::encodeName(path).constData(), "user.origin", "案件A", strlen("案件A"), 0) != 0)
+    GTEST_SKIP() << "the temporary folder's file system holds no ACLs or user attributes";
+  const QString acl0 = aclText(path);
+  const ino_t inode = statOf(path).st_ino;
+  userfile::seam::refuseTraitCopies(true);
+  EXPECT_EQ(rewriteReason(path, "new"), "");
+  userfile::seam::refuseTraitCopies(false);
+  EXPECT_EQ(readBytes(path), "new");
+  EXPECT_EQ(statOf(path).st_ino, inode);
+  EXPECT_EQ(aclText(path), acl0);
+  EXPECT_EQ(attribute(path, "user.origin"), "案件A");
+  EXPECT_EQ(entries(tmp.path()), QStringList{"shared.ini"});
+  EXPECT_EQ(backups(tmp.path("cache")), QStringList());
 }
 
 // Another user's save (bob, in the design group) of alice's files: what they share stays shared.

@@ -231,7 +231,7 @@ TEST(UserFileRewrite, ALinkAnotherUserPutInASharedStickyFolderIsNotFollowed) {
 }
 
 // A program folder of another owner with a file the user may write (a common install): the file is
-// rewritten where it is, and a write that fails part-way puts the old bytes back.
+// rewritten where it is, never before its old and new bytes are kept in a backup.
 TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) {
   testsupport::TempDir tmp;
   const QString prog = tmp.path("prog");
@@ -248,7 +248,7 @@ TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) 
   } cases[] = {
       {"written in place", "[SetUp]\nElectricPrice=30\n", RLIM_INFINITY, "", "[SetUp]\nElectricPrice=30\n"},
       {"shorter than before", "[S]\n", RLIM_INFINITY, "", "[S]\n"},
-      {"failing part-way", large, 4096, "書き込みに失敗しました。ファイルは元の内容に戻しました", old},
+      {"too large for its backup", large, 4096, "", old},
   };
   for (int n = 1; n <= int(std::size(cases)); ++n) {
     const QString path = prog + QStringLiteral("/f%1.ini").arg(n);
@@ -271,13 +271,70 @@ TEST(UserFileRewrite, AWritableFileInAFolderClosedToNewFilesIsRewrittenInPlace) 
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return QStringLiteral("no file size limit");
       return rewriteReason(path, c.data);
     });
-    EXPECT_EQ(said, c.reason) << c.name;
+    EXPECT_EQ(said, c.reason.isEmpty() && c.after == old
+                        ? "保存前の内容の控えを " + cache + "/tolvernaxis/saves に作れないため、書き換えていません"
+                        : c.reason)
+        << c.name;
     EXPECT_EQ(readBytes(path), c.after) << c.name;
     EXPECT_EQ(modeOf(path), mode_t(0640)) << c.name;
   }
   setMode(prog, 0755);
   EXPECT_EQ(entries(prog), QStringList({"f1.ini", "f2.ini", "f3.ini"}));  // nothing beside them
   EXPECT_EQ(backups(cache), QStringList());  // each backup gone once its save ended
+}
+
+// A write that fails part-way (the file's disk full, the backup's not) puts the old bytes back; stopped
+// at any point, as a kill would stop it, the restore at the next start does, while putting back as well.
+TEST(UserFileRewrite, AWriteFailingPartWayPutsTheOldBytesBack) {
+  testsupport::TempDir tmp;
+  const QString disk = tmp.path("small"), cache = tmp.path("cache");
+  ASSERT_TRUE(QDir().mkdir(disk));
+  const QByteArray old = QByteArray("[SetUp]\nElectricPrice=27\n").repeated(120), data(20000, 'x');
+  const QString said = inChild([&] {
+    const QByteArray where = QFile::encodeName(disk);
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    // A mount of its own: as root, or as the same user in a user name space of its own.
+    const auto map = [](const char* file, const QByteArray& text) {
+      QFile f(file);
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    if (uid == 0 ? unshare(CLONE_NEWNS) != 0
+                 : unshare(CLONE_NEWNS | CLONE_NEWUSER) != 0 || !map("/proc/self/setgroups", "deny") ||
+                       !map("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") ||
+                       !map("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+      return QStringLiteral("skip");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
+      return QStringLiteral("skip");
+    const QString path = disk + "/Tolvernaxis.ini", other = disk + "/shared.ini";
+    writeBytes(path, old);
+    // Two names: rewritten in place.
+    if (link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) != 0)
+      return QStringLiteral("no link");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    QStringList wrong;
+    int puttingBack = 0;
+    for (qint64 bytes = 0;; bytes += 41) {
+      userfile::seam::stopSavesAfter(bytes);
+      QString reason;
+      try {
+        reason = rewriteReason(path, data);
+      } catch (const userfile::seam::Abandoned&) {
+        reason = "stopped";
+      }
+      userfile::seam::stopSavesAfter(-1);
+      const QByteArray left = readBytes(other);
+      // Stopped with the old bytes' start written back over the new ones.
+      puttingBack += reason == "stopped" && left.startsWith(old.left(8)) && left.size() > old.size();
+      if (reason == "stopped") userfile::restoreInterruptedSaves();
+      if (readBytes(other) != old || !backups(cache).isEmpty())
+        wrong << QStringLiteral("%1 bytes: %2").arg(bytes).arg(readBytes(other).size());
+      if (reason != "stopped") return reason + '|' + wrong.join(',') + QStringLiteral("|%1").arg(puttingBack > 10);
+    }
+  });
+  if (said == "skip") GTEST_SKIP() << "no mount namespace may be made here to mount a small disk";
+  EXPECT_EQ(said, "ディスクの空きが足りません。ファイルは元の内容に戻しました||1");
 }
 
 // A read-only mount says so, instead of a missing permission the user could not grant.
