@@ -14,8 +14,6 @@
 #include "platform/TextGrid.h"
 #include "tests/support/TestSupport.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 void key(QWidget* w, int k) {
   QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
