@@ -26,12 +26,13 @@ bool editorKey(TextGrid* grid, const QObject* editor, int key) {
 }
 
 // Keys typed into a dropped-down list reach its popup, not the editor. Enter takes the highlighted item
-// first, so the key callback sees the editor holding what the user picked.
+// first, so the key callback sees the editor holding what the user picked; unless the callback moved on,
+// the pick is then committed where it was made.
 class PopupKeys : public QObject {
  public:
   PopupKeys(TextGrid* grid, QComboBox* combo) : QObject(combo), grid_(grid), combo_(combo) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !grid_->onEditorKey) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const int picked = combo_->view()->currentIndex().row();
@@ -41,8 +42,13 @@ class PopupKeys : public QObject {
       }
       combo_->hidePopup();
       TextGridDelegate::setListKeyFromOpenList(grid_, true);
-      editorKey(grid_, combo_, key);
+      const bool consumed = editorKey(grid_, combo_, key);
       TextGridDelegate::setListKeyFromOpenList(grid_, false);
+      // A choice made with Enter is taken at once, on its own cell: the next key typed belongs there.
+      if (!consumed && grid_->isEditing() && TextGridDelegate::editorOf(grid_) == combo_) {
+        emit grid_->itemDelegate()->commitData(combo_);
+        emit grid_->itemDelegate()->closeEditor(combo_, QAbstractItemDelegate::NoHint);
+      }
       return true;
     }
     return editorKey(grid_, combo_, key);
@@ -55,6 +61,7 @@ class PopupKeys : public QObject {
 }  // namespace
 
 void TextGridDelegate::setListKeyFromOpenList(TextGrid* grid, bool on) { grid->listKeyFromOpenList_ = on; }
+const QWidget* TextGridDelegate::editorOf(const TextGrid* grid) { return grid->editor_.data(); }
 
 TextGridDelegate::TextGridDelegate(TextGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 

@@ -16,6 +16,7 @@ class TextGridDelegate : public QStyledItemDelegate {
   static QString editorText(const QWidget* editor);
   // While a key pressed in the opened list is handled, the grid still reports the list as open.
   static void setListKeyFromOpenList(TextGrid* grid, bool on);
+  static const QWidget* editorOf(const TextGrid* grid);  // the grid's open editor, if any
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
