@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
 
 #include "platform/ChoiceControls.h"
 #include "platform/EventGuard.h"
@@ -58,6 +59,28 @@ class PopupKeys : public QObject {
   TextGrid* grid_;
   QComboBox* combo_;
 };
+// Width an editor needs to show `text` whole: the text and what the editor draws around it.
+int NeededWidth(const QWidget* editor, const QString& text) {
+  const int textWidth = editor->fontMetrics().horizontalAdvance(text);
+  if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    return textWidth + (opt.rect.width() - field.width()) + 6;
+  }
+  return textWidth + 8;  // a line edit's margins and cursor
+}
+
+// Grows the editor to the right for its text, as far as the viewport goes.
+void Widen(QWidget* editor) {
+  QRect r = editor->geometry();
+  const int room = editor->parentWidget() ? editor->parentWidget()->width() - r.left() : r.width();
+  const int need = std::min(NeededWidth(editor, TextGridDelegate::editorText(editor)), room);
+  if (need <= r.width()) return;
+  r.setWidth(need);
+  editor->setGeometry(r);
+}
 }  // namespace
 
 void TextGridDelegate::setListKeyFromOpenList(TextGrid* grid, bool on) { grid->listKeyFromOpenList_ = on; }
@@ -80,6 +103,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         static const QRegularExpression number(QStringLiteral("[-+－＋]?[0-9０-９]*([.．][0-9０-９]*)?"));
         line->setValidator(new QRegularExpressionValidator(number, line));
       }
+      QObject::connect(line, &QLineEdit::textChanged, line, [line] { Widen(line); });
       editor = line;
       return;
     }
@@ -92,6 +116,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     FitListWidth(combo);  // the measure above leaves out the item margins and the scroll bar
     combo->view()->installEventFilter(new PopupKeys(grid_, combo));
     QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] { Widen(combo); });
     editor = combo;
   });
   if (!editor) return nullptr;
@@ -112,6 +137,14 @@ void TextGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     combo->setCurrentIndex(i);
     if (i < 0 && combo->isEditable()) combo->setEditText(text);
   }
+  Widen(editor);
+}
+
+
+void TextGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const {
+  QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  Widen(editor);
 }
 
 QString TextGridDelegate::editorText(const QWidget* editor) {

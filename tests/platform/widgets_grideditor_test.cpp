@@ -438,3 +438,39 @@ TEST(GridTab, GoesThroughTheInputsAndOnToTheNextControl) {
   EXPECT_EQ(walk(before, Qt::Key_Tab, Qt::NoModifier, 1), QStringList({"after"}));
   EXPECT_EQ(walk(after, Qt::Key_Backtab, Qt::ShiftModifier, 1), QStringList({"before"}));
 }
+
+// An editor in a cell too narrow for the cell's text reaches to the right until the text is whole, never
+// past the table's edge; a short text keeps the cell's width.
+TEST_F(GridEditor, AnEditorShowsItsTextWhole) {
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  g.setFont(font);
+  g.setColWidth(1, 50);
+  g.setColWidth(2, 50);
+  struct Case {
+    int col;
+    QString text;
+  };
+  for (const Case& c : {Case{1, "1階浴室の換気"}, Case{2, "1階浴室の換気"}, Case{2, "y"}, Case{2, QString(60, QChar(0x3042))}}) {
+    g.setCell(c.col, 1, c.text);
+    QWidget* editor = open(c.col, 1);
+    ASSERT_NE(editor, nullptr);
+    const QRect cell = g.visualRect(g.model()->index(1, c.col));
+    EXPECT_EQ(editor->x(), cell.x()) << c.text.toStdString();
+    EXPECT_GE(editor->width(), cell.width());
+    EXPECT_LE(editor->geometry().right(), g.viewport()->width() - 1);
+    QString shown;
+    int room = 0;
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      shown = line->text();
+      room = line->width() - 6;
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      shown = combo->currentText();
+      room = combo->lineEdit()->width() - 4;
+    }
+    if (c.text.size() < 20) EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown), room) << c.text.toStdString();
+    if (c.text == "y") EXPECT_EQ(editor->width(), cell.width());
+    key(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+}
