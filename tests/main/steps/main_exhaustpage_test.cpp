@@ -170,11 +170,13 @@ TEST_F(ExhaustPage, HeaderRowsOnShow) {
                                          "室名", "選択", "中風量タイプファン", "室名", "選択", "小風量タイプファン機種"}));
   EXPECT_TRUE(g->isMergedOrigin(2, 0));
   EXPECT_TRUE(g->isMergedOrigin(8, 1));
-  // Every header shows all its words; the data rows all stay in sight under the taller header.
+  // Every header shows all its words; the data rows, two lines high for the model names, scroll under
+  // the header rows with half of them in sight.
   f.show();
   QApplication::processEvents();
   EXPECT_EQ(CutHeaders(g).toStdString(), "");
-  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) * g->rowHeight(ExhaustRow::FirstData));
+  EXPECT_GE(g->rowHeight(ExhaustRow::FirstData), 2 * QFontMetrics(g->font()).lineSpacing());
+  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) / 2 * g->rowHeight(ExhaustRow::FirstData));
 }
 
 TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
@@ -339,8 +341,8 @@ TEST_F(ExhaustPage, DeclinedRedesignKeepsTheDesign) {
   f.mediumModelChoice->userPick(1);
   EXPECT_EQ(f.DesignStage, StageExhaustFan);
   EXPECT_EQ(f.StepHistory.size(), 4);
-  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 8);  // a set's long name in 6 pt
-  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 14).fontSize, 8);
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 12);  // a set's name that fits is not made smaller
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 14).fontSize, 12);
 
   script->shown.clear();
   f.mediumModelChoice->userPick(0);
