@@ -29,7 +29,9 @@ bool installQtJapanese(QCoreApplication& app) {
     std::setlocale(LC_ALL, "");
     keptTimeSetting.reset();
   }
-  // Japanese whatever the system's language: every text the users read is Japanese.
+  // Japanese whatever the system's language: every text the users read is Japanese, the kinds of file the
+  // file dialog names too. The program's own numbers never go through the default locale.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   auto* translator = new QTranslator(&app);
   if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;

@@ -62,9 +62,10 @@ TEST(QtJapanese, StandardDialogsAndMenusReadJapanese) {
   for (const QString& t : texts) EXPECT_TRUE(japanese(t)) << t.toStdString();
 }
 
-// The file dialog's dates ("13 Dec 2026" on an English system) in the Japanese way, while the environment
-// programs started from here inherit stays the system's own.
-TEST(QtJapanese, FileDialogDatesReadJapanese) {
+// The file dialog's dates ("13 Dec 2026" on an English system) in the Japanese way and its kinds of file
+// ("Microsoft Excel worksheet") in Japanese, while the environment programs started from here inherit
+// stays the system's own.
+TEST(QtJapanese, FileDialogDatesAndKindsReadJapanese) {
   ASSERT_TRUE(japaneseDates);
   testsupport::ensureApp();
   installQtJapanese(*qApp);
@@ -80,6 +81,8 @@ TEST(QtJapanese, FileDialogDatesReadJapanese) {
   clock.start();
   while (model.rowCount(root) == 0 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(model.rowCount(root), 1);
+  const QString kind = model.index(0, 2, root).data().toString();
+  EXPECT_TRUE(japanese(kind)) << kind.toStdString();
   const QString date = model.index(0, 3, root).data().toString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
       << date.toStdString();
