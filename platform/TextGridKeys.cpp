@@ -77,11 +77,10 @@ void TextGrid::clearByKey(int col, int row) {
     userEdit(col, row, QString());
     return;
   }
-  // A list's own blank item is its empty choice; a list without one is emptied only where text may be typed.
+  // A list cell is emptied only by its list's own blank item: a list without one has no empty choice.
   for (const QString& item : editorItems(col, row))
     if (item.trimmed().isEmpty()) {
       if (item != cell(col, row)) userPick(col, row, item);
       return;
     }
-  if (kind == Editor::DropDownEdit) userEdit(col, row, QString());
 }

@@ -340,8 +340,8 @@ TEST_F(GridEditor, EnterInTheDroppedListTakesThePickAndStaysOnTheCell) {
   EXPECT_EQ(log, QStringList({"changed 0,2", "done 0,2"}));
 }
 
-// Delete and BackSpace on a cell without an open editor empty it the way its editor could: a list only
-// with a blank item of its own, or where text may be typed; validate still has the last word.
+// Delete and BackSpace on a cell without an open editor empty it the way its editor could: a list cell
+// only with a blank item of its own; validate still has the last word.
 TEST_F(GridEditor, DeleteAndBackSpaceEmptyACellAsItsEditorCould) {
   struct Case {
     const char* name;
@@ -353,7 +353,8 @@ TEST_F(GridEditor, DeleteAndBackSpaceEmptyACellAsItsEditorCould) {
   const Case cases[] = {
       {"text", TextGrid::Editor::Text, {}, false, ""},
       {"number", TextGrid::Editor::Numeric, {}, false, ""},
-      {"typed list", TextGrid::Editor::DropDownEdit, {"old", "y"}, false, ""},
+      {"typed list without a blank", TextGrid::Editor::DropDownEdit, {"old", "y"}, false, "old"},
+      {"typed list with a blank", TextGrid::Editor::DropDownEdit, {"", "old"}, false, ""},
       {"list without a blank", TextGrid::Editor::DropDownList, {"old", "y"}, false, "old"},
       {"list with a blank", TextGrid::Editor::DropDownList, {"old", " "}, false, " "},
       {"refused", TextGrid::Editor::Text, {}, true, "old"},
