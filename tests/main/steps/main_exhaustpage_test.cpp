@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <map>
 #include <set>
 
@@ -432,4 +433,28 @@ TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
     box->hidePopup();
   }
   EXPECT_EQ(f.exhaustColourChoice->items(), QStringList({"-"}));
+}
+
+// Tab from 大風量タイプ goes on through the other choices, into the exhaust table and out of it, round the
+// page and back: the read-only volume table takes no Tab, no table keeps it.
+TEST_F(ExhaustPage, TabGoesRoundThePageFromTheLargeTypePastTheReadOnlyTable) {
+  MainWindow& f = largeModelChosen();
+  f.show();
+  f.activateWindow();
+  f.largeModelChoice->setFocus();
+  QApplication::processEvents();
+  QStringList seen;
+  for (int i = 0; i < 500; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    QApplication::processEvents();
+    const QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    if (seen.isEmpty() || seen.last() != name) seen << name;
+    if (name == "largeModelChoice") break;
+  }
+  ASSERT_EQ(seen.value(seen.size() - 1), "largeModelChoice") << seen.join(' ').toStdString();
+  EXPECT_EQ(seen.mid(0, 3), QStringList({"mediumModelChoice", "smallModelChoice", "exhaustFanTable"}));
+  EXPECT_EQ(seen.count("exhaustFanTable"), 1);
+  EXPECT_FALSE(seen.contains("exhaustVolumeTable")) << seen.join(' ').toStdString();
+  EXPECT_TRUE(seen.contains("exhaustHoodChoice"));
 }
