@@ -246,3 +246,25 @@ TEST_F(House, EnterInAnOpenFloorListTakesTheChoiceAndStaysOnTheRow) {
   EXPECT_EQ(g->curRow(), 1);
   EXPECT_EQ(g->curCol(), 0);
 }
+
+// Delete and BackSpace on a room's cells: the area empties and so does the volume; the floor list offers no
+// empty choice and stays; a mark goes to the list's own blank.
+TEST_F(House, DeleteEmptiesWhatTheCellAllows) {
+  MainWindow& f = ready();
+  f.show();
+  TextGrid* g = f.roomsTable;
+  ASSERT_TRUE(g->userEdit(1, 1, "トイレ"));
+  ASSERT_TRUE(g->userEdit(3, 1, "2"));
+  ASSERT_NE(g->cell(4, 1), "");
+  g->setFocus();
+  for (const auto& [col, key, after] : {std::tuple{3, Qt::Key_Delete, ""}, std::tuple{0, Qt::Key_Backspace, "1階"},
+                                        std::tuple{5, Qt::Key_Delete, " "}}) {
+    g->setCurrentCell(col, 1);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(g, &press);
+    QApplication::processEvents();
+    EXPECT_EQ(g->cell(col, 1), after) << col;
+  }
+  EXPECT_EQ(g->cell(4, 1), "");  // the volume follows the area
+  EXPECT_TRUE(script->shown.empty());
+}
