@@ -13,7 +13,7 @@
 #include "platform/SingleInstance.h"
 
 int main(int argc, char** argv) {
-  useJapaneseDates();  // before the application reads the system's conventions
+  useJapaneseDatesAndSizes();  // before the application reads the system's conventions
   Application app(argc, argv);
   installQtJapanese(app);  // before any window: Qt's standard dialogs and menus in Japanese
   const QString programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();

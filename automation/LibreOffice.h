@@ -29,6 +29,9 @@ void setOfficeProgram(const QString& path);
 
 // Process (and process group) id of our office launcher, 0 when none runs.
 qint64 officeProcessId();
+// Whether our office is to outlive this program for a workbook the user still sees: false once the
+// office has told us the user closed the last of them.
+bool officeKeptForUser();
 
 // What a user of our office sees, for tests of its profile: the menu text of a command of Calc
 // (".uno:Save"), and the language of Japanese text in a workbook opened there ("ja-JP").

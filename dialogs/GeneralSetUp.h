@@ -19,6 +19,8 @@ class GeneralSetUpDialog : public QDialog, public Ui::GeneralSetUpDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // Widens the dialog until both paths show whole, as far as the screen allows.
+  void FitPaths();
   MainWindow& f;
   bool activated_ = false;
 };

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "platform/Messages.h"
@@ -30,6 +32,15 @@ void PathEdit::browse() {
     chosen = msg::openFile(title_, start, filter_);
   }
   if (!chosen.isEmpty()) setText(chosen);
+}
+
+int PathEdit::missingWidth() const {
+  QStyleOptionFrame opt;
+  opt.initFrom(edit_);
+  opt.lineWidth = edit_->hasFrame() ? edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit_) : 0;
+  const int room = edit_->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit_).width();
+  const int need = edit_->fontMetrics().horizontalAdvance(edit_->text()) + 6;  // the text's margins and the cursor
+  return std::max(need - room, 0);
 }
 
 void PathEdit::resizeEvent(QResizeEvent* e) {

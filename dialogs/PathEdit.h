@@ -22,6 +22,8 @@ class PathEdit : public QWidget {
 
   // The browse button's action: a chosen path replaces the text, a cancelled dialog keeps it.
   void browse();
+  // How much wider the field must be to show its whole text (0 when it does).
+  int missingWidth() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
+#include <map>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
@@ -544,10 +545,12 @@ void EnergyPlanWindow::refreshStates() {
 void EnergyPlanWindow::FitNameColumns(TextGrid* g) {
   constexpr int kCellMargins = 8;  // beside the text, and the grid line
   const QFontMetrics fm(g->font());
+  std::map<int, int> need;  // the name columns' widths for their texts, header included
   for (int col : {FanListCol::FanName, FanListCol::HoodName}) {
     int longest = 0;
-    for (int r = FanListRow::FirstData; r < g->rowCount(); ++r)
+    for (int r = FanListRow::Header; r < g->rowCount(); ++r)
       longest = std::max(longest, fm.horizontalAdvance(g->cell(col, r)) + kCellMargins);
+    need[col] = longest;
     if (g->colWidth(col) < longest) g->setColWidth(col, longest);
   }
   if (!g->window()->isVisible()) return;  // the table's width is not known yet
@@ -557,7 +560,27 @@ void EnergyPlanWindow::FitNameColumns(TextGrid* g) {
   if (const int spare = room - used; spare > 1) {
     g->setColWidth(FanListCol::FanName, g->colWidth(FanListCol::FanName) + spare / 2);
     g->setColWidth(FanListCol::HoodName, g->colWidth(FanListCol::HoodName) + spare - spare / 2);
+    return;
   }
+  // Too wide for the table: the names first give back what they hold beyond their texts, so that the
+  // count column comes into sight.
+  for (int col : {FanListCol::FanName, FanListCol::HoodName}) {
+    const int back = std::min(used - room, g->colWidth(col) - need[col]);
+    if (back <= 0) continue;
+    g->setColWidth(col, g->colWidth(col) - back);
+    used -= back;
+  }
+  // Names longer than the table is wide: the window widens, as far as the screen allows.
+  QWidget* window = g->window();
+  const QScreen* sc = window->screen();
+  const int missing = used - room;
+  if (missing <= 0 || !sc) return;
+  const QRect avail = sc->availableGeometry();
+  const int grow = std::min(missing, avail.width() - window->frameGeometry().width());
+  if (grow <= 0) return;
+  window->resize(window->width() + grow, window->height());
+  const QRect frame = window->frameGeometry();
+  if (frame.right() > avail.right()) window->move(std::max(avail.left(), avail.right() + 1 - frame.width()), frame.top());
 }
 
 void EnergyPlanWindow::onShown() {

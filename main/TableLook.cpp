@@ -45,6 +45,8 @@ void InstallTableLooks(MainWindow& f) {
       l.alignment = kCentre;
       l.wrap = true;  // the model headers take two lines in their columns
     }
+    if (row > ExhaustRow::Header && col != LargeMark && col != MediumMark && col != SmallMark)
+      l.wrap = true;  // long model and room names take two lines
     if (row == ExhaustRow::Kind) {
       bool red = false;
       if (col <= SensorFan) red = f.TouchUpFanVolume <= 0;

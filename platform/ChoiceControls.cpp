@@ -126,6 +126,21 @@ void RadioChoice::nextCheckState() {
   const bool before = isChecked();
   QRadioButton::nextCheckState();
   userChecked_ = !before && isChecked();
+  takeTabStop();
+}
+
+void RadioChoice::checkStateSet() {
+  QRadioButton::checkStateSet();
+  takeTabStop();
+}
+
+void RadioChoice::takeTabStop() {
+  // Qt leaves the stop with the button that last had the focus, which need not be the checked one.
+  if (!isChecked() || !autoExclusive() || !parentWidget()) return;
+  for (QAbstractButton* b : parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (b->autoExclusive() && b->isCheckable())
+      b->setFocusPolicy(b == this ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                  : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
 }
 
 void RadioChoice::setCheckedSilently(bool on) {

@@ -44,6 +44,7 @@ class ChoiceBox : public QComboBox {
 
 // Radio button: onClick when the user checks it; onEnter when the user moves the focus onto it
 // (a window regaining focus after a message box is not such a move). Code that checks it fires nothing.
+// The checked button of a group is the one Tab comes to.
 class RadioChoice : public QRadioButton {
   Q_OBJECT
  public:
@@ -58,8 +59,10 @@ class RadioChoice : public QRadioButton {
  protected:
   void focusInEvent(QFocusEvent* e) override;
   void nextCheckState() override;
+  void checkStateSet() override;
 
  private:
+  void takeTabStop();
   bool userChecked_ = false;  // the running click checked it
 };
 

@@ -1,6 +1,10 @@
 #include "platform/Messages.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -31,7 +35,40 @@ QMessageBox::Icon qtIcon(Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The program's file and folder dialogs: Qt's own, prepared as prepareFileDialog says.
+QString runFileDialog(const QString& title, const QString& startDir, const QString& filter,
+                      QFileDialog::FileMode mode, QFileDialog::AcceptMode accept) {
+  QFileDialog dialog(parentWindow.data(), title, startDir, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setFileMode(mode);
+  if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setAcceptMode(accept);
+  prepareFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
+
+void prepareFileDialog(QFileDialog& dialog) {
+  // Qt's own dialog gives its side bar and its columns a width of their own, too narrow for Japanese.
+  dialog.setViewMode(QFileDialog::Detail);
+  if (auto* side = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+    auto* split = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    const int need = side->sizeHintForColumn(0) + 2 * side->frameWidth() + 4;
+    if (split && split->sizes().size() == 2) {
+      const int all = split->sizes()[0] + split->sizes()[1];
+      side->setMinimumWidth(need);
+      split->setSizes({need, std::max(all - need, 0)});
+    }
+  }
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 480));
+}
 
 int captionWidth(const QWidget& window) {
   QFont bold = window.font();
@@ -129,12 +166,11 @@ class RealService : public Service {
   }
   void plain(const QString& text) override { box(text, appTitle(), Buttons::Ok, Icon::None); }
   QString openFile(const QString& title, const QString& startDir, const QString& filter) override {
-    return QFileDialog::getOpenFileName(parentWindow.data(), title, startDir, filter);
+    return runFileDialog(title, startDir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
   }
   QString saveFile(const QString& title, const QString& startDir, const QString& filter) override {
     // The callers ask their own overwrite question.
-    return QFileDialog::getSaveFileName(parentWindow.data(), title, startDir, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return runFileDialog(title, startDir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
   }
 };
 
@@ -192,7 +228,7 @@ QString selectFolder(const QString& title, const QString& startDir) {
 }
 
 QString Service::selectFolder(const QString& title, const QString& startDir) {
-  return QFileDialog::getExistingDirectory(parentWindow.data(), title, startDir);
+  return runFileDialog(title, startDir, {}, QFileDialog::Directory, QFileDialog::AcceptOpen);
 }
 
 Service* install(Service* service) {

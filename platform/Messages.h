@@ -1,4 +1,6 @@
 #pragma once
+
+class QFileDialog;
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -27,6 +29,9 @@ QString openFile(const QString& title, const QString& startDir, const QString& f
 QString saveFile(const QString& title, const QString& startDir, const QString& filter);
 // Folder dialog: the chosen folder, or the empty text when cancelled.
 QString selectFolder(const QString& title, const QString& startDir);
+// What every file and folder dialog of the program gets before it shows: room for the names of its side
+// bar and for the texts of its columns.
+void prepareFileDialog(QFileDialog& dialog);
 
 // One box as it was shown.
 struct Shown {

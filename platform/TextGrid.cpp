@@ -486,8 +486,13 @@ void TextGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   if (!editor || editor != editor_) return;
   const int col = editCol_, row = editRow_;
   editor_ = nullptr;
+  // Tab out of the last input (Shift+Tab out of the first) goes on to the next control.
+  const bool next = hint == QAbstractItemDelegate::EditNextItem, previous = hint == QAbstractItemDelegate::EditPreviousItem;
+  bool leave = false;
+  if (next || previous) eventguard::run([&] { leave = !nextInput(col, row, next).isValid(); });
   QTableView::closeEditor(editor, hint);
   if (onEditDone) eventguard::run([&] { onEditDone(col, row); });
+  if (leave && hasFocus()) QWidget::focusNextPrevChild(next);
 }
 
 void TextGrid::mousePressEvent(QMouseEvent* e) {

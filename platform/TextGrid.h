@@ -134,6 +134,10 @@ class TextGrid : public QTableView {
   // Whether a drop-down editor is open with its list dropped down.
   bool isEditorListOpen() const;
 
+  // Cells that take input: editable ones and check boxes. Tab and Shift+Tab go from one to the next and
+  // leave the grid after the last (before the first); a grid without any is passed over by Tab.
+  bool takesInput(int col, int row) const;
+
   // Points above the viewport, in the strip of fixed rows, find the fixed cells drawn there.
   QModelIndex indexAt(const QPoint& p) const override;
   QRect visualRect(const QModelIndex& index) const override;
@@ -146,11 +150,18 @@ class TextGrid : public QTableView {
   void mouseMoveEvent(QMouseEvent* e) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void changeEvent(QEvent* e) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
 
  private:
   friend class TextGridDelegate;
   friend class TextGridFrozen;
   bool isEditable(int col, int row) const;  // fixed cells, canEdit and editor kind None
+  // The next cell taking input after (col, row) in reading order (before it: forward false); invalid when none.
+  QModelIndex nextInput(int col, int row, bool forward) const;
+  // Delete or BackSpace on a cell without an open editor: empties it where its editor could.
+  void clearByKey(int col, int row);
   Editor kindOf(int col, int row) const;
   // The one road of every edit; `picked`: the text was picked from a drop-down list.
   bool commitEdit(int col, int row, const QString& text, bool picked = false);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
 
 #include "platform/ChoiceControls.h"
 #include "platform/EventGuard.h"
@@ -26,12 +27,13 @@ bool editorKey(TextGrid* grid, const QObject* editor, int key) {
 }
 
 // Keys typed into a dropped-down list reach its popup, not the editor. Enter takes the highlighted item
-// first, so the key callback sees the editor holding what the user picked.
+// first, so the key callback sees the editor holding what the user picked; unless the callback moved on,
+// the pick is then committed where it was made.
 class PopupKeys : public QObject {
  public:
   PopupKeys(TextGrid* grid, QComboBox* combo) : QObject(combo), grid_(grid), combo_(combo) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !grid_->onEditorKey) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const int picked = combo_->view()->currentIndex().row();
@@ -41,8 +43,13 @@ class PopupKeys : public QObject {
       }
       combo_->hidePopup();
       TextGridDelegate::setListKeyFromOpenList(grid_, true);
-      editorKey(grid_, combo_, key);
+      const bool consumed = editorKey(grid_, combo_, key);
       TextGridDelegate::setListKeyFromOpenList(grid_, false);
+      // A choice made with Enter is taken at once, on its own cell: the next key typed belongs there.
+      if (!consumed && grid_->isEditing() && TextGridDelegate::editorOf(grid_) == combo_) {
+        emit grid_->itemDelegate()->commitData(combo_);
+        emit grid_->itemDelegate()->closeEditor(combo_, QAbstractItemDelegate::NoHint);
+      }
       return true;
     }
     return editorKey(grid_, combo_, key);
@@ -52,9 +59,32 @@ class PopupKeys : public QObject {
   TextGrid* grid_;
   QComboBox* combo_;
 };
+// Width an editor needs to show `text` whole: the text and what the editor draws around it.
+int NeededWidth(const QWidget* editor, const QString& text) {
+  const int textWidth = editor->fontMetrics().horizontalAdvance(text);
+  if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    return textWidth + (opt.rect.width() - field.width()) + 6;
+  }
+  return textWidth + 8;  // a line edit's margins and cursor
+}
+
+// Grows the editor to the right for its text, as far as the viewport goes.
+void Widen(QWidget* editor) {
+  QRect r = editor->geometry();
+  const int room = editor->parentWidget() ? editor->parentWidget()->width() - r.left() : r.width();
+  const int need = std::min(NeededWidth(editor, TextGridDelegate::editorText(editor)), room);
+  if (need <= r.width()) return;
+  r.setWidth(need);
+  editor->setGeometry(r);
+}
 }  // namespace
 
 void TextGridDelegate::setListKeyFromOpenList(TextGrid* grid, bool on) { grid->listKeyFromOpenList_ = on; }
+const QWidget* TextGridDelegate::editorOf(const TextGrid* grid) { return grid->editor_.data(); }
 
 TextGridDelegate::TextGridDelegate(TextGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -73,6 +103,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         static const QRegularExpression number(QStringLiteral("[-+－＋]?[0-9０-９]*([.．][0-9０-９]*)?"));
         line->setValidator(new QRegularExpressionValidator(number, line));
       }
+      QObject::connect(line, &QLineEdit::textChanged, line, [line] { Widen(line); });
       editor = line;
       return;
     }
@@ -85,6 +116,7 @@ QWidget* TextGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     FitListWidth(combo);  // the measure above leaves out the item margins and the scroll bar
     combo->view()->installEventFilter(new PopupKeys(grid_, combo));
     QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] { Widen(combo); });
     editor = combo;
   });
   if (!editor) return nullptr;
@@ -105,6 +137,14 @@ void TextGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     combo->setCurrentIndex(i);
     if (i < 0 && combo->isEditable()) combo->setEditText(text);
   }
+  Widen(editor);
+}
+
+
+void TextGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const {
+  QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  Widen(editor);
 }
 
 QString TextGridDelegate::editorText(const QWidget* editor) {

@@ -12,10 +12,14 @@ class TextGridDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // The editor covers its cell, and more to the right when its text needs it (never past the viewport).
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
   // The text an editor holds now.
   static QString editorText(const QWidget* editor);
   // While a key pressed in the opened list is handled, the grid still reports the list as open.
   static void setListKeyFromOpenList(TextGrid* grid, bool on);
+  static const QWidget* editorOf(const TextGrid* grid);  // the grid's open editor, if any
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

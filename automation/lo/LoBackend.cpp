@@ -219,6 +219,8 @@ void setOfficeProgram(const QString& path) { lo::Office::instance().setProgram(p
 
 qint64 officeProcessId() { return lo::Office::instance().pid(); }
 
+bool officeKeptForUser() { return lo::Office::instance().keptForUser(); }
+
 QString officeMenuText(const QString& command) {
   using namespace lo;
   Office::instance().ensureRunning();

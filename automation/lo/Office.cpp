@@ -332,6 +332,11 @@ void Office::keepForUser(bool keep) {
   tellGuardian(keep && !shown_.empty());
 }
 
+bool Office::keptForUser() {
+  const std::lock_guard<std::mutex> lock(keepLock_);
+  return kept_;
+}
+
 void Office::tellGuardian(bool keep) {
   if (kept_ == keep || guardianPipe_ < 0) return;
   // A socket, not a pipe: a guardian that was killed must not take this program down with SIGPIPE.

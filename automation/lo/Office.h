@@ -46,6 +46,7 @@ class Office {
   // office is no longer kept.
   void keepForUser(bool keep);
   bool showsUser();
+  bool keptForUser();  // what the guardian was last told
   // A watched workbook is gone (called on the office connection's thread).
   void shownGone(const uno::XInterface* document);
 

@@ -261,7 +261,8 @@ void DuctStep::ductTableClicked(int row, int) {
 bool DuctStep::ductTableKeyPress(int col, int row, int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   TextGrid* g = f.ductTable;
-  if (!g->isEditing()) return false;
+  // A choice made in the opened list stays where it was made: the grid takes it there.
+  if (!g->isEditing() || g->isEditorListOpen()) return false;
   int next = col + 1;
   while (next < g->colCount() && g->isColHidden(next)) ++next;
   if (next >= g->colCount()) {

@@ -16,19 +16,21 @@ namespace {
 const QString kStepName = QStringLiteral("排気ファン設計");
 constexpr int kFirstRow = ExhaustRow::FirstData;  // three header rows
 constexpr int kLastRow = ExhaustRow::LastData;
-constexpr int kSmallFontPx = 8;   // 6 pt: model names of fan sets ("＋") are long
+constexpr int kSmallFontPx = 10;  // the smallest size a model's name is drawn in
 constexpr int kNormalFontPx = 12; // 9 pt
 
 constexpr int kCellMarginsPx = 7;  // what a cell keeps free beside its text, and its grid line
 
-// The font size of a model's name in column `col`: a name too long for the column at the normal size gets
-// the largest size at which it fits, down to the small size.
+// The font size of a model's name in column `col`: a name too long for two lines of the column at the
+// normal size gets the largest size at which it fits them, down to the small size.
 int FontFor(const TextGrid* g, int col, const QString& name) {
-  if (name.contains(QStringLiteral("＋"))) return kSmallFontPx;
   QFont font = g->font();
+  const int width = g->colWidth(col) - kCellMarginsPx;
   for (int px = kNormalFontPx; px > kSmallFontPx; --px) {
     font.setPixelSize(px);
-    if (QFontMetrics(font).horizontalAdvance(name) + kCellMarginsPx <= g->colWidth(col)) return px;
+    const QFontMetrics fm(font);
+    const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, name);
+    if (need.width() <= width && need.height() <= 2 * fm.lineSpacing()) return px;
   }
   return kSmallFontPx;
 }
@@ -58,10 +60,12 @@ ExhaustFanStep::ExhaustFanStep(MainWindow& form) : f(form) {
   g->setColCount(ExhaustCol::Count);
   g->setRowCount(ExhaustRow::Count);
   g->setFixedRows(kFirstRow);
-  // Room and mark columns as narrow as their texts: the model names need the width.
-  const int widths[ExhaustCol::Count] = {50, 168, 50, 32, 170, 50, 32, 170, 50, 32, 170};
+  // Room columns wide enough for a floor and a room name of three characters, mark columns as narrow as
+  // their header; the model names take two lines in the rest.
+  const int widths[ExhaustCol::Count] = {62, 154, 62, 32, 158, 62, 32, 158, 62, 32, 158};
   for (int c = 0; c < ExhaustCol::Count; ++c) g->setColWidth(c, widths[c]);
-  g->setDefaultRowHeight(18);
+  g->setDefaultRowHeight(2 * QFontMetrics(g->font()).lineSpacing());
+  for (int r = ExhaustRow::Group; r < kFirstRow; ++r) g->setRowHeightPx(r, 18);
   g->canEdit = [this](int col, int row) { return exhaustFanTableCanEdit(row, col); };
   g->editorKind = [](int, int) { return TextGrid::Editor::DropDownEdit; };
   g->listItems = [this](int col, int row) { return exhaustFanTableEditorItems(col, row); };

@@ -54,7 +54,6 @@ HouseStep::HouseStep(MainWindow& form) : f(form) {
   };
   g->listItems = [this](int col, int row) { return roomsTableEditorItems(col, row); };
   g->validate = [this](int col, int row, QString& text) { return roomsTableValidate(col, row, text); };
-  g->onEditorKey = [this](int col, int row, int key) { return roomsTableKeyPress(col, row, key); };
 
   deleteRowAction = new QAction(QStringLiteral("行を削除する(&D)"), g);
   QObject::connect(deleteRowAction, &QAction::triggered, g, [this] { deleteRoomRow(); });
@@ -193,17 +192,6 @@ bool HouseStep::roomsTableValidate(int col, int row, QString& text) {
     default:
       return true;
   }
-}
-
-bool HouseStep::roomsTableKeyPress(int col, int row, int key) {
-  if (f.DesignStage != StageHouse || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
-  TextGrid* g = f.roomsTable;
-  const auto kind = g->editorKind ? g->editorKind(col, row) : TextGrid::Editor::Text;
-  if (kind != TextGrid::Editor::DropDownEdit && kind != TextGrid::Editor::DropDownList) return false;
-  if (!g->isEditorListOpen()) return false;
-  if (row < g->rowCount() - 1) g->setCurrentCell(col, row + 1);
-  else g->setCurrentCell(col + 1 < g->colCount() ? col + 1 : int(RoomCol::Name), RoomRow::FirstData);
-  return true;
 }
 
 bool HouseStep::ceilingTableValidate(int, int, QString& text) {

@@ -15,7 +15,6 @@ class HouseStep {
   bool roomsTableCanEdit(int col, int row) const;
   QStringList roomsTableEditorItems(int col, int row) const;
   bool roomsTableValidate(int col, int row, QString& text);
-  bool roomsTableKeyPress(int col, int row, int key);
   bool ceilingTableValidate(int col, int row, QString& text);
 
   QAction* deleteRowAction = nullptr;

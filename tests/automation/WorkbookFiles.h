@@ -11,8 +11,7 @@
 
 #include <ostream>
 
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TestSupport.h"
 
 namespace automation::testing {
 

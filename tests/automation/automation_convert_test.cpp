@@ -1,6 +1,7 @@
 #include "automation/Convert.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/TestSupport.h"
 
 namespace automation {
 namespace {

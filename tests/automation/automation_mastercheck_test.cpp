@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include "tests/support/TestSupport.h"
 
 namespace {
 

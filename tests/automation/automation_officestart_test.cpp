@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <functional>
@@ -39,27 +40,56 @@ int running(qint64 group) {
   return count;
 }
 
-// The pipe folders of the offices a program run `pid` started, gone within the time given.
-bool pipeFoldersGone(qint64 pid, int waitMs) {
-  const QString pattern = lo::pipefolders::folderName(QStringLiteral("tolvernaxis_%1_*").arg(pid));
-  const auto left = [&] { return QDir(lo::pipefolders::base()).entryList({pattern}, QDir::AllEntries | QDir::System); };
+// Whether `done` holds within `waitMs`.
+bool waitUntil(const std::function<bool()>& done, int waitMs) {
   QElapsedTimer clock;
   clock.start();
-  while (!left().isEmpty()) {
+  while (!done()) {
     if (clock.elapsed() > waitMs) return false;
-    usleep(50000);
+    usleep(20000);
   }
   return true;
 }
 
 bool groupGone(qint64 group, int waitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (running(group) > 0) {
-    if (clock.elapsed() > waitMs) return false;
-    usleep(20000);
+  return waitUntil([group] { return running(group) == 0; }, waitMs);
+}
+
+// The pipe folders of the offices a program run `pid` started, gone within the time given.
+bool pipeFoldersGone(qint64 pid, int waitMs) {
+  const QString pattern = lo::pipefolders::folderName(QStringLiteral("tolvernaxis_%1_*").arg(pid));
+  return waitUntil([&] { return QDir(lo::pipefolders::base()).entryList({pattern}, QDir::AllEntries | QDir::System).isEmpty(); },
+                   waitMs);
+}
+
+// Processes of the group that listen for connections to an office of this program: a start handed over
+// to an office already running leaves the listening to that office.
+int listening(qint64 group) {
+  QSet<QString> sockets;  // "socket:[inode]" of the listening ones
+  QFile table("/proc/net/unix");
+  if (!table.open(QIODevice::ReadOnly)) return 0;
+  const QString ours = QStringLiteral("/tmp/OSL_PIPE_%1_tolvernaxis_%2_").arg(getuid()).arg(getpid());
+  // Num RefCount Protocol Flags Type St Inode Path; flag 0x10000: accepting connections.
+  for (const QString& line : QString::fromLatin1(table.readAll()).split('\n')) {
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() >= 8 && f[7].startsWith(ours) && (f[3].toUInt(nullptr, 16) & 0x10000))
+      sockets << QStringLiteral("socket:[%1]").arg(f[6]);
   }
-  return true;
+  int count = 0;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    if (const int id = pid.toInt(&number); !number || getpgid(id) != group) continue;
+    const QDir fds("/proc/" + pid + "/fd");
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+      char target[64] = {};
+      if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) > 0 &&
+          sockets.contains(QString::fromLatin1(target))) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
 }
 
 TEST(OfficeStart, FailureToStartSaysSo) {
@@ -139,17 +169,21 @@ TEST(ChildProgram, WithADisplay) {
   std::printf("office group %lld\n", officeProcessId());
   std::fflush(stdout);
   if (mode == "die") ::kill(getpid(), SIGKILL);
-  if (mode == "wait") {  // ends as the test says: "end" normally, "kill" at once
+  if (mode == "wait") {  // ends as the test says: "end" normally, "kill" at once; "kept" asks
     char command[16] = {};
-    if (!std::fgets(command, sizeof command, stdin)) return;
-    if (QByteArray(command).trimmed() == "kill") ::kill(getpid(), SIGKILL);
+    while (std::fgets(command, sizeof command, stdin)) {
+      const QByteArray said = QByteArray(command).trimmed();
+      if (said == "kill") ::kill(getpid(), SIGKILL);
+      if (said != "kept") return;
+      std::printf("kept %d\n", officeKeptForUser() ? 1 : 0);
+      std::fflush(stdout);
+    }
     return;
   }
   app.reset();
   shutdownOffice();  // the shown workbook stays with the user
   newApplication();  // a new office of its own: the one left to the user is not taken over
-  usleep(300000);     // a launcher handing over to a running office would be gone by now
-  std::printf("second group %lld running %d\n", officeProcessId(), running(officeProcessId()));
+  std::printf("second group %lld listening %d\n", officeProcessId(), listening(officeProcessId()));
 }
 
 // Our office on a display of its own (Xvfb), started by a child program with a small workbook to show.
@@ -194,7 +228,7 @@ TEST_F(OfficeOnADisplay, EndsWithTheProgram) {
   ASSERT_GT(kept, 0) << shown.toStdString();
   ASSERT_GT(second, 0) << shown.toStdString();
   EXPECT_NE(second, kept);
-  EXPECT_GT(shown.section("running ", 1).section('\n', 0, 0).toInt(), 0) << shown.toStdString();
+  EXPECT_GT(shown.section("listening ", 1).section('\n', 0, 0).toInt(), 0) << shown.toStdString();
   EXPECT_TRUE(groupGone(second, 5000));
   EXPECT_GT(running(kept), 0) << "the workbook shown to the user was closed";
   ::kill(-kept, SIGKILL);
@@ -208,12 +242,7 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
   const auto windowsOf = [&](const QString& part) {
     return x11windows::titles(display.name()).filter(part);
   };
-  const auto waitFor = [&](const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) usleep(50000);
-    return done();
-  };
+  const auto waitFor = [&](const std::function<bool()>& done) { return waitUntil(done, 10000); };
   struct Case {
     const char* name;
     bool closeFirst;
@@ -245,9 +274,17 @@ TEST_F(OfficeOnADisplay, ClosingTheLastWorkbookEndsItOnceTheProgramHasEnded) {
       EXPECT_EQ(x11windows::controlKey(display.name(), calc, 'w'), 1);
       EXPECT_TRUE(waitFor([&] { return windowsOf(calc).isEmpty(); }));
     };
+    // Whether the program still keeps its office for the user, as it says when asked.
+    const auto kept = [&] {
+      child.write("kept\n");
+      QByteArray line;
+      while (!line.endsWith('\n') && (child.canReadLine() || child.waitForReadyRead(10000))) line += child.readLine();
+      return line.trimmed() != "kept 0";
+    };
     if (c.closeFirst) {
       closeWorkbook();
-      usleep(2000000);  // the office tells the program of the closed workbook soon after, later when busy
+      // The office tells the program of the closed workbook soon after, later when busy.
+      EXPECT_TRUE(waitFor([&] { return !kept(); }));
     }
     child.write(QByteArray(c.end) + "\n");
     child.closeWriteChannel();

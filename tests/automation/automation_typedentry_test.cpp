@@ -4,6 +4,7 @@
 #include "automation/TypedEntry.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/TestSupport.h"
 
 namespace automation {
 namespace {

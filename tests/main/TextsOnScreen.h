@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractItemView>
+#include <QStyleOptionFrame>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -42,7 +45,9 @@ inline QStringList cutCells(const TextGrid* g, int rows = -1) {
       const int flags = i.data(TextGridModel::WrapRole).toBool() ? Qt::TextWordWrap : 0;
       const QRect need = fm.boundingRect(QRect(0, 0, cell.width() - 6, 1 << 20), flags, text);
       // A line's box holds the font's leading as well: a pixel or two of it may fall outside the cell.
-      if (need.width() > cell.width() - 6 || need.height() > cell.height() + 2)
+      // A column past the right edge of the table is out of sight.
+      const bool outside = cell.right() > g->viewport()->width();
+      if (outside || need.width() > cell.width() - 6 || need.height() > cell.height() + 2)
         cut << QStringLiteral("%1 [%2,%3] %4 (%5x%6 in %7x%8)")
                    .arg(where(g)).arg(c).arg(r).arg(text)
                    .arg(need.width()).arg(need.height()).arg(cell.width() - 6).arg(cell.height());
@@ -99,6 +104,30 @@ inline QStringList cutTexts(QWidget* window) {
       }
     } else if (auto* g = qobject_cast<TextGrid*>(w)) {
       cut << cutCells(g);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (qobject_cast<QComboBox*>(e->parentWidget()) || e->echoMode() != QLineEdit::Normal) continue;
+      QStyleOptionFrame opt;
+      opt.initFrom(e);
+      opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+      const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+      check(e, e->text(), fm.horizontalAdvance(e->text()) + 4, room.width());  // the text's own margins
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && !qobject_cast<TextGrid*>(v->parentWidget())) {
+      // Lists and trees (a file dialog's): each shown item against what its delegate asks for it.
+      const QAbstractItemModel* m = v->model();
+      if (!m || qobject_cast<QComboBox*>(v->parentWidget() ? v->parentWidget()->parentWidget() : nullptr)) continue;
+      for (int r = 0; r < m->rowCount(v->rootIndex()); ++r)
+        for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) {
+          const QModelIndex i = m->index(r, c, v->rootIndex());
+          const QRect rect = v->visualRect(i);
+          if (rect.isEmpty() || i.data().toString().isEmpty()) continue;
+          QStyleOptionViewItem opt;
+          opt.initFrom(v);
+          opt.font = v->font();
+          opt.decorationSize = v->iconSize().isValid() ? v->iconSize() : QSize(16, 16);
+          const int need = v->itemDelegateForIndex(i)->sizeHint(opt, i).width();
+          if (need > rect.width() || rect.right() > v->viewport()->width())
+            cut << QStringLiteral("%1 [%2,%3] \"%4\" (%5 > %6)").arg(where(v)).arg(c).arg(r).arg(i.data().toString()).arg(need).arg(rect.width());
+        }
     }
   }
   return cut;

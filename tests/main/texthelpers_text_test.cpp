@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "tests/support/TestSupport.h"
+
 TEST(RoundToText, Modes) {
   struct Case { int mode; int digits; double value; const char* text; };
   const Case cases[] = {

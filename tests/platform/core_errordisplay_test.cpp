@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <stdexcept>
+#include "tests/support/TestSupport.h"
 
 namespace {
 

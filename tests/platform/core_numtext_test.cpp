@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <limits>
+#include "tests/support/TestSupport.h"
 
 TEST(NumText, GeneralFormat) {
   struct Case { double value; const char* text; };

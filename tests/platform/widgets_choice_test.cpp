@@ -9,8 +9,6 @@
 #include "platform/ChoiceControls.h"
 #include "tests/support/TestSupport.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 void key(QWidget* w, int k) {
   QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);

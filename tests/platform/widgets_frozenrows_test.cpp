@@ -14,7 +14,6 @@
 #include "platform/TextGrid.h"
 #include "tests/support/TestSupport.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 void PrintTo(const QImage& i, std::ostream* os) { *os << i.width() << "x" << i.height() << " image"; }
 
 namespace {

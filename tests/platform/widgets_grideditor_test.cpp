@@ -14,8 +14,6 @@
 #include "platform/TextGrid.h"
 #include "tests/support/TestSupport.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 void key(QWidget* w, int k) {
   QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -268,7 +266,8 @@ TEST_F(GridEditor, AClickCanDropTheListDownAtOnce) {
   }
 }
 
-// The same item picked again from the list, as the user does it: the list, Enter in it, Enter in the editor.
+// The same item picked again from the list, as the user does it: the list and Enter in it (which takes the
+// pick at once), or Enter in the editor without a pick.
 TEST_F(GridEditor, ARepickIsAnEditWhereTheGridTakesIt) {
   struct Case {
     bool takeRepick;
@@ -289,9 +288,11 @@ TEST_F(GridEditor, ARepickIsAnEditWhereTheGridTakesIt) {
       key(combo->view(), Qt::Key_Return);
       QApplication::processEvents();
       ASSERT_FALSE(g.isEditorListOpen());
+    } else {
+      key(combo, Qt::Key_Return);
+      QApplication::processEvents();
     }
-    key(combo, Qt::Key_Return);
-    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
     EXPECT_EQ(g.cell(0, 2), "y");
     EXPECT_EQ(log, c.log) << c.takeRepick << c.pick;
   }
@@ -320,6 +321,157 @@ TEST_F(GridEditor, DropDownListsShowTheirItemsWhole) {
     EXPECT_EQ(testsupport::cutListItems(combo), "") << items.size();
     combo->hidePopup();
     key(combo, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(GridEditor, EnterInTheDroppedListTakesThePickAndStaysOnTheCell) {
+  auto* combo = qobject_cast<QComboBox*>(open(0, 2));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+  key(combo->view(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(g.cell(0, 2), "y");
+  EXPECT_FALSE(g.isEditing());
+  EXPECT_EQ(g.curCol(), 0);
+  EXPECT_EQ(g.curRow(), 2);
+  EXPECT_EQ(log, QStringList({"changed 0,2", "done 0,2"}));
+}
+
+// Delete and BackSpace on a cell without an open editor empty it the way its editor could: a list cell
+// only with a blank item of its own; validate still has the last word.
+TEST_F(GridEditor, DeleteAndBackSpaceEmptyACellAsItsEditorCould) {
+  struct Case {
+    const char* name;
+    TextGrid::Editor kind;
+    QStringList items;
+    bool refuse;
+    QString after;
+  };
+  const Case cases[] = {
+      {"text", TextGrid::Editor::Text, {}, false, ""},
+      {"number", TextGrid::Editor::Numeric, {}, false, ""},
+      {"typed list without a blank", TextGrid::Editor::DropDownEdit, {"old", "y"}, false, "old"},
+      {"typed list with a blank", TextGrid::Editor::DropDownEdit, {"", "old"}, false, ""},
+      {"list without a blank", TextGrid::Editor::DropDownList, {"old", "y"}, false, "old"},
+      {"list with a blank", TextGrid::Editor::DropDownList, {"old", " "}, false, " "},
+      {"refused", TextGrid::Editor::Text, {}, true, "old"},
+      {"read-only", TextGrid::Editor::None, {}, false, "old"},
+  };
+  g.setFocus();
+  for (const Case& c : cases)
+    for (const int k : {Qt::Key_Delete, Qt::Key_Backspace}) {
+      SCOPED_TRACE(c.name);
+      g.editorKind = [&](int, int) { return c.kind; };
+      g.listItems = [&](int, int) { return c.items; };
+      g.validate = [&](int, int, QString&) { return !c.refuse; };
+      g.setCell(1, 1, "old");
+      g.setCurrentCell(1, 1);
+      key(&g, k);
+      QApplication::processEvents();
+      EXPECT_EQ(g.cell(1, 1), c.after);
+      EXPECT_FALSE(g.isEditing());
+    }
+}
+
+// Tab goes through the cells that take input (check boxes too; hidden columns and read-only cells
+// passed over) and then on to the next control; Shift+Tab back alike. A grid without any input is passed
+// over, and Ctrl+Tab leaves from anywhere.
+TEST(GridTab, GoesThroughTheInputsAndOnToTheNextControl) {
+  testsupport::ensureApp();
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* grid = new TextGrid(&window);
+  auto* after = new QLineEdit(&window);
+  grid->setGeometry(0, 30, 400, 200);
+  after->move(0, 240);
+  grid->setColCount(4);
+  grid->setRowCount(3);
+  grid->setColHidden(3, true);
+  grid->addCheckBox(0, 2);
+  grid->editorKind = [](int col, int) { return col == 0 ? TextGrid::Editor::None : TextGrid::Editor::Text; };
+  grid->canEdit = [](int col, int row) { return col == 2 || col == 3 || (col == 1 && row == 2); };
+  window.show();
+  window.activateWindow();
+  QApplication::processEvents();
+  const auto at = [&] {
+    QWidget* w = QApplication::focusWidget();
+    if (w == before) return QString("before");
+    if (w == after) return QString("after");
+    if (w == grid) return QString("%1,%2").arg(grid->curCol()).arg(grid->curRow());
+    return QString("elsewhere");
+  };
+  const auto walk = [&](QWidget* from, int key, Qt::KeyboardModifiers mods, int steps) {
+    from->setFocus();
+    QStringList seen;
+    for (int i = 0; i < steps; ++i) {
+      QKeyEvent press(QEvent::KeyPress, key, mods);
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+      QApplication::processEvents();
+      seen << at();
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(before, Qt::Key_Tab, Qt::NoModifier, 5), QStringList({"2,1", "0,2", "1,2", "2,2", "after"}));
+  EXPECT_EQ(walk(after, Qt::Key_Backtab, Qt::ShiftModifier, 5), QStringList({"2,2", "1,2", "0,2", "2,1", "before"}));
+
+  // Tab in the editor of the last input takes the text and leaves.
+  grid->setFocus();
+  grid->setCurrentCell(2, 2);
+  grid->edit(grid->model()->index(2, 2));
+  QApplication::processEvents();
+  auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(line, nullptr);
+  line->setText("typed");
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(line, &tab);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->cell(2, 2), "typed");
+  EXPECT_EQ(at(), "after");
+
+  grid->setCurrentCell(2, 1);
+  EXPECT_EQ(walk(grid, Qt::Key_Tab, Qt::ControlModifier, 1), QStringList({"after"}));
+
+  grid->canEdit = [](int, int) { return false; };
+  grid->removeCheckBox(0, 2);
+  EXPECT_EQ(walk(before, Qt::Key_Tab, Qt::NoModifier, 1), QStringList({"after"}));
+  EXPECT_EQ(walk(after, Qt::Key_Backtab, Qt::ShiftModifier, 1), QStringList({"before"}));
+}
+
+// An editor in a cell too narrow for the cell's text reaches to the right until the text is whole, never
+// past the table's edge; a short text keeps the cell's width.
+TEST_F(GridEditor, AnEditorShowsItsTextWhole) {
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  g.setFont(font);
+  g.setColWidth(1, 50);
+  g.setColWidth(2, 50);
+  struct Case {
+    int col;
+    QString text;
+  };
+  for (const Case& c : {Case{1, "1階浴室の換気"}, Case{2, "1階浴室の換気"}, Case{2, "y"}, Case{2, QString(60, QChar(0x3042))}}) {
+    g.setCell(c.col, 1, c.text);
+    QWidget* editor = open(c.col, 1);
+    ASSERT_NE(editor, nullptr);
+    const QRect cell = g.visualRect(g.model()->index(1, c.col));
+    EXPECT_EQ(editor->x(), cell.x()) << c.text.toStdString();
+    EXPECT_GE(editor->width(), cell.width());
+    EXPECT_LE(editor->geometry().right(), g.viewport()->width() - 1);
+    QString shown;
+    int room = 0;
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      shown = line->text();
+      room = line->width() - 6;
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      shown = combo->currentText();
+      room = combo->lineEdit()->width() - 4;
+    }
+    if (c.text.size() < 20) EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown), room) << c.text.toStdString();
+    if (c.text == "y") EXPECT_EQ(editor->width(), cell.width());
+    key(editor, Qt::Key_Escape);
     QApplication::processEvents();
   }
 }

@@ -20,10 +20,13 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
-// As the program starts: the date setting as the system had it, then the application.
-const std::optional<QByteArray> systemTimeSetting =
-    qEnvironmentVariableIsSet("LC_TIME") ? std::optional(qgetenv("LC_TIME")) : std::nullopt;
-const bool japaneseDates = (useJapaneseDates(), true);
+std::optional<QByteArray> setting(const char* name) {
+  return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+// As the program starts: the settings as the system had them, then the application.
+const std::optional<QByteArray> systemTimeSetting = setting("LC_TIME");
+const std::optional<QByteArray> systemMessagesSetting = setting("LC_MESSAGES");
+const bool japaneseDates = (useJapaneseDatesAndSizes(), true);
 
 // Japanese texts hold kana or kanji; Qt's English ones never do.
 bool japanese(const QString& text) {
@@ -62,13 +65,15 @@ TEST(QtJapanese, StandardDialogsAndMenusReadJapanese) {
   for (const QString& t : texts) EXPECT_TRUE(japanese(t)) << t.toStdString();
 }
 
-// The file dialog's dates ("13 Dec 2026" on an English system) in the Japanese way, while the environment
-// programs started from here inherit stays the system's own.
-TEST(QtJapanese, FileDialogDatesReadJapanese) {
+// The file dialog's dates ("13 Dec 2026" on an English system) in the Japanese way and its kinds of file
+// ("Microsoft Excel worksheet") and sizes ("0 bytes") in Japanese, while the environment programs started
+// from here inherit stays the system's own.
+TEST(QtJapanese, FileDialogDatesSizesAndKindsReadJapanese) {
   ASSERT_TRUE(japaneseDates);
   testsupport::ensureApp();
   installQtJapanese(*qApp);
-  EXPECT_EQ(qEnvironmentVariableIsSet("LC_TIME") ? std::optional(qgetenv("LC_TIME")) : std::nullopt, systemTimeSetting);
+  EXPECT_EQ(setting("LC_TIME"), systemTimeSetting);
+  EXPECT_EQ(setting("LC_MESSAGES"), systemMessagesSetting);
 
   testsupport::TempDir dir;
   QFile file(dir.path("見積.xls"));
@@ -80,6 +85,10 @@ TEST(QtJapanese, FileDialogDatesReadJapanese) {
   clock.start();
   while (model.rowCount(root) == 0 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(model.rowCount(root), 1);
+  for (const int col : {1, 2}) {
+    const QString text = model.index(0, col, root).data().toString();
+    EXPECT_TRUE(japanese(text)) << text.toStdString();
+  }
   const QString date = model.index(0, 3, root).data().toString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
       << date.toStdString();

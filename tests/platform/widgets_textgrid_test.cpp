@@ -6,8 +6,6 @@
 #include "platform/TextGrid.h"
 #include "tests/support/TestSupport.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 QString at(int c, int r) { return QString("%1:%2").arg(c).arg(r); }
 

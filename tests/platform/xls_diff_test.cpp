@@ -8,6 +8,7 @@
 
 #include "platform/NumText.h"
 #include "platform/XlsReader.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

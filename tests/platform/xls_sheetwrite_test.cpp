@@ -9,6 +9,7 @@
 #include "platform/XlsReader.h"
 #include "platform/XlsSheetWrite.h"
 #include "tests/platform/XlsBuild.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,8 +2,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ostream>
 
 class QComboBox;
+
+// Failures print a QString (and the items of a QStringList) as its text in quotes, not as bytes. Global,
+// beside QString, where the test framework looks for it.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testsupport {
 // Makes sure one QApplication exists for widget tests (offscreen platform).

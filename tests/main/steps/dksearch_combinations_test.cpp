@@ -8,8 +8,7 @@
 #include <ostream>
 #include <string>
 
-// Readable breakdowns in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TestSupport.h"
 
 namespace {
 

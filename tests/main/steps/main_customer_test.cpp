@@ -1,7 +1,20 @@
 #include "main/steps/Customer.h"
 #include "tests/main/MainFixture.h"
 
+#include <QKeyEvent>
+#include <QListWidget>
+
 namespace {
+// A key pressed and let go where the focus is; the name of the control holding the focus after it.
+QString press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent e(type, key, mods, key == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+    QApplication::processEvents();
+  }
+  return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
 void fanMaster(MainWindow& f, const std::vector<QStringList>& rows) {
   TextGrid* m = f.fanMaster;
   m->setColCount(30);
@@ -137,4 +150,41 @@ TEST_F(Customer, RateRestoredIsTheItemWhoseTextEqualsTheConfirmedRate) {
   script->answer(msg::Answer::No);
   f.Customer->onRateChosen();
   EXPECT_EQ(f.rateChoice->text(), "0.7");
+}
+
+// The page worked with the keyboard alone: Tab goes from control to control and past the two read-only
+// model tables (from 大風量タイプ on, and back), an arrow key chooses, Space on 「次へ」 goes on.
+TEST_F(Customer, WorkedWithTheKeyboardAlone) {
+  MainWindow& f = ready();
+  fanMaster(f, {{"P-A", "両方", "○", "○", "2"}, {"P-B", "無し", "○", "○", "0"}, {"P-C", "有り", "○", "○", "1"}});
+  f.Customer->onCustomerPageShown();
+  ASSERT_GT(f.withoutSwitchModelsTable->cell(0, 0), "");
+  f.show();
+  f.activateWindow();
+  f.frequencyChoice->setItemIndex(-1);
+  // Tab into a group of radio buttons lands on the checked one.
+  f.withSwitchRadio->setCheckedSilently(true);
+  f.largeUpRadio->setCheckedSilently(true);
+  f.customerNameEdit->setFocus();
+  QApplication::processEvents();
+  QStringList seen;
+  for (int i = 0; i < 11; ++i) seen << press(Qt::Key_Tab);
+  EXPECT_EQ(seen, QStringList({"customerAddressEdit", "builderNameEdit", "frequencyChoice", "rateChoice", "planChoice",
+                               "withSwitchRadio", "largeUpRadio", "memoList", "energyButton", "customerNextButton",
+                               "customerNameEdit"}));
+  f.memoList->setFocus();
+  EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), "largeUpRadio");
+
+  f.customerNameEdit->setFocus();
+  for (int i = 0; i < 3; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), f.frequencyChoice);
+  press(Qt::Key_Down);
+  EXPECT_EQ(f.frequencyChoice->itemIndex(), 0);
+  for (int i = 0; i < 7; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), f.customerNextButton);
+  press(Qt::Key_Space);
+  EXPECT_TRUE(script->shown.empty());
+  EXPECT_EQ(f.stepPages->activePage(), 1);
+  EXPECT_TRUE(f.FanSwitch);
+  EXPECT_EQ(f.FanUpType, 1);
 }

@@ -605,6 +605,24 @@ TEST_F(Duct, EnterInAnOpenEditorMovesDownThenToTheNextColumn) {
   }
   // Without an open editor Enter is the table's.
   EXPECT_FALSE(f.Ducts->ductTableKeyPress(3, 1, Qt::Key_Return));
+
+  // Enter in an opened list takes the choice where it was made.
+  g->setCurrentCell(6, 1);
+  g->edit(g->model()->index(1, 6));
+  QApplication::processEvents();
+  auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  combo->view()->setCurrentIndex(combo->model()->index(0, 0));
+  const QString chosen = combo->itemText(0);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(combo->view(), &enter);
+  QApplication::processEvents();
+  EXPECT_FALSE(g->isEditing());
+  EXPECT_EQ(g->curCol(), 6);
+  EXPECT_EQ(g->curRow(), 1);
+  EXPECT_EQ(g->cell(6, 1), chosen);
 }
 
 // Passing the page again takes back the fans its last pass listed as price-excluded: a fan no longer

@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <map>
 #include <set>
 
@@ -170,11 +171,13 @@ TEST_F(ExhaustPage, HeaderRowsOnShow) {
                                          "室名", "選択", "中風量タイプファン", "室名", "選択", "小風量タイプファン機種"}));
   EXPECT_TRUE(g->isMergedOrigin(2, 0));
   EXPECT_TRUE(g->isMergedOrigin(8, 1));
-  // Every header shows all its words; the data rows all stay in sight under the taller header.
+  // Every header shows all its words; the data rows, two lines high for the model names, scroll under
+  // the header rows with half of them in sight.
   f.show();
   QApplication::processEvents();
   EXPECT_EQ(CutHeaders(g).toStdString(), "");
-  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) * g->rowHeight(ExhaustRow::FirstData));
+  EXPECT_GE(g->rowHeight(ExhaustRow::FirstData), 2 * QFontMetrics(g->font()).lineSpacing());
+  EXPECT_GE(g->viewport()->height(), (ExhaustRow::Count - ExhaustRow::FirstData) / 2 * g->rowHeight(ExhaustRow::FirstData));
 }
 
 TEST_F(ExhaustPage, ModelListsFollowTheBodySwitch) {
@@ -339,8 +342,8 @@ TEST_F(ExhaustPage, DeclinedRedesignKeepsTheDesign) {
   f.mediumModelChoice->userPick(1);
   EXPECT_EQ(f.DesignStage, StageExhaustFan);
   EXPECT_EQ(f.StepHistory.size(), 4);
-  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 8);  // a set's long name in 6 pt
-  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 14).fontSize, 8);
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 3).fontSize, 12);  // a set's name that fits is not made smaller
+  EXPECT_EQ(f.exhaustFanTable->lookOf(7, 14).fontSize, 12);
 
   script->shown.clear();
   f.mediumModelChoice->userPick(0);
@@ -430,4 +433,28 @@ TEST_F(ExhaustPage, OpenedChoiceListsDrawTheirCurrentItemReadably) {
     box->hidePopup();
   }
   EXPECT_EQ(f.exhaustColourChoice->items(), QStringList({"-"}));
+}
+
+// Tab from 大風量タイプ goes on through the other choices, into the exhaust table and out of it, round the
+// page and back: the read-only volume table takes no Tab, no table keeps it.
+TEST_F(ExhaustPage, TabGoesRoundThePageFromTheLargeTypePastTheReadOnlyTable) {
+  MainWindow& f = largeModelChosen();
+  f.show();
+  f.activateWindow();
+  f.largeModelChoice->setFocus();
+  QApplication::processEvents();
+  QStringList seen;
+  for (int i = 0; i < 500; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    QApplication::processEvents();
+    const QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    if (seen.isEmpty() || seen.last() != name) seen << name;
+    if (name == "largeModelChoice") break;
+  }
+  ASSERT_EQ(seen.value(seen.size() - 1), "largeModelChoice") << seen.join(' ').toStdString();
+  EXPECT_EQ(seen.mid(0, 3), QStringList({"mediumModelChoice", "smallModelChoice", "exhaustFanTable"}));
+  EXPECT_EQ(seen.count("exhaustFanTable"), 1);
+  EXPECT_FALSE(seen.contains("exhaustVolumeTable")) << seen.join(' ').toStdString();
+  EXPECT_TRUE(seen.contains("exhaustHoodChoice"));
 }

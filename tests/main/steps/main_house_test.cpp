@@ -223,29 +223,48 @@ TEST_F(House, DeleteRowKeepsSixtyRowsAndClearAsks) {
   EXPECT_EQ(f.ceilingTable->cell(1, 1), "2.4");
 }
 
-TEST_F(House, EnterInAnOpenFloorListMovesDownOnlyAtTheHouseStage) {
-  for (int stage : {StageHouse, StageSupplyFan}) {
-    MainWindow& f = ready();
-    f.DesignStage = stage;
-    f.show();
-    TextGrid* g = f.roomsTable;
-    g->setCurrentCell(0, 1);
-    g->edit(g->model()->index(1, 0));
+// A floor chosen from the list with Enter is taken where it was chosen: the next key typed belongs to the
+// same row, not to the one below.
+TEST_F(House, EnterInAnOpenFloorListTakesTheChoiceAndStaysOnTheRow) {
+  MainWindow& f = ready();
+  f.show();
+  TextGrid* g = f.roomsTable;
+  g->setFocus();
+  g->setCurrentCell(0, 1);
+  g->edit(g->model()->index(1, 0));
+  QApplication::processEvents();
+  auto* combo = g->viewport()->findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  combo->view()->setCurrentIndex(combo->model()->index(1, 0));  // "2階"
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(combo->view(), &press);
+  QApplication::processEvents();
+  EXPECT_EQ(g->cell(0, 1), "2階");
+  EXPECT_FALSE(g->isEditing());
+  EXPECT_EQ(g->curRow(), 1);
+  EXPECT_EQ(g->curCol(), 0);
+}
+
+// Delete and BackSpace on a room's cells: the area empties and so does the volume; the floor list offers no
+// empty choice and stays; a mark goes to the list's own blank.
+TEST_F(House, DeleteEmptiesWhatTheCellAllows) {
+  MainWindow& f = ready();
+  f.show();
+  TextGrid* g = f.roomsTable;
+  ASSERT_TRUE(g->userEdit(1, 1, "トイレ"));
+  ASSERT_TRUE(g->userEdit(3, 1, "2"));
+  ASSERT_NE(g->cell(4, 1), "");
+  g->setFocus();
+  for (const auto& [col, key, after] : {std::tuple{3, Qt::Key_Delete, ""}, std::tuple{0, Qt::Key_Backspace, "1階"},
+                                        std::tuple{5, Qt::Key_Delete, " "}}) {
+    g->setCurrentCell(col, 1);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(g, &press);
     QApplication::processEvents();
-    auto* combo = g->viewport()->findChild<QComboBox*>();
-    ASSERT_NE(combo, nullptr);
-    combo->showPopup();
-    QApplication::processEvents();
-    combo->view()->setCurrentIndex(combo->model()->index(1, 0));  // "2階"
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(combo->view(), &press);
-    QApplication::processEvents();
-    if (stage == StageHouse) {
-      EXPECT_EQ(g->curRow(), 2);
-      EXPECT_EQ(g->cell(0, 1), "2階");
-    } else {
-      EXPECT_EQ(g->curRow(), 1) << "later stages keep the cursor";
-    }
-    form.reset();
+    EXPECT_EQ(g->cell(col, 1), after) << col;
   }
+  EXPECT_EQ(g->cell(4, 1), "");  // the volume follows the area
+  EXPECT_TRUE(script->shown.empty());
 }

@@ -1,8 +1,13 @@
 // Every page and dialog as the user sees it on a house designed with the first offered choices of the
-// bundled sample master: no caption, label, header, list item or cell text is cut, and no dialog speaks
-// English. Each one shown is kept as a picture under screens/ in the build folder.
+// bundled sample master: no caption, label, header, list item, field or cell text is cut, every window
+// lies on the screen, and no dialog speaks English. The tests run once on each screen size the program is
+// used on; each window shown is kept as a picture under screens/ in the build folder, named by its size.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QRegularExpression>
 
 #include "dialogs/AdminSetUp.h"
@@ -13,6 +18,7 @@
 #include "dialogs/PathEdit.h"
 #include "dialogs/RoomMasterUnit.h"
 #include "energy/EnergyWindow.h"
+#include "platform/QtJapanese.h"
 #include "main/steps/Duct.h"
 #include "tests/main/TextsOnScreen.h"
 #include "tests/main/steps/SampleRoad.h"
@@ -35,16 +41,26 @@ class Texts : public SampleRoad {
       if (b->text() != QStringLiteral("OK") && words.match(b->text()).hasMatch()) found << b->text();
     return found;
   }
-  // Every text of the shown window whole; its picture kept as `name`.
+  // Every text of the shown window whole, the window on the screen; its picture kept as `name`.
   void expectWhole(QWidget* window, const QString& name) {
-    SCOPED_TRACE(name.toStdString());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    SCOPED_TRACE((name + " on " + size).toStdString());
     window->show();
     QApplication::processEvents();
     QDir().mkpath(TV_BINARY_DIR "/screens");
-    window->grab().save(QString(TV_BINARY_DIR "/screens/texts-") + name + ".png");
+    window->grab().save(QString(TV_BINARY_DIR "/screens/texts-") + size + "-" + name + ".png");
+    EXPECT_TRUE(screen.contains(window->geometry())) << window->geometry().width() << "x" << window->geometry().height();
     const QStringList cut = texts::cutTexts(window);
     EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
     EXPECT_EQ(english(window), QStringList());
+  }
+  // The item of the list with the longest text.
+  static int longest(const QStringList& items) {
+    int at = 0;
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i].size() > items[at].size()) at = i;
+    return at;
   }
 };
 
@@ -78,8 +94,28 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
   script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
   f.Ducts->onDuctNext();
   ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
-  for (ChoiceBox* c : {f.exhaustHoodChoice, f.exhaustColourChoice, f.largeModelChoice, f.mediumModelChoice, f.smallModelChoice}) c->userPick(0);
+  longestExhaustChoices(f);
+  // Every unit a room, each of another one; a room's editor open as the user sees it.
+  TextGrid* x = f.exhaustFanTable;
+  QStringList used;
+  for (int r = 3; r < x->rowCount(); ++r)
+    for (int col : {2, 5, 8}) {
+      if (x->cell(col + 1, r) != "○") continue;
+      QStringList rooms = x->editorItems(col, r);
+      for (const QString& u : used) rooms.removeAll(u);
+      rooms.removeAll("");
+      if (rooms.isEmpty()) continue;
+      const QString room = rooms[longest(rooms)];
+      ASSERT_TRUE(x->userEdit(col, r, room)) << room.toStdString();
+      used << room;
+    }
+  ASSERT_GE(used.size(), 2);
+  x->setCurrentCell(5, 3);
+  x->edit(x->model()->index(3, 5));
   expectWhole(&f, "5-exhaust");
+  // The longest model names in a size that reads, in two lines rather than smaller.
+  for (int col : {4, 7, 10}) EXPECT_GE(x->lookOf(col, 3).fontSize.value_or(12), 11) << col;
+  x->setCurrentCell(5, 4);
 
   onTo(f, StageFanRemoval);
   f.ShowFanRemovalStep(true);
@@ -130,6 +166,29 @@ TEST_F(Texts, Dialogs) {
     EXPECT_EQ(general.masterFileEdit->lineEdit()->cursorPosition(), 0);
   }
   {
+    f.MasterDirectory = "/home/営業部/ドキュメント/トルヴェルナ簡易設計見積システム/マスタデータ/2026年12月版/Tolvernaxis_Master.xls";
+    f.PrintFileDirectory = "/home/営業部/ドキュメント/トルヴェルナ簡易設計見積システム/印刷用雛形ファイル/2026年12月版";
+    GeneralSetUpDialog general(f);
+    expectWhole(&general, "general-settings-long-paths");
+  }
+  {
+    installQtJapanese(*qApp);
+    testsupport::TempDir files;
+    for (const char* name : {"居室設計履歴.csv", "Tolvernaxis_Master.xls", "メモ.txt"}) QFile(files.path(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+    QFileDialog dialog(&f, "居室データを開く", files.path(), "CSV (*.csv *.CSV);;すべてのファイル (*)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectNameFilter("すべてのファイル (*)");
+    msg::prepareFileDialog(dialog);
+    dialog.show();
+    auto* list = dialog.findChild<QAbstractItemView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (list->model()->rowCount(list->rootIndex()) < 3 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    expectWhole(&dialog, "file-dialog");
+    dialog.hide();
+  }
+  {
     PasswordDialog password(f);
     expectWhole(&password, "password");
   }
@@ -147,10 +206,15 @@ TEST_F(Texts, Dialogs) {
   }
   ASSERT_NE(energyPlanWindow, nullptr);
   EnergyPlanWindow& e = *energyPlanWindow;
-  for (ChoiceBox* c : {e.supplyFanChoice, e.supplyHoodChoice}) c->userPick(0);
-  e.addSupplyRow();  // a supply row of the main choices
-  for (ChoiceBox* c : {e.exhaustFanChoice, e.exhaustHoodChoice}) c->userPick(0);
-  e.addExhaustRow();
+  // Rows of the longest names and of the first ones, added one after another.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (ChoiceBox* c : {e.supplyFanChoice, e.supplyHoodChoice, e.exhaustFanChoice, e.exhaustHoodChoice}) {
+      if (c->onDropDown) c->onDropDown();
+      c->userPick(pass == 1 ? longest(c->items()) : 0);
+    }
+    e.addSupplyRow();
+    e.addExhaustRow();
+  }
   expectWhole(&e, "energy-supply");
   e.sideTabs->setCurrentIndex(1);
   expectWhole(&e, "energy-exhaust");
