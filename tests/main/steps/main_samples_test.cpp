@@ -399,6 +399,18 @@ class Samples : public SampleRoad {
     checkOutputs(office, false);
   }
 
+  // From the house page's "次へ" to the duct page with the supply fans designed and the first duct hood.
+  void toDuctPage(MainWindow& f) {
+    f.House->onHouseNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
+    supplyFans(f);
+    ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
+    script->answer(msg::Answer::Yes);  // ducts
+    f.SupplyFans->onSupplyFanNext();
+    ASSERT_EQ(f.stepPages->activePage(), StageDuct);
+    f.ductHoodChoice->userPick(0);
+  }
+
   // A plan-4 house from the house page's "次へ": the first vent series, no ducts, then on to the estimate.
   void ventsToEstimate(MainWindow& f, const CapturingOffice& office, bool withoutFan = false) {
     f.House->onHouseNext();
@@ -426,15 +438,7 @@ TEST_F(Samples, Plan0WithDuctsAndADkRoom) {
          {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
          {"2階", "納戸", "3"}});
   markDk(1);
-  f.House->onHouseNext();
-  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
-  supplyFans(f);
-  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
-  script->answer(msg::Answer::Yes);  // ducts
-  f.SupplyFans->onSupplyFanNext();
-  ASSERT_EQ(f.stepPages->activePage(), StageDuct);
-
-  f.ductHoodChoice->userPick(0);
+  ASSERT_NO_FATAL_FAILURE(toDuctPage(f));
   TextGrid* d = f.ductTable;
   for (int r = 1; r < d->rowCount() && r <= 2; ++r) {
     ASSERT_TRUE(d->userEdit(3, r, "4"));
@@ -582,15 +586,7 @@ TEST_F(Samples, ThreeStoreysWithLongestNamesThreeDuctsAndLocalParts) {
          {"1階", "浴室", "3"},  {"1階", closet, "4"},    {"2階", "主寝室", "13"}, {"2階", "子供室", "10"},
          {"2階", "トイレ", "2"}, {"3階", "洋室", "8"},    {"3階", "トイレ", "2"},  {"3階", "書斎", "6"}});
   for (int row : {1, 9, 11}) markDk(row);
-  f.House->onHouseNext();
-  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
-  supplyFans(f);
-  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
-  script->answer(msg::Answer::Yes);  // ducts
-  f.SupplyFans->onSupplyFanNext();
-  ASSERT_EQ(f.stepPages->activePage(), StageDuct);
-
-  f.ductHoodChoice->userPick(0);
+  ASSERT_NO_FATAL_FAILURE(toDuctPage(f));
   TextGrid* d = f.ductTable;
   // Two ducts with the list's first fan and one with a duct fan: 54 + 52 + 113 m3/h of the 500 supplied leave
   // 281 m3/h to three exhaust units of 100.
