@@ -1,7 +1,11 @@
-// Every page and dialog as the user sees it on a house designed with the first offered choices of the
-// bundled sample master: no caption, label, header, list item, field or cell text is cut, every window
-// lies on the screen, and no dialog speaks English. The tests run once on each screen size the program is
-// used on; each window shown is kept as a picture under screens/ in the build folder, named by its size.
+// Every page and dialog as the user sees it on houses designed with the first offered choices of the
+// bundled sample master, one of short room names and one of its longest: no caption, label, header, list
+// item, field or cell text is cut, every window lies on the screen, and no dialog speaks English. The tests
+// run once on each screen size the program is used on; each window shown is kept as a picture under
+// screens/ in the build folder, named by its size.
+#include <algorithm>
+#include <functional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,21 +66,36 @@ class Texts : public SampleRoad {
       if (items[i].size() > items[at].size()) at = i;
     return at;
   }
+  void walk(const QString& prefix, const std::function<struct House(MainWindow&)>& house);
 };
 
-TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
-  onCustomerPage = [this](MainWindow& f) { expectWhole(&f, "0-customer"); };
+// A house walked through every page: its rooms, the row marked as a DK room and the place typed on the
+// local-parts page.
+struct House {
+  std::vector<std::array<QString, 3>> rooms;
+  int dkRow = 1;
+  QString place;
+};
+
+void Texts::walk(const QString& prefix, const std::function<House(MainWindow&)>& house) {
+  onCustomerPage = [&](MainWindow& f) { expectWhole(&f, prefix + "0-customer"); };
   MainWindow& f = start(0);
-  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
-         {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
-         {"2階", "納戸", "3"}});
-  markDk(1);
-  expectWhole(&f, "1-house");
+  const House h = house(f);
+  rooms(h.rooms);
+  markDk(h.dkRow);
+  // The room's list open on the row of the longest name.
+  int longestRow = 0;
+  for (int i = 0; i < int(h.rooms.size()); ++i)
+    if (h.rooms[i][1].size() > h.rooms[longestRow][1].size()) longestRow = i;
+  f.roomsTable->setCurrentCell(RoomCol::Name, longestRow + 1);
+  f.roomsTable->edit(f.roomsTable->model()->index(longestRow + 1, RoomCol::Name));
+  expectWhole(&f, prefix + "1-house");
+  f.roomsTable->setCurrentCell(RoomCol::Floor, longestRow + 1);
 
   f.House->onHouseNext();
   ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
   supplyFans(f);
-  expectWhole(&f, "2-supply-fans");
+  expectWhole(&f, prefix + "2-supply-fans");
 
   script->answer(msg::Answer::Yes);  // ducts
   f.SupplyFans->onSupplyFanNext();
@@ -89,7 +108,7 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
     ASSERT_TRUE(d->userEdit(4, r, "2"));
     pickFirst(d, r, {5, 6});
   }
-  expectWhole(&f, "4-duct");
+  expectWhole(&f, prefix + "4-duct");
 
   script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
   f.Ducts->onDuctNext();
@@ -112,19 +131,19 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
   ASSERT_GE(used.size(), 2);
   x->setCurrentCell(5, 3);
   x->edit(x->model()->index(3, 5));
-  expectWhole(&f, "5-exhaust");
+  expectWhole(&f, prefix + "5-exhaust");
   // The longest model names in a size that reads, in two lines rather than smaller.
   for (int col : {4, 7, 10}) EXPECT_GE(x->lookOf(col, 3).fontSize.value_or(12), 11) << col;
   x->setCurrentCell(5, 4);
 
   onTo(f, StageFanRemoval);
   f.ShowFanRemovalStep(true);
-  expectWhole(&f, "6-removal");
+  expectWhole(&f, prefix + "6-removal");
 
   onTo(f, StageDkFan);
   f.ShowDkFanStep(true);
   for (int r = 1; r < f.dkTable->rowCount(); ++r) pickFirst(f.dkTable, r, {2, 3, 4});
-  expectWhole(&f, "7-dk");
+  expectWhole(&f, prefix + "7-dk");
 
   onTo(f, StageLocalParts);
   f.ShowLocalPartsStep(true);
@@ -132,11 +151,33 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
     series->userPick(0);
     series->userLeave();
     for (int r = 1; r < grid->rowCount(); ++r) {
-      if (r % 2 == 1) grid->userEdit(1, r, "洗面所");
+      if (r % 2 == 1) grid->userEdit(1, r, h.place);
       pickFirst(grid, r, {3, 4});
     }
   }
-  expectWhole(&f, "8-local-parts");
+  expectWhole(&f, prefix + "8-local-parts");
+}
+
+TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
+  walk("", [](MainWindow&) {
+    return House{{{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
+                  {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
+                  {"2階", "納戸", "3"}}, 1, "洗面所"};
+  });
+}
+
+// The master's two longest room names (as long as its editor takes) on every page and floor: a DK room,
+// rooms with supply fans, duct rows, exhaust units, and a local-parts place with its floor.
+TEST_F(Texts, PagesOfAHouseWithTheLongestRoomNames) {
+  walk("long-", [](MainWindow& f) {
+    QStringList names = f.RoomNameChoices;
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    EXPECT_GE(names.value(1).size(), 20) << "the sample master keeps two names of 20 characters";
+    const QString a = names.value(0), b = names.value(1);
+    return House{{{"1階", a, "30"}, {"1階", b, "4"}, {"1階", "トイレ", "2"}, {"1階", "浴室", "3"}, {"2階", a, "20"},
+                  {"2階", b, "4"}, {"2階", "トイレ", "2"}, {"3階", a, "15"}, {"3階", b, "3"}},
+                 1, "2階" + b};
+  });
 }
 
 TEST_F(Texts, SupplyVentPage) {
