@@ -24,6 +24,8 @@
 #include "energy/EnergyWindow.h"
 #include "platform/QtJapanese.h"
 #include "main/steps/Duct.h"
+#include "main/steps/ExhaustBalance.h"
+#include "main/steps/FanRemoval.h"
 #include "tests/main/TextsOnScreen.h"
 #include "tests/main/steps/SampleRoad.h"
 
@@ -260,4 +262,41 @@ TEST_F(Texts, Dialogs) {
   e.sideTabs->setCurrentIndex(1);
   expectWhole(&e, "energy-exhaust");
   e.hide();
+}
+
+// The removal page with a room of the master's longest name to give a supply unit back: the sample house
+// that reaches the page, its bedroom and kitchen renamed.
+TEST_F(Texts, RemovalPageOfTheLongestRoomName) {
+  MainWindow& f = start(0);
+  QStringList names = f.RoomNameChoices;
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  const QString name = names.value(0);
+  rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", name, "13"}, {"1階", name, "8"}, {"1階", "洗面所", "3"}});
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
+  f.supplyFanSeriesChoice->userPick(0);
+  f.supplyFanSeriesChoice->userLeave();
+  TextGrid* s = f.supplyFanTable;
+  for (int r = SupplyRow::FirstData; r < s->rowCount(); ++r) {
+    if (s->cell(SupplyCol::Room, r) != name) continue;
+    ASSERT_TRUE(s->userEdit(SupplyCol::Fan, r, "小型給気ファン SF030"));
+    ASSERT_TRUE(s->userEdit(SupplyCol::Extra, r, "1"));
+  }
+  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyFans->onSupplyFanNext();
+  exhaustChoices(f);
+  TextGrid* x = f.exhaustFanTable;
+  for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r)
+    for (int mark : {ExhaustCol::LargeMark, ExhaustCol::MediumMark, ExhaustCol::SmallMark})
+      if (x->cell(mark, r) == "○" && x->cell(mark - 1, r).isEmpty())
+        ASSERT_TRUE(x->userEdit(mark - 1, r, x->editorItems(mark - 1, r).value(0)));
+  ASSERT_TRUE(f.exhaustNextButton->isEnabled());
+  // 洗面所 has no exhaust unit: kept in the target, no second design; then the removal.
+  script->answer(msg::Answer::No).answer(msg::Answer::No).answer(msg::Answer::Yes);
+  f.Balance->onExhaustNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageFanRemoval) << script->texts().join('\n').toStdString();
+  ASSERT_TRUE(f.removalTable->colTexts(RemovalCol::Room).contains(name));
+  f.removalTable->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, "○");
+  expectWhole(&f, "long-6-removal-reached");
 }
