@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QRegularExpression>
 
+#include "automation/FakeOffice.h"
 #include "dialogs/AdminSetUp.h"
 #include "dialogs/CalculationNow.h"
 #include "dialogs/GeneralSetUp.h"
@@ -69,6 +70,9 @@ class Texts : public SampleRoad {
     return at;
   }
   void walk(const QString& prefix, const std::function<struct House(MainWindow&)>& house);
+  // A duct run's calculation finds its airflow at once: 60 m3/h.
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
 };
 
 // A house walked through every page: its rooms, the row marked as a DK room and the place typed on the
@@ -104,20 +108,33 @@ void Texts::walk(const QString& prefix, const std::function<House(MainWindow&)>&
   ASSERT_EQ(f.stepPages->activePage(), StageDuct);
   f.ductHoodChoice->userPick(0);
   TextGrid* d = f.ductTable;
-  // Every list of a row but the last: a complete row would be calculated in the office.
+  // Every list of a row but the last, the first row complete and ticked: its room is listed on the
+  // exhaust page.
+  f.PrintFileDirectory = dir.path("templates");
+  office.addFile(f.PrintFileDirectory + "/圧力損失計算表.xls", {"圧力損失計算表", "圧力損失実計算"});
+  office.readHook = [](const QString& sheet, const QString& cell) -> std::optional<QString> {
+    if (sheet != "圧力損失実計算") return std::nullopt;
+    if (cell == "M28" || cell == "AH28") return QString("TRUE");
+    if (cell == "AG26") return QString("60");
+    return std::nullopt;
+  };
   for (int r = 1; r < d->rowCount(); ++r) {
     ASSERT_TRUE(d->userEdit(3, r, "4"));
     ASSERT_TRUE(d->userEdit(4, r, "2"));
     pickFirst(d, r, {5, 6});
   }
+  pickFirst(d, 1, {7});
+  d->userToggle(0, 1);
+  ASSERT_EQ(d->cell(8, 1), "60");
   expectWhole(&f, prefix + "4-duct");
 
-  script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
   f.Ducts->onDuctNext();
   ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
   longestExhaustChoices(f);
-  // Every unit a room, each of another one; a room's editor open as the user sees it.
+  // Every unit a room, each of another one; a room's editor open as the user sees it. A second unit
+  // added by hand where the count placed one.
   TextGrid* x = f.exhaustFanTable;
+  if (x->colTexts(ExhaustCol::MediumMark).count("○") == 1) ASSERT_TRUE(x->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, "○"));
   QStringList used;
   for (int r = 3; r < x->rowCount(); ++r)
     for (int col : {2, 5, 8}) {
@@ -176,8 +193,8 @@ TEST_F(Texts, PagesOfAHouseWithTheLongestRoomNames) {
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     EXPECT_GE(names.value(1).size(), 20) << "the sample master keeps two names of 20 characters";
     const QString a = names.value(0), b = names.value(1);
-    return House{{{"1階", a, "30"}, {"1階", b, "4"}, {"1階", "トイレ", "2"}, {"1階", "浴室", "3"}, {"2階", a, "20"},
-                  {"2階", b, "4"}, {"2階", "トイレ", "2"}, {"3階", a, "15"}, {"3階", b, "3"}},
+    return House{{{"1階", a, "30"}, {"1階", b, "4"}, {"1階", "トイレ", "2"}, {"1階", "浴室", "3"}, {"2階", a, "40"},
+                  {"2階", b, "4"}, {"2階", "トイレ", "2"}, {"3階", a, "30"}, {"3階", b, "3"}},
                  1, "2階" + b};
   });
 }
