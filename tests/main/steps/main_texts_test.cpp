@@ -69,6 +69,8 @@ class Texts : public SampleRoad {
       if (items[i].size() > items[at].size()) at = i;
     return at;
   }
+  // The longest name the room master offers.
+  static QString longestRoomName(const MainWindow& f) { return f.RoomNameChoices.value(longest(f.RoomNameChoices)); }
   void walk(const QString& prefix, const std::function<struct House(MainWindow&)>& house);
   // A duct run's calculation finds its airflow at once: 60 m3/h.
   automation::FakeOffice office;
@@ -199,9 +201,11 @@ TEST_F(Texts, PagesOfAHouseWithTheLongestRoomNames) {
   });
 }
 
+// With a room of the master's longest name as well.
 TEST_F(Texts, SupplyVentPage) {
   MainWindow& f = start(4);
-  rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"}});
+  rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"},
+         {"2階", longestRoomName(f), "20"}});
   f.House->onHouseNext();
   ASSERT_EQ(f.stepPages->activePage(), StageSupplyVent);
   f.supplyVentSeriesChoice->userPick(0);
@@ -285,9 +289,7 @@ TEST_F(Texts, Dialogs) {
 // that reaches the page, its bedroom and kitchen renamed.
 TEST_F(Texts, RemovalPageOfTheLongestRoomName) {
   MainWindow& f = start(0);
-  QStringList names = f.RoomNameChoices;
-  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-  const QString name = names.value(0);
+  const QString name = longestRoomName(f);  // a room with supply fans
   rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", name, "13"}, {"1階", name, "8"}, {"1階", "洗面所", "3"}});
   f.House->onHouseNext();
   ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
