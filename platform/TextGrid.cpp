@@ -202,7 +202,10 @@ void TextGrid::applyStretch() {
   int others = 0;
   for (int c = 0; c < colCount(); ++c)
     if (c != stretchCol_ && !isColumnHidden(c)) others += columnWidth(c);
-  setColumnWidth(stretchCol_, std::max(stretchBase_, viewport()->width() - others));
+  const int width = std::max(stretchBase_, viewport()->width() - others);
+  if (width == columnWidth(stretchCol_)) return;
+  setColumnWidth(stretchCol_, width);
+  fitRows();  // its wrapped texts take other lines now
 }
 
 bool TextGrid::viewportEvent(QEvent* e) {

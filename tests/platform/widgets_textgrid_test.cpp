@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <functional>
 #include <stdexcept>
@@ -365,6 +366,19 @@ TEST(TextGridLook, DataRowsGrowForTheLinesOfTheirWrappedTexts) {
   EXPECT_GE(g.rowHeight(1), lines.height());
   g.setCell(0, 1, "トイレ");
   EXPECT_EQ(g.rowHeight(1), 22);
+  // A column that takes the spare width: the row follows the grid's width.
+  g.setCell(0, 1, name);
+  g.setStretchCol(0);
+  g.resize(600, 300);
+  g.show();
+  QApplication::processEvents();
+  EXPECT_EQ(g.rowHeight(1), 22);
+  g.resize(140, 300);
+  QApplication::processEvents();
+  ASSERT_LT(g.colWidth(0), 140);
+  // The cell keeps a margin and the grid line beside its text.
+  const QRect narrow = QFontMetrics(font).boundingRect(QRect(0, 0, g.colWidth(0) - 6, 1000), Qt::TextWordWrap, name);
+  EXPECT_GE(g.rowHeight(1), narrow.height());
   // Without a look rule nothing wraps: the rows keep their height.
   TextGrid plain;
   plain.setColCount(1);
