@@ -72,7 +72,7 @@ class Texts : public SampleRoad {
   // The longest name the room master offers.
   static QString longestRoomName(const MainWindow& f) { return f.RoomNameChoices.value(longest(f.RoomNameChoices)); }
   void walk(const QString& prefix, const std::function<struct House(MainWindow&)>& house);
-  // A duct run's calculation finds its airflow at once: 60 m3/h.
+  // Where the duct runs are calculated (the walk gives each 60 m3/h at once).
   automation::FakeOffice office;
   automation::ScopedBackend use{office};
 };
