@@ -43,8 +43,8 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent), model_(new TextGridMod
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (frozen_) frozen_->updateGeometries();
   });
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
-    if (from.row() < fixedRows()) fitFixedRows();
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    fitRows(from.row(), to.row());
   });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { layoutFrozen(); });
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { layoutFrozen(); });
@@ -71,7 +71,7 @@ void TextGrid::setFixedRows(int n) {
   model_->fixedRows = std::max(n, 0);
   model_->touchedAll();
   layoutFrozen();
-  fitFixedRows();
+  fitRows();
 }
 int TextGrid::fixedCols() const { return model_->fixedCols; }
 void TextGrid::setFixedCols(int n) {
@@ -142,7 +142,7 @@ void TextGrid::setColWidth(int col, int px) {
   if (isColumnHidden(col)) hiddenWidths_[col] = px;
   setColumnWidth(col, px);
   applyStretch();
-  fitFixedRows();
+  fitRows();
 }
 
 int TextGrid::colWidth(int col) const {
@@ -164,7 +164,7 @@ void TextGrid::setColHidden(int col, bool hidden) {
     hiddenWidths_.erase(col);
   }
   applyStretch();
-  fitFixedRows();
+  fitRows();
 }
 
 bool TextGrid::isColHidden(int col) const { return col >= 0 && col < colCount() && isColumnHidden(col); }
@@ -174,7 +174,7 @@ void TextGrid::setRowHeightPx(int row, int px) {
   rowBase_[row] = px;
   grownRows_.erase(row);
   setRowHeight(row, px);
-  fitFixedRows();
+  fitRows();
 }
 
 void TextGrid::setDefaultRowHeight(int px) {
@@ -187,6 +187,7 @@ void TextGrid::setDefaultRowHeight(int px) {
     if (rowHeight(r) != old) own.emplace_back(r, rowHeight(r));
   v->setDefaultSectionSize(px);
   for (const auto& [r, h] : own) setRowHeight(r, h);
+  fitRows();
 }
 
 void TextGrid::setStretchCol(int col) {
@@ -201,7 +202,10 @@ void TextGrid::applyStretch() {
   int others = 0;
   for (int c = 0; c < colCount(); ++c)
     if (c != stretchCol_ && !isColumnHidden(c)) others += columnWidth(c);
-  setColumnWidth(stretchCol_, std::max(stretchBase_, viewport()->width() - others));
+  const int width = std::max(stretchBase_, viewport()->width() - others);
+  if (width == columnWidth(stretchCol_)) return;
+  setColumnWidth(stretchCol_, width);
+  fitRows();  // its wrapped texts take other lines now
 }
 
 bool TextGrid::viewportEvent(QEvent* e) {
@@ -289,7 +293,7 @@ void TextGrid::mergeCells(int col, int row, int cols, int rows) {
   if (cols == 1 && rows == 1) return;
   setSpan(row, col, rows, cols);
   frozen_->setSpan(row, col, rows, cols);
-  fitFixedRows();
+  fitRows();
 }
 
 void TextGrid::splitAllCells() {
@@ -327,7 +331,7 @@ void TextGrid::setCellBold(int col, int row, bool bold) {
 void TextGrid::setHeaderWordWrap(bool wrap) {
   model_->headerWrap = wrap;
   model_->touchedAll();
-  fitFixedRows();
+  fitRows();
 }
 
 TextGrid::Look TextGrid::lookOf(int col, int row) const {

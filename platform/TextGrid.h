@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <climits>
 #include <functional>
 #include <map>
 #include <optional>
@@ -51,7 +52,7 @@ class TextGrid : public QTableView {
   int colWidth(int col) const;
   void setColHidden(int col, bool hidden);
   bool isColHidden(int col) const;
-  // A fixed row whose texts wrap grows beyond this height when its texts need more lines (see fitFixedRows).
+  // A fixed row whose texts wrap grows beyond this height when its texts need more lines (see fitRows).
   void setRowHeightPx(int row, int px);
   void setDefaultRowHeight(int px);
   void setStretchCol(int col);  // column that takes the spare width (-1: none)
@@ -170,9 +171,10 @@ class TextGrid : public QTableView {
   bool sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport);
   int sizingColAt(const QPoint& p) const;  // the sizable column whose right boundary is at p; -1 when none
   void applyStretch();
-  // Fixed rows whose cells wrap their texts are made high enough for every line of them; a row that
-  // needs less returns to the height set for it.
-  void fitFixedRows();
+  // Rows from..to whose cells wrap their texts are made high enough for every line of them; a row that
+  // needs less returns to the height set for it (a data row: the default height). Data cells wrap only by
+  // the look rule: without one, only the fixed rows are fitted.
+  void fitRows(int from = 0, int to = INT_MAX);
   int frozenRows() const;  // fixed rows held in the top strip; 0 when there is nothing to scroll under them
   void layoutFrozen();     // after the fixed rows, their heights or the row count changed
   bool frozenShown() const;

@@ -79,13 +79,16 @@ bool TextGrid::sizingMouse(QMouseEvent* e, const QPoint& p, QWidget* viewport) {
   }
 }
 
-// ---- fixed rows high enough for their texts ----
+// ---- rows high enough for their texts ----
 
-void TextGrid::fitFixedRows() {
+void TextGrid::fitRows(int from, int to) {
   if (fitting_) return;
   fitting_ = true;
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  for (int r = 0; r < std::min(fixedRows(), rowCount()); ++r) {
+  // Data cells wrap only by the look rule: without one, the data rows keep their heights.
+  const int last = std::min({to, rowCount() - 1, lookRule ? rowCount() - 1 : fixedRows() - 1});
+  for (int r = std::max(from, 0); r <= last; ++r) {
+    const bool fixed = r < fixedRows();
     const auto base = rowBase_.find(r);
     int need = base != rowBase_.end() ? base->second : verticalHeader()->defaultSectionSize();
     bool wraps = false;
@@ -93,8 +96,9 @@ void TextGrid::fitFixedRows() {
       // A merge over several rows shares their heights: its text is not what sizes one of them.
       if (isColumnHidden(c) || rowSpan(r, c) != 1) continue;
       const Look look = lookOf(c, r);
+      if (!look.wrap) continue;
       const QString text = model_->index(r, c).data(Qt::DisplayRole).toString();
-      if (!look.wrap || text.isEmpty()) continue;
+      if (text.isEmpty()) continue;
       int width = 0;
       for (int k = c; k < c + std::max(columnSpan(r, c), 1) && k < colCount(); ++k)
         if (!isColumnHidden(k)) width += columnWidth(k);
@@ -109,15 +113,18 @@ void TextGrid::fitFixedRows() {
       if (lines.height() > need) need = lines.height() + 4;
       wraps = true;
     }
-    if (!wraps && !grownRows_.count(r)) continue;
+    if (fixed) {
+      if (!wraps && !grownRows_.count(r)) continue;
+      if (base != rowBase_.end() && need == base->second) grownRows_.erase(r);
+      else grownRows_.insert(r);
+    }
+    // A data row has no height of its own: it is as high as its texts need, at least the default.
     if (need != rowHeight(r)) setRowHeight(r, need);
-    if (base != rowBase_.end() && need == base->second) grownRows_.erase(r);
-    else grownRows_.insert(r);
   }
   fitting_ = false;
 }
 
 void TextGrid::changeEvent(QEvent* e) {
   QTableView::changeEvent(e);
-  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitFixedRows();
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitRows();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <functional>
 #include <stdexcept>
@@ -334,4 +335,57 @@ TEST(TextGridLook, WrappingHeaderRowsGrowToHoldTheirTexts) {
     }
     EXPECT_EQ(g.rowHeight(1), 18);  // data rows are never sized by it
   }
+}
+
+// Data cells the look rule wraps make their row as high as their lines; a shorter text, a wider column or
+// a cell the rule leaves alone gives the row its default height back.
+TEST(TextGridLook, DataRowsGrowForTheLinesOfTheirWrappedTexts) {
+  testsupport::ensureApp();
+  TextGrid g;
+  QFont font("Noto Sans CJK JP");
+  font.setPixelSize(12);
+  g.setFont(font);
+  g.setColCount(2);
+  g.setRowCount(4);
+  g.setFixedRows(1);
+  g.setDefaultRowHeight(22);
+  g.setColWidth(0, 60);
+  g.setColWidth(1, 60);
+  g.lookRule = [](int col, int row, const QString&, TextGrid::Look& l) { l.wrap = row > 0 && col == 0; };
+  const QString name = "ウォークインクローゼット（北側納戸兼用）";
+  const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, 60 - 8, 1000), Qt::TextWordWrap, name);
+  g.setCell(0, 1, name);
+  g.setCell(1, 2, name);  // not wrapped: no taller row
+  g.setCell(0, 3, "納戸");
+  EXPECT_GE(g.rowHeight(1), lines.height());
+  EXPECT_EQ(g.rowHeight(2), 22);
+  EXPECT_EQ(g.rowHeight(3), 22);
+  g.setColWidth(0, 400);
+  EXPECT_EQ(g.rowHeight(1), 22);
+  g.setColWidth(0, 60);
+  EXPECT_GE(g.rowHeight(1), lines.height());
+  g.setCell(0, 1, "トイレ");
+  EXPECT_EQ(g.rowHeight(1), 22);
+  // A column that takes the spare width: the row follows the grid's width.
+  g.setCell(0, 1, name);
+  g.setStretchCol(0);
+  g.resize(600, 300);
+  g.show();
+  QApplication::processEvents();
+  EXPECT_EQ(g.rowHeight(1), 22);
+  g.resize(140, 300);
+  QApplication::processEvents();
+  ASSERT_LT(g.colWidth(0), 140);
+  // The cell keeps a margin and the grid line beside its text.
+  const QRect narrow = QFontMetrics(font).boundingRect(QRect(0, 0, g.colWidth(0) - 6, 1000), Qt::TextWordWrap, name);
+  EXPECT_GE(g.rowHeight(1), narrow.height());
+  // Without a look rule nothing wraps: the rows keep their height.
+  TextGrid plain;
+  plain.setColCount(1);
+  plain.setRowCount(2);
+  plain.setFixedRows(1);
+  plain.setDefaultRowHeight(22);
+  plain.setColWidth(0, 60);
+  plain.setCell(0, 1, name);
+  EXPECT_EQ(plain.rowHeight(1), 22);
 }

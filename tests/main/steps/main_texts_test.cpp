@@ -1,7 +1,11 @@
-// Every page and dialog as the user sees it on a house designed with the first offered choices of the
-// bundled sample master: no caption, label, header, list item, field or cell text is cut, every window
-// lies on the screen, and no dialog speaks English. The tests run once on each screen size the program is
-// used on; each window shown is kept as a picture under screens/ in the build folder, named by its size.
+// Every page and dialog as the user sees it on houses designed with the first offered choices of the
+// bundled sample master, one of short room names and one of its longest: no caption, label, header, list
+// item, field or cell text is cut, every window lies on the screen, and no dialog speaks English. The tests
+// run once on each screen size the program is used on; each window shown is kept as a picture under
+// screens/ in the build folder, named by its size.
+#include <algorithm>
+#include <functional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +14,7 @@
 #include <QScreen>
 #include <QRegularExpression>
 
+#include "automation/FakeOffice.h"
 #include "dialogs/AdminSetUp.h"
 #include "dialogs/CalculationNow.h"
 #include "dialogs/GeneralSetUp.h"
@@ -20,6 +25,8 @@
 #include "energy/EnergyWindow.h"
 #include "platform/QtJapanese.h"
 #include "main/steps/Duct.h"
+#include "main/steps/ExhaustBalance.h"
+#include "main/steps/FanRemoval.h"
 #include "tests/main/TextsOnScreen.h"
 #include "tests/main/steps/SampleRoad.h"
 
@@ -62,41 +69,74 @@ class Texts : public SampleRoad {
       if (items[i].size() > items[at].size()) at = i;
     return at;
   }
+  // The longest name the room master offers.
+  static QString longestRoomName(const MainWindow& f) { return f.RoomNameChoices.value(longest(f.RoomNameChoices)); }
+  void walk(const QString& prefix, const std::function<struct House(MainWindow&)>& house);
+  // Where the duct runs are calculated (the walk gives each 60 m3/h at once).
+  automation::FakeOffice office;
+  automation::ScopedBackend use{office};
 };
 
-TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
-  onCustomerPage = [this](MainWindow& f) { expectWhole(&f, "0-customer"); };
+// A house walked through every page: its rooms, the row marked as a DK room and the place typed on the
+// local-parts page.
+struct House {
+  std::vector<std::array<QString, 3>> rooms;
+  int dkRow = 1;
+  QString place;
+};
+
+void Texts::walk(const QString& prefix, const std::function<House(MainWindow&)>& house) {
+  onCustomerPage = [&](MainWindow& f) { expectWhole(&f, prefix + "0-customer"); };
   MainWindow& f = start(0);
-  rooms({{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
-         {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
-         {"2階", "納戸", "3"}});
-  markDk(1);
-  expectWhole(&f, "1-house");
+  const House h = house(f);
+  rooms(h.rooms);
+  markDk(h.dkRow);
+  // The room's list open on the row of the longest name.
+  int longestRow = 0;
+  for (int i = 0; i < int(h.rooms.size()); ++i)
+    if (h.rooms[i][1].size() > h.rooms[longestRow][1].size()) longestRow = i;
+  f.roomsTable->setCurrentCell(RoomCol::Name, longestRow + 1);
+  f.roomsTable->edit(f.roomsTable->model()->index(longestRow + 1, RoomCol::Name));
+  expectWhole(&f, prefix + "1-house");
+  f.roomsTable->setCurrentCell(RoomCol::Floor, longestRow + 1);
 
   f.House->onHouseNext();
   ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
   supplyFans(f);
-  expectWhole(&f, "2-supply-fans");
+  expectWhole(&f, prefix + "2-supply-fans");
 
   script->answer(msg::Answer::Yes);  // ducts
   f.SupplyFans->onSupplyFanNext();
   ASSERT_EQ(f.stepPages->activePage(), StageDuct);
   f.ductHoodChoice->userPick(0);
   TextGrid* d = f.ductTable;
-  // Every list of a row but the last: a complete row would be calculated in the office.
+  // Every list of a row but the last, the first row complete and ticked: its room is listed on the
+  // exhaust page.
+  f.PrintFileDirectory = dir.path("templates");
+  office.addFile(f.PrintFileDirectory + "/圧力損失計算表.xls", {"圧力損失計算表", "圧力損失実計算"});
+  office.readHook = [](const QString& sheet, const QString& cell) -> std::optional<QString> {
+    if (sheet != "圧力損失実計算") return std::nullopt;
+    if (cell == "M28" || cell == "AH28") return QString("TRUE");
+    if (cell == "AG26") return QString("60");
+    return std::nullopt;
+  };
   for (int r = 1; r < d->rowCount(); ++r) {
     ASSERT_TRUE(d->userEdit(3, r, "4"));
     ASSERT_TRUE(d->userEdit(4, r, "2"));
     pickFirst(d, r, {5, 6});
   }
-  expectWhole(&f, "4-duct");
+  pickFirst(d, 1, {7});
+  d->userToggle(0, 1);
+  ASSERT_EQ(d->cell(8, 1), "60");
+  expectWhole(&f, prefix + "4-duct");
 
-  script->answer(msg::Answer::Yes);  // nothing ticked: on without ducts
   f.Ducts->onDuctNext();
   ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan);
   longestExhaustChoices(f);
-  // Every unit a room, each of another one; a room's editor open as the user sees it.
+  // Every unit a room, each of another one; a room's editor open as the user sees it. A second unit
+  // added by hand where the count placed one.
   TextGrid* x = f.exhaustFanTable;
+  if (x->colTexts(ExhaustCol::MediumMark).count("○") == 1) ASSERT_TRUE(x->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, "○"));
   QStringList used;
   for (int r = 3; r < x->rowCount(); ++r)
     for (int col : {2, 5, 8}) {
@@ -112,19 +152,19 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
   ASSERT_GE(used.size(), 2);
   x->setCurrentCell(5, 3);
   x->edit(x->model()->index(3, 5));
-  expectWhole(&f, "5-exhaust");
+  expectWhole(&f, prefix + "5-exhaust");
   // The longest model names in a size that reads, in two lines rather than smaller.
   for (int col : {4, 7, 10}) EXPECT_GE(x->lookOf(col, 3).fontSize.value_or(12), 11) << col;
   x->setCurrentCell(5, 4);
 
   onTo(f, StageFanRemoval);
   f.ShowFanRemovalStep(true);
-  expectWhole(&f, "6-removal");
+  expectWhole(&f, prefix + "6-removal");
 
   onTo(f, StageDkFan);
   f.ShowDkFanStep(true);
   for (int r = 1; r < f.dkTable->rowCount(); ++r) pickFirst(f.dkTable, r, {2, 3, 4});
-  expectWhole(&f, "7-dk");
+  expectWhole(&f, prefix + "7-dk");
 
   onTo(f, StageLocalParts);
   f.ShowLocalPartsStep(true);
@@ -132,16 +172,40 @@ TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
     series->userPick(0);
     series->userLeave();
     for (int r = 1; r < grid->rowCount(); ++r) {
-      if (r % 2 == 1) grid->userEdit(1, r, "洗面所");
+      if (r % 2 == 1) grid->userEdit(1, r, h.place);
       pickFirst(grid, r, {3, 4});
     }
   }
-  expectWhole(&f, "8-local-parts");
+  expectWhole(&f, prefix + "8-local-parts");
 }
 
+TEST_F(Texts, PagesOfAHouseWithDuctsADkRoomAndLocalParts) {
+  walk("", [](MainWindow&) {
+    return House{{{"1階", "LDK", "24"}, {"1階", "和室", "10"}, {"1階", "トイレ", "2"}, {"1階", "洗面所", "3.5"},
+                  {"1階", "浴室", "3"}, {"2階", "主寝室", "13"}, {"2階", "子供室", "10"}, {"2階", "トイレ", "2"},
+                  {"2階", "納戸", "3"}}, 1, "洗面所"};
+  });
+}
+
+// The master's two longest room names (as long as its editor takes) on every page and floor: a DK room,
+// rooms with supply fans, duct rows, exhaust units, and a local-parts place with its floor.
+TEST_F(Texts, PagesOfAHouseWithTheLongestRoomNames) {
+  walk("long-", [](MainWindow& f) {
+    QStringList names = f.RoomNameChoices;
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    EXPECT_GE(names.value(1).size(), 20) << "the sample master keeps two names of 20 characters";
+    const QString a = names.value(0), b = names.value(1);
+    return House{{{"1階", a, "30"}, {"1階", b, "4"}, {"1階", "トイレ", "2"}, {"1階", "浴室", "3"}, {"2階", a, "40"},
+                  {"2階", b, "4"}, {"2階", "トイレ", "2"}, {"3階", a, "30"}, {"3階", b, "3"}},
+                 1, "2階" + b};
+  });
+}
+
+// With a room of the master's longest name as well.
 TEST_F(Texts, SupplyVentPage) {
   MainWindow& f = start(4);
-  rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"}});
+  rooms({{"1階", "リビング", "20"}, {"1階", "ダイニング", "10"}, {"1階", "キッチン", "8"}, {"2階", "主寝室", "13"},
+         {"2階", longestRoomName(f), "20"}});
   f.House->onHouseNext();
   ASSERT_EQ(f.stepPages->activePage(), StageSupplyVent);
   f.supplyVentSeriesChoice->userPick(0);
@@ -219,4 +283,39 @@ TEST_F(Texts, Dialogs) {
   e.sideTabs->setCurrentIndex(1);
   expectWhole(&e, "energy-exhaust");
   e.hide();
+}
+
+// The removal page with a room of the master's longest name to give a supply unit back: the sample house
+// that reaches the page, its bedroom and kitchen renamed.
+TEST_F(Texts, RemovalPageOfTheLongestRoomName) {
+  MainWindow& f = start(0);
+  const QString name = longestRoomName(f);  // a room with supply fans
+  rooms({{"1階", "リビング", "20"}, {"1階", "トイレ", "2"}, {"2階", name, "13"}, {"1階", name, "8"}, {"1階", "洗面所", "3"}});
+  f.House->onHouseNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageSupplyFan);
+  f.supplyFanSeriesChoice->userPick(0);
+  f.supplyFanSeriesChoice->userLeave();
+  TextGrid* s = f.supplyFanTable;
+  for (int r = SupplyRow::FirstData; r < s->rowCount(); ++r) {
+    if (s->cell(SupplyCol::Room, r) != name) continue;
+    ASSERT_TRUE(s->userEdit(SupplyCol::Fan, r, "小型給気ファン SF030"));
+    ASSERT_TRUE(s->userEdit(SupplyCol::Extra, r, "1"));
+  }
+  ASSERT_TRUE(f.supplyFanNextButton->isEnabled());
+  script->answer(msg::Answer::No);  // no ducts
+  f.SupplyFans->onSupplyFanNext();
+  exhaustChoices(f);
+  TextGrid* x = f.exhaustFanTable;
+  for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r)
+    for (int mark : {ExhaustCol::LargeMark, ExhaustCol::MediumMark, ExhaustCol::SmallMark})
+      if (x->cell(mark, r) == "○" && x->cell(mark - 1, r).isEmpty())
+        ASSERT_TRUE(x->userEdit(mark - 1, r, x->editorItems(mark - 1, r).value(0)));
+  ASSERT_TRUE(f.exhaustNextButton->isEnabled());
+  // 洗面所 has no exhaust unit: kept in the target, no second design; then the removal.
+  script->answer(msg::Answer::No).answer(msg::Answer::No).answer(msg::Answer::Yes);
+  f.Balance->onExhaustNext();
+  ASSERT_EQ(f.stepPages->activePage(), StageFanRemoval) << script->texts().join('\n').toStdString();
+  ASSERT_TRUE(f.removalTable->colTexts(RemovalCol::Room).contains(name));
+  f.removalTable->userEdit(RemovalCol::Chosen, RemovalRow::FirstData, "○");
+  expectWhole(&f, "long-6-removal-reached");
 }
