@@ -149,6 +149,14 @@ bool MainWindow::PageHoldsEntries(int32_t stage) const {
     return false;
   };
   switch (stage) {
+    case StageSupplyFan:
+      // Auto-input fills the fans; the series (and the hoods it brings), added units and the weak setting are the user's.
+      return supplyFanSeriesChoice->itemIndex() >= 0 ||
+             anyCell(supplyFanTable, SupplyRow::FirstData, {SupplyCol::Hood, SupplyCol::Extra, SupplyCol::Weak}) ||
+             (!AutoInputFlag && anyCell(supplyFanTable, SupplyRow::FirstData, {SupplyCol::Fan}));
+    case StageSupplyVent:
+      return supplyVentSeriesChoice->itemIndex() >= 0 || anyCell(supplyVentTable, VentRow::FirstData, {VentCol::Hood}) ||
+             (!AutoInputFlag && anyCell(supplyVentTable, VentRow::FirstData, {VentCol::Vent}));
     case StageDuct:
       for (int r = DuctRow::FirstData; r < ductTable->rowCount(); ++r)
         if (ductTable->isChecked(DuctRowCol::Designed, r)) return true;

@@ -1,5 +1,7 @@
 // The grid and the keyboard: Tab goes through the cells that take input and then on to the next control,
 // Delete and BackSpace empty a cell.
+#include <algorithm>
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QSet>
@@ -25,7 +27,14 @@ QModelIndex TextGrid::nextInput(int col, int row, bool forward) const {
 }
 
 QModelIndex TextGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-  if (action != MoveNext && action != MovePrevious) return QTableView::moveCursor(action, modifiers);
+  if (action != MoveNext && action != MovePrevious) {
+    // The arrow and page keys stop at the first data row and column: a header cell is no place for the cursor.
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    const QModelIndex from = currentIndex();
+    if (!to.isValid() || !from.isValid() || model_->isFixed(from.column(), from.row())) return to;
+    const int row = std::max(to.row(), fixedRows()), col = std::max(to.column(), fixedCols());
+    return row < rowCount() && col < colCount() ? model_->index(row, col) : from;
+  }
   // Past the last input there is nothing: the key then leaves the grid instead of going round.
   QModelIndex next;
   eventguard::run([&] { next = nextInput(curCol(), curRow(), action == MoveNext); });

@@ -203,10 +203,14 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
       if (hadUnits) keepTableTotal();
       return;
     }
+    // Plan 2 goes on until above V-30 and at least the required volume the ducts leave over; reaching that
+    // volume exactly is enough, as the page's own check accepts it.
+    const auto belowWindow = [&](double e) {
+      if (plan != 2) return e <= lower;
+      return e <= f.DesignedSupplyVolume - kTolerance || e < f.RequiredVolume - f.DuctExhaustVolume;
+    };
     place(1);
-    // Plan 2's lower bound is at least the required volume the ducts leave over: above it, the units and the
-    // ducts exhaust more than required, so the count goes on into the window like the other plans.
-    while (n * u <= upper && n * u <= lower && n < maxUnits) {
+    while (n * u <= upper && belowWindow(n * u) && n < maxUnits) {
       place(++n);
       if (n * u > upper) {
         unplace(n--);
@@ -215,7 +219,7 @@ void ExhaustBalance::AutoCountBaseFan(int kind) {
       }
     }
     // The table is full before the window is reached: as short as a unit too many.
-    if (n == maxUnits && n * u <= upper && n * u <= lower)
+    if (n == maxUnits && n * u <= upper && belowWindow(n * u))
       ReportShortCount(plan);
   }
   dropRoomsBelow(n);

@@ -440,6 +440,43 @@ TEST(GridTab, GoesThroughTheInputsAndOnToTheNextControl) {
   EXPECT_EQ(walk(after, Qt::Key_Backtab, Qt::ShiftModifier, 1), QStringList({"before"}));
 }
 
+// The arrow and page keys keep the cursor among the data cells: the header rows and columns are no place
+// for it (the header would show as selected and take the next key).
+TEST(GridArrows, KeepTheCursorOutOfTheHeaders) {
+  testsupport::ensureApp();
+  TextGrid g;
+  g.setColCount(4);
+  g.setRowCount(6);
+  g.setFixedRows(2);
+  g.setFixedCols(1);
+  g.resize(400, 300);
+  g.show();
+  g.setFocus();
+  QApplication::processEvents();
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int col, row, toCol, toRow;
+  } cases[] = {
+      {"up from the first data row", Qt::Key_Up, Qt::NoModifier, 2, 2, 2, 2},
+      {"left from the first data column", Qt::Key_Left, Qt::NoModifier, 1, 3, 1, 3},
+      {"page up", Qt::Key_PageUp, Qt::NoModifier, 2, 5, 2, 2},
+      {"home", Qt::Key_Home, Qt::NoModifier, 3, 4, 1, 4},
+      {"ctrl+home", Qt::Key_Home, Qt::ControlModifier, 3, 4, 1, 2},
+      {"up within the data", Qt::Key_Up, Qt::NoModifier, 2, 4, 2, 3},
+      {"down", Qt::Key_Down, Qt::NoModifier, 2, 2, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.setCurrentCell(c.col, c.row);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
+    QApplication::sendEvent(&g, &press);
+    QApplication::processEvents();
+    EXPECT_EQ(QString("%1,%2").arg(g.curCol()).arg(g.curRow()), QString("%1,%2").arg(c.toCol).arg(c.toRow));
+  }
+}
+
 // An editor in a cell too narrow for the cell's text reaches to the right until the text is whole, never
 // past the table's edge; a short text keeps the cell's width.
 TEST_F(GridEditor, AnEditorShowsItsTextWhole) {

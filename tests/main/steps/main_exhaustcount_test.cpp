@@ -81,6 +81,9 @@ TEST_F(Exhaust, AutomaticCountByPlan) {
       // Above the required volume is not enough: the count goes on into the plan's own window.
       {"plan 2 goes past the required volume into its window", 2, 0, 500, 300, 0, 100, 5, 500, 30, None, "500 m3/h"},
       {"plan 2 window out of reach", 2, 0, 400, 66.3, 0, 150, 2, 300, 130, Short, "300 m3/h"},
+      // Reaching the required volume (less the ducts' share) exactly is enough when above V-30.
+      {"plan 2 one unit at the required volume", 2, 0, 127, 100, 0, 100, 1, 100, 57, None, "100 m3/h"},
+      {"plan 2 units at the required volume less the ducts", 2, 0, 220, 220, 20, 100, 2, 200, 50, None, "200 m3/h"},
       {"plan 0 large base", 0, 1, 400, 400, 0, 200, 2, 400, 30, None, "400 m3/h"},
       // The table is full before the window is reached: short, as when one more unit would overshoot.
       {"plan 4 stops at the last row", 4, 0, 0, 2000, 0, 100, 12, 1200, 9999, Short, "1200 m3/h"},

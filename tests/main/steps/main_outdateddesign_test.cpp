@@ -352,3 +352,49 @@ TEST_F(OutdatedDesign, NextAsksBeforeItEmptiesLaterPagesWithEntries) {
     form.reset();
   }
 }
+
+// The supply page (fans or vents) designed, then the house page's 「次へ」 pressed again without a change: the
+// series, hoods and added units chosen there are not emptied unasked.
+TEST_F(OutdatedDesign, HouseNextAsksBeforeItEmptiesTheSupplyPage) {
+  struct Case {
+    int plan;
+    QString page;
+  } cases[] = {{0, "給気ファン設計"}, {4, "給気口設計"}};
+  for (const Case& c : cases)
+    for (const Answer clear : {Answer::No, Answer::Yes}) {
+      SCOPED_TRACE(c.page.toStdString() + (clear == Answer::Yes ? " yes" : " no"));
+      MainWindow& f = window();
+      Answerer a;
+      a.ask = [&](const QString& q) { return q.startsWith(kClearLater) ? clear : Answer::No; };
+      Begin(f, c.plan, 0);
+      f.Customer->onCustomerNext();
+      Rooms(kThreeRooms).run(f);
+      f.House->onHouseNext();
+      TextGrid* table = c.plan == 4 ? f.supplyVentTable : f.supplyFanTable;
+      if (c.plan == 4) {
+        PickSeries(f, f.supplyVentSeriesChoice);
+        f.SupplyVents->onSupplyVentNext();
+      } else {
+        supplyFans(f);
+        f.SupplyFans->onSupplyFanNext();
+      }
+      ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan) << a.texts.join("\n").toStdString();
+      const QStringList history = f.StepHistory;
+      const QStringList row = table->rowTexts(c.plan == 4 ? VentRow::FirstData : SupplyRow::FirstData);
+      f.GoToStep("住宅情報");
+      a.texts.clear();
+      f.House->onHouseNext();
+      ASSERT_EQ(a.texts.filter(kClearLater).size(), 1) << a.texts.join("\n").toStdString();
+      EXPECT_TRUE(a.texts.filter(kClearLater).front().contains("(" + c.page + ")"));
+      const QStringList now = table->rowTexts(c.plan == 4 ? VentRow::FirstData : SupplyRow::FirstData);
+      if (clear == Answer::No) {
+        EXPECT_EQ(f.stepPages->activePage(), StageHouse);
+        EXPECT_EQ(f.StepHistory, history);
+        EXPECT_EQ(now, row);
+      } else {
+        EXPECT_EQ(f.StepHistory.back(), c.page);
+        EXPECT_NE(now, row);
+      }
+      form.reset();
+    }
+}
