@@ -8,6 +8,7 @@
 #include "main/Columns.h"
 #include "main/MainWindow.h"
 #include "platform/EventGuard.h"
+#include "main/SettingLabels.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/UserFile.h"
@@ -167,7 +168,7 @@ void EnergyPlanWindow::SaveSettings(const QString& path) {
   text("PoolColWidthList", PoolColWidthList);
   text("InputColWidthList", InputColWidthList);
   text("OutputColWidthList", OutputColWidthList);
-  const QString notice = ini.save();
+  const QString notice = ini.save(settingLabel);
   if (!notice.isEmpty()) msg::box(notice, QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Warning);
 }
 

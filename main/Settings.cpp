@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/ErrorDisplay.h"
+#include "main/SettingLabels.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 
@@ -72,6 +73,6 @@ void MainWindow::SaveSettings(const QString& path) {
   ini.writeInteger(kSetUp, QStringLiteral("ElectricPrice"), ElectricPrice);
   for (int i = 0; i < 4; ++i) ini.writeFloat(kSetUp, QStringLiteral("NeedAirCount%1").arg(i), NeedAirCount[i]);
   for (int i = 0; i < 5; ++i) ini.writeString(kSetUp, QStringLiteral("MasterMemo%1").arg(i), MasterMemo[i]);
-  const QString notice = ini.save();
+  const QString notice = ini.save(settingLabel);
   if (!notice.isEmpty()) msg::box(notice, QStringLiteral("警告"), msg::Buttons::Ok, msg::Icon::Warning);
 }

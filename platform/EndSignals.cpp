@@ -1,5 +1,7 @@
 #include "platform/EndSignals.h"
 
+#include "platform/Messages.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -29,7 +31,8 @@ void onSignal(int sig) {
 void endRun() {
   char c;
   (void)!read(fds[1], &c, 1);
-  // No box may wait for a user who is logging out: a failure is only reported on the terminal.
+  // No box may wait for a user who is logging out: from here on notices only go to the terminal.
+  msg::setEnding();
   try {
     if (handler) handler();
   } catch (const std::exception& e) {

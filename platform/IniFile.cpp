@@ -312,7 +312,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
   writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString IniFile::save() {
+QString IniFile::save(const LabelOf& labelOf) {
   QString why;
   std::optional<Lines> merged = Impl::load(path_, why);
   if (!merged) throw saveError(path_, why);
@@ -326,7 +326,10 @@ QString IniFile::save() {
       if (sameName(pending[j].section, w.section) && sameName(pending[j].key, w.key)) last = j;
     QString c;
     if (!merged->encoded(pending[last].value, c)) {
-      if (last == i) unkept << QStringLiteral("・%1(「%2」を書けません)").arg(w.key, c);
+      if (last == i) {
+        const QString label = labelOf ? labelOf(w.section, w.key) : QString();
+        unkept << QStringLiteral("・%1(「%2」を書けません)").arg(label.isEmpty() ? w.key : label, c);
+      }
       continue;
     }
     merged->set(w.section, w.key, w.value);

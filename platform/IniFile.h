@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 
 // INI file with the semantics the settings rely on: sections and keys ignore letter case; a missing
@@ -36,8 +37,10 @@ class IniFile {
 
   // Writes the file (temporary file + rename). A value the file's encoding cannot hold is not written
   // (the file keeps the value it had) and costs no other value: the answer then names each such setting
-  // and its character, plain Japanese for the caller to show; empty when every value was written.
-  QString save();
+  // and its character, plain Japanese for the caller to show; empty when every value was written. A
+  // setting is named by labelOf(section, key) when that gives a text, else by its key.
+  using LabelOf = std::function<QString(const QString& section, const QString& key)>;
+  QString save(const LabelOf& labelOf = {});
   const QString& path() const { return path_; }
 
  private:

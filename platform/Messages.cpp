@@ -22,6 +22,19 @@ namespace {
 
 QPointer<QWidget> parentWindow;
 Service* installed = nullptr;
+bool endingRun = false;
+
+// The answer that changes nothing: what a box takes when nobody is there to answer it.
+Answer unchanged(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNo: return Answer::No;
+  }
+  return Answer::Cancel;
+}
+
+void toStandardError(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 constexpr int kTitleBarRoom = 120;  // the title bar's icon and its three buttons
 
 QMessageBox::Icon qtIcon(Icon icon) {
@@ -157,7 +170,9 @@ class RealService : public Service {
         {QMessageBox::No, "いいえ(&N)"}};
     for (const auto& [button, label] : texts)
       if (QAbstractButton* ab = b.button(button)) ab->setText(QString::fromUtf8(label));
-    switch (b.exec()) {
+    const int clicked = b.exec();
+    if (endingRun) return unchanged(buttons);  // the box was left by the end of the run, not by the user
+    switch (clicked) {
       case QMessageBox::Yes: return Answer::Yes;
       case QMessageBox::No: return Answer::No;
       case QMessageBox::Cancel: return Answer::Cancel;
@@ -213,18 +228,28 @@ void printUnscripted(const QString& what) {
 
 QString appTitle() { return QStringLiteral("トルヴェルナ簡易設計見積システム"); }
 
+void setEnding() { endingRun = true; }
+bool ending() { return endingRun; }
+
 Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+  if (endingRun) {
+    toStandardError(caption + QStringLiteral(": ") + lines(text));
+    return unchanged(buttons);
+  }
   return current().box(lines(text), caption, buttons, icon);
 }
-void plain(const QString& text) { current().plain(lines(text)); }
+void plain(const QString& text) {
+  if (endingRun) return toStandardError(lines(text));
+  current().plain(lines(text));
+}
 QString openFile(const QString& title, const QString& startDir, const QString& filter) {
-  return current().openFile(title, startDir, filter);
+  return endingRun ? QString() : current().openFile(title, startDir, filter);
 }
 QString saveFile(const QString& title, const QString& startDir, const QString& filter) {
-  return current().saveFile(title, startDir, filter);
+  return endingRun ? QString() : current().saveFile(title, startDir, filter);
 }
 QString selectFolder(const QString& title, const QString& startDir) {
-  return current().selectFolder(title, startDir);
+  return endingRun ? QString() : current().selectFolder(title, startDir);
 }
 
 QString Service::selectFolder(const QString& title, const QString& startDir) {

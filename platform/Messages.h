@@ -18,6 +18,11 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 // The system's message box: text ("\n" breaks lines), caption "確認" / "エラー" / "警告", buttons, icon.
 Answer box(const QString& text, const QString& caption, Buttons buttons, Icon icon);
+// Once the program is ending on a signal (a logout) no box waits for an answer: its text goes to standard
+// error and it takes the answer that changes nothing (Cancel, No; OK for an OK-only box); file and folder
+// dialogs are cancelled. A box shown when the signal came is left with that answer too.
+void setEnding();
+bool ending();
 // The plain box: OK only, no icon, the application's title as caption.
 void plain(const QString& text);
 // The application's title: the caption of the plain box.

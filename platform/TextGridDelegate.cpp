@@ -136,6 +136,8 @@ void TextGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     const int i = combo->findText(text, Qt::MatchExactly);
     combo->setCurrentIndex(i);
     if (i < 0 && combo->isEditable()) combo->setEditText(text);
+    // As Qt does for a line edit: a key typed on the cell replaces its text instead of adding to it.
+    if (combo->isEditable()) combo->lineEdit()->selectAll();
   }
   Widen(editor);
 }

@@ -32,13 +32,14 @@ QString groupName(gid_t gid) {
 }
 
 // The owner where allowed, else the group alone: the others of the group keep writing the file.
-// A notice when neither could be kept of a file others were allowed to write.
+// A notice when neither could be kept of a file the group could write and everybody else could not.
 QString keepOwner(int fd, const struct stat& st, const QString& path) {
   struct stat now {};
   if (fstat(fd, &now) != 0 || (now.st_uid == st.st_uid && now.st_gid == st.st_gid)) return {};
   if (fchown(fd, st.st_uid, st.st_gid) == 0) return {};
   if (now.st_gid == st.st_gid || fchown(fd, gid_t(-1), st.st_gid) == 0) return {};
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  // Only the group's members lose writing, and only where the file's mode did not let everybody write.
+  if ((st.st_mode & S_IWGRP) == 0 || (st.st_mode & S_IWOTH) != 0) return {};
   if (now.st_uid == st.st_uid)
     return QStringLiteral("%1 を保存しましたが、グループ(%2)を元のままにできませんでした。"
                           "ほかの人がこのファイルに書き込めなくなっていることがあります。")

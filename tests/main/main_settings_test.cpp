@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include "energy/EnergyWindow.h"
+#include "main/SettingLabels.h"
+#include "platform/IniFile.h"
 #include "tests/main/MainFixture.h"
 
 using Settings = MainFixture;
@@ -279,11 +281,31 @@ TEST_F(Settings, ACharacterTheCodePageCannotHoldCostsOnlyItsOwnSetting) {
   ASSERT_EQ(script->shown.size(), 1u) << script->texts().join('|').toStdString();
   EXPECT_EQ(script->shown[0].text,
             QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n"
-                           "・MasterMemo1(「é」を書けません)").arg(path));
+                           "・管理者設定のメイン画面表示テキスト(2行目)(「é」を書けません)").arg(path));
   EXPECT_EQ(script->shown[0].caption, "警告");
   MainWindow g(dir.path());
   g.LoadSettings(path);
   EXPECT_EQ(g.MasterMemo[0], QStringLiteral("10～20"));
   EXPECT_EQ(g.MasterMemo[1], QStringLiteral("換気"));
   EXPECT_EQ(g.ElectricPrice, 31);
+}
+
+// The box names each setting as the user sees it where it is set; a setting the user never sees keeps its key.
+TEST(SettingLabels, TheCodePageNoticeNamesSettingsByTheirLabels) {
+  testsupport::TempDir dir;
+  const QString path = dir.path("Tolvernaxis.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SetUp]\r\nMasterMemo2=\x8A\xB7\x8B\x43\r\n");  // 換気
+  }
+  IniFile ini(path);
+  ini.writeString("SetUp", "MasterMemo2", "Café");
+  ini.writeString("Customer", "FrequencyFlag", "é");
+  ini.writeString("Energy", "Unlabelled", "é");
+  EXPECT_EQ(ini.save(settingLabel),
+            QStringLiteral("設定ファイル %1 の文字コードでは書けない文字があるため、次の設定は保存せず、前の値のままにしました。\n"
+                           "・管理者設定のメイン画面表示テキスト(3行目)(「é」を書けません)\n"
+                           "・定格周波数(「é」を書けません)\n"
+                           "・Unlabelled(「é」を書けません)").arg(path));
 }

@@ -301,7 +301,7 @@ class UserFileSecondUser : public ::testing::Test {
 };
 
 // The owner cannot be kept by another user: the group is, so the others of the group keep writing the
-// file; when neither is kept of a file others wrote, the user is told.
+// file; when neither is kept of a file the group could write and the others could not, the user is told.
 TEST_F(UserFileSecondUser, KeepsTheGroupWhenTheOwnerCannotBeKept) {
   const QString lost = "ほかの人がこのファイルに書き込めなくなっていることがあります。";
   const struct Case {
@@ -313,10 +313,10 @@ TEST_F(UserFileSecondUser, KeepsTheGroupWhenTheOwnerCannotBeKept) {
     QString told;  // after the path
   } cases[] = {
       {"bob in the group", kAlice, 0664, {kDesign}, kDesign, ""},
-      {"bob outside the group, the file open to all", kAlice, 0666, {}, kNobody,
-       " を保存しましたが、持ち主(4321)とグループ(4322)を元のままにできず、nobody のファイルになりました。" + lost},
+      {"bob outside the group, the file open to all", kAlice, 0666, {}, kNobody, ""},
       {"bob's own file of a group he left", kNobody, 0664, {}, kNobody,
        " を保存しましたが、グループ(4322)を元のままにできませんでした。" + lost},
+      {"bob's own file of a group he left, open to all", kNobody, 0666, {}, kNobody, ""},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -245,6 +245,16 @@ TEST_F(House, EnterInAnOpenFloorListTakesTheChoiceAndStaysOnTheRow) {
   EXPECT_FALSE(g->isEditing());
   EXPECT_EQ(g->curRow(), 1);
   EXPECT_EQ(g->curCol(), 0);
+  // The next key typed starts a fresh edit of the cell, as on any selected cell.
+  QWidget* typedInto = QApplication::focusWidget();
+  ASSERT_NE(typedInto, nullptr);
+  QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(typedInto, &x);
+  QApplication::processEvents();
+  ASSERT_TRUE(g->isEditing());
+  auto* editor = g->viewport()->findChild<QComboBox*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->currentText(), "x");
 }
 
 // Delete and BackSpace on a room's cells: the area empties and so does the volume; the floor list offers no
