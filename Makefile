@@ -38,7 +38,7 @@ run: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Three sample houses designed through the pages; their workbooks printed to PDF and PNG under $(BUILD)/samples.
+# The sample houses designed through the pages; their workbooks printed to PDF and PNG under $(BUILD)/samples.
 samples: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./tests/main_samples_test
 
