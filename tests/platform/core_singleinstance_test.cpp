@@ -185,7 +185,9 @@ TEST(SingleInstance, TheCacheLockFolderIsTheUsersAlone) {
       ASSERT_TRUE(QDir().mkpath(run));
       ASSERT_EQ(chmod(QFile::encodeName(run).constData(), 0755), 0);
     }
-    if (before == Link) ASSERT_TRUE(QFile::link(tmp.path("elsewhere"), run));
+    if (before == Link) {
+      ASSERT_TRUE(QFile::link(tmp.path("elsewhere"), run));
+    }
     SingleInstance guard(tmp.path("Tolvernaxis"));
     EXPECT_EQ(guard.acquired(), before != Link);
     EXPECT_EQ(QDir(tmp.path("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

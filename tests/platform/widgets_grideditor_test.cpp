@@ -506,8 +506,12 @@ TEST_F(GridEditor, AnEditorShowsItsTextWhole) {
       shown = combo->currentText();
       room = combo->lineEdit()->width() - 4;
     }
-    if (c.text.size() < 20) EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown), room) << c.text.toStdString();
-    if (c.text == "y") EXPECT_EQ(editor->width(), cell.width());
+    if (c.text.size() < 20) {
+      EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown), room) << c.text.toStdString();
+    }
+    if (c.text == "y") {
+      EXPECT_EQ(editor->width(), cell.width());
+    }
     key(editor, Qt::Key_Escape);
     QApplication::processEvents();
   }

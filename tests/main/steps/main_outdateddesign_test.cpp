@@ -380,13 +380,14 @@ TEST_F(OutdatedDesign, HouseNextAsksBeforeItEmptiesTheSupplyPage) {
       }
       ASSERT_EQ(f.stepPages->activePage(), StageExhaustFan) << a.texts.join("\n").toStdString();
       const QStringList history = f.StepHistory;
-      const QStringList row = table->rowTexts(c.plan == 4 ? VentRow::FirstData : SupplyRow::FirstData);
+      const int firstRow = c.plan == 4 ? int(VentRow::FirstData) : int(SupplyRow::FirstData);
+      const QStringList row = table->rowTexts(firstRow);
       f.GoToStep("住宅情報");
       a.texts.clear();
       f.House->onHouseNext();
       ASSERT_EQ(a.texts.filter(kClearLater).size(), 1) << a.texts.join("\n").toStdString();
       EXPECT_TRUE(a.texts.filter(kClearLater).front().contains("(" + c.page + ")"));
-      const QStringList now = table->rowTexts(c.plan == 4 ? VentRow::FirstData : SupplyRow::FirstData);
+      const QStringList now = table->rowTexts(firstRow);
       if (clear == Answer::No) {
         EXPECT_EQ(f.stepPages->activePage(), StageHouse);
         EXPECT_EQ(f.StepHistory, history);

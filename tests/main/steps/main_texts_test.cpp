@@ -136,7 +136,9 @@ void Texts::walk(const QString& prefix, const std::function<House(MainWindow&)>&
   // Every unit a room, each of another one; a room's editor open as the user sees it. A second unit
   // added by hand where the count placed one.
   TextGrid* x = f.exhaustFanTable;
-  if (x->colTexts(ExhaustCol::MediumMark).count("○") == 1) ASSERT_TRUE(x->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, "○"));
+  if (x->colTexts(ExhaustCol::MediumMark).count("○") == 1) {
+    ASSERT_TRUE(x->userEdit(ExhaustCol::SmallMark, ExhaustRow::FirstData, "○"));
+  }
   QStringList used;
   for (int r = 3; r < x->rowCount(); ++r)
     for (int col : {2, 5, 8}) {
@@ -308,8 +310,9 @@ TEST_F(Texts, RemovalPageOfTheLongestRoomName) {
   TextGrid* x = f.exhaustFanTable;
   for (int r = ExhaustRow::FirstData; r <= ExhaustRow::LastData; ++r)
     for (int mark : {ExhaustCol::LargeMark, ExhaustCol::MediumMark, ExhaustCol::SmallMark})
-      if (x->cell(mark, r) == "○" && x->cell(mark - 1, r).isEmpty())
+      if (x->cell(mark, r) == "○" && x->cell(mark - 1, r).isEmpty()) {
         ASSERT_TRUE(x->userEdit(mark - 1, r, x->editorItems(mark - 1, r).value(0)));
+      }
   ASSERT_TRUE(f.exhaustNextButton->isEnabled());
   // 洗面所 has no exhaust unit: kept in the target, no second design; then the removal.
   script->answer(msg::Answer::No).answer(msg::Answer::No).answer(msg::Answer::Yes);
